@@ -1,0 +1,76 @@
+#pragma once
+// A DOS short text: at most Max single-byte characters of the PC code page. In a record it is
+// stored as one length byte followed by Max character bytes; bytes behind the length carry no
+// meaning and are left alone when the text is written into its field.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+template <std::size_t Max>
+class ShortText {
+  static_assert(Max >= 1 && Max <= 255);
+
+ public:
+  static constexpr std::size_t kMax = Max;
+  static constexpr std::size_t kFieldSize = Max + 1;
+
+  ShortText() = default;
+  ShortText(std::string_view text) : text_(text.substr(0, std::min(text.size(), Max))) {}
+  ShortText(const char* text) : ShortText(std::string_view(text)) {}
+  ShortText(const std::string& text) : ShortText(std::string_view(text)) {}
+  template <std::size_t M>
+  ShortText(const ShortText<M>& other) : ShortText(other.view()) {}
+
+  std::string_view view() const { return text_; }
+  const std::string& str() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(text_[i]); }
+
+  // Appending never grows the text past Max; the rest is cut off, as DOS does.
+  ShortText& operator+=(std::string_view more) {
+    text_.append(more.substr(0, std::min(more.size(), Max - text_.size())));
+    return *this;
+  }
+  template <std::size_t M>
+  ShortText& operator+=(const ShortText<M>& more) { return *this += more.view(); }
+  ShortText& operator+=(char c) { return *this += std::string_view(&c, 1); }
+
+  friend ShortText operator+(ShortText a, std::string_view b) { return a += b; }
+  friend ShortText operator+(ShortText a, const char* b) { return a += std::string_view(b); }
+  template <std::size_t M>
+  friend ShortText operator+(ShortText a, const ShortText<M>& b) { return a += b.view(); }
+
+  bool operator==(const ShortText& other) const = default;
+  friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
+
+  void Truncate(std::size_t length) { if (length < text_.size()) text_.resize(length); }
+  void Erase(std::size_t pos, std::size_t count = 1) { text_.erase(pos, count); }
+
+  // Reads a text from its field: the length byte is cut at Max and at the bytes the field has.
+  static ShortText ReadField(std::span<const std::uint8_t> field) {
+    if (field.empty()) return {};
+    std::size_t length = std::min<std::size_t>({field[0], Max, field.size() - 1});
+    return ShortText(std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length));
+  }
+
+  // Writes the length byte and the characters; the bytes behind them keep what they held.
+  void WriteField(std::span<std::uint8_t> field) const {
+    std::size_t length = std::min(text_.size(), field.size() - 1);
+    field[0] = static_cast<std::uint8_t>(length);
+    std::copy_n(text_.begin(), length, field.begin() + 1);
+  }
+
+ private:
+  std::string text_;
+};
+
+using Text = ShortText<255>;
+
+}  // namespace common

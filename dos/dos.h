@@ -1,0 +1,83 @@
+#pragma once
+// The DOS file services on the host: DOS paths (drive letter, "\" or "/", names matched
+// without regard to case, 8.3 names with ~N aliases for host names that are not valid 8.3
+// names), a current directory per drive, files opened in mode 2, directory search, and
+// running a child program with a command tail.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/drive_map.h"
+#include "dos/file.h"
+#include "dos/process.h"
+
+namespace dos {
+
+// DOS file attribute bits.
+namespace attr {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolume = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+}  // namespace attr
+
+struct DirEntry {
+  std::string name;  // as DOS shows it: upper case 8.3, or the ~N alias
+  std::uint8_t attributes = 0;
+  std::uint64_t size = 0;
+};
+
+class Dos {
+ public:
+  // Starts the DOS layer in the host directory host_cwd (normally the process's own). Fails
+  // with kInvalidDrive when host_cwd lies outside every mapped drive.
+  static Result<std::unique_ptr<Dos>> Start(DriveMap drives, std::string_view host_cwd);
+  ~Dos();
+
+  // The current directory of the current drive as DOS gives it: "C:\HOME\SYSOP\TUNE", "C:\".
+  std::string CurrentDir() const;
+  // Changes the current directory; a leading drive letter also selects that drive. The host
+  // process's working directory follows, so child programs start there.
+  DosError ChangeDir(std::string_view path);
+  DosError MakeDir(std::string_view path);
+
+  // Opens an existing file for reading and writing (DOS open mode 2). A read-only file is
+  // refused with kAccessDenied, also for root.
+  Result<File> Open(std::string_view path);
+  // Creates a file or empties an existing one; a read-only file is refused with kAccessDenied.
+  Result<File> Create(std::string_view path);
+  // Deletes a file; a read-only one is refused with kAccessDenied.
+  DosError Delete(std::string_view path);
+  DosError ClearReadOnly(std::string_view path);
+
+  // Find first / find next, taken whole: every entry of the directory named by the pattern's
+  // directory part that matches the pattern's last component ("*.*", "*.MOD", "SONG?.ZIP")
+  // and the search attribute, in byte order of the DOS names. Attribute kArchive (32) returns
+  // ordinary and read-only files only; kDirectory adds directories, kHidden hidden ones. No
+  // match is an empty list (DOS's error 18); a missing directory is kPathNotFound.
+  Result<std::vector<DirEntry>> Find(std::string_view pattern, std::uint8_t attributes);
+
+  // The host path a DOS path names: every existing component found without regard to case
+  // (an exact host name wins, else the first case variant in sorted order, or the alias's
+  // host name); components that do not exist yet are kept as written.
+  Result<std::string> HostPath(std::string_view path);
+
+  // Runs a program (a DOS path) with a command tail and waits. The tail is split into
+  // arguments at blanks (every code of 32 or less; no quoting, no shell), the child runs in
+  // the current directory. started is false when the program cannot be found or started.
+  ChildExit Exec(std::string_view program, std::string_view tail, ProcessRunner& runner);
+
+  struct Impl;
+
+ private:
+  explicit Dos(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dos

@@ -1,0 +1,65 @@
+#pragma once
+// DOS error numbers, returned by value beside results, and the input/output error report.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace dos {
+
+enum class DosError : int {
+  kNone = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kReadPastEnd = 100,  // run-time error: read past the end of a file
+  kDiskWrite = 101,    // run-time error: a write that wrote fewer bytes than asked
+};
+
+inline int Number(DosError e) { return static_cast<int>(e); }
+
+// "file not found", "read past end of file", ...
+std::string_view Meaning(DosError error);
+
+// Maps a host errno onto the DOS number a DOS program would have seen.
+DosError FromErrno(int err);
+
+// The input/output error report, one line for standard error:
+// "I/O error 100 (read past end of file) reading TUNELORE.CFG".
+std::string IoErrorReport(DosError error, std::string_view operation, std::string_view file);
+
+// Thrown by program code for a failure that ends the program with the report; the program's
+// main catches it, restores the terminal, prints IoErrorReport and exits with the number.
+struct IoFailure {
+  DosError error;
+  std::string operation;  // "reading", "writing", "opening", "creating", "deleting", ...
+  std::string file;
+};
+
+// A value or the DOS error that kept it from being made.
+template <class T>
+class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}
+  Result(DosError error) : error_(error) {}
+
+  bool ok() const { return error_ == DosError::kNone; }
+  explicit operator bool() const { return ok(); }
+  DosError error() const { return error_; }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+
+ private:
+  std::optional<T> value_;
+  DosError error_ = DosError::kNone;
+};
+
+}  // namespace dos

@@ -1,0 +1,38 @@
+#pragma once
+// The program-wide values of one run of tunelore and the world it works on. Every step is a
+// plain procedure over this record.
+
+#include <cstdint>
+
+#include "common/config_record.h"
+#include "common/short_text.h"
+#include "crt/console.h"
+#include "dos/dos.h"
+#include "dos/process.h"
+
+namespace tunelore {
+
+using common::Text;
+
+struct Program {
+  dos::Dos& dos;
+  crt::Console& console;
+  dos::ProcessRunner& runner;
+
+  common::ConfigRecord config;
+  Text listing_name;             // ListingName: word 1 as typed
+  std::uint8_t process_mode = 0;  // ProcessMode
+  Text start_dir;                // StartDir
+  Text backup_dir;               // BackupDir
+  Text temp_dir;                 // TempDir
+  Text area_dir;                 // AreaDir, set by FindFileArea
+};
+
+// An orderly stop: the message has been shown; main ends the program with exit_code.
+struct Stop {
+  int exit_code;
+};
+
+inline constexpr int kOrderlyStopCode = 1;
+
+}  // namespace tunelore

@@ -1,0 +1,35 @@
+#include "tunelore/text_helpers.h"
+
+#include <string>
+
+namespace tunelore {
+
+Text UpperText(const Text& text) {
+  std::string s(text.view());
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return Text(s);
+}
+
+Text IntToText(std::int16_t value) { return Text(std::to_string(value)); }
+
+Text CleanName(const Text& text) {
+  std::string s;
+  for (unsigned char c : text.view()) {
+    switch (c) {
+      case 0: case 1: case 2: case 16: case 22: case 23: case 26: case 29: case 30: case 31:
+      case 32:
+        break;
+      default:
+        s += static_cast<char>(c);
+    }
+  }
+  return Text(s);
+}
+
+Text LastThree(const Text& text) {
+  if (text.size() < 3) return text;  // fewer than three characters match no ending
+  return Text(text.view().substr(text.size() - 3));
+}
+
+}  // namespace tunelore
