@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""demo_bbs.py DEMO_DIR ADAPTER_DIR: makes the demo BBS and prints its set-up.
+
+DEMO_DIR/DATA holds FBASES.DAT, MODS.DIR, GENERAL.DIR and EXTENDED.DAT, DEMO_DIR/FILES/MODS
+the music area, DEMO_DIR/TL the start directory with TUNELORE.CFG, which points at the data
+folder and at the archiver adapters in ADAPTER_DIR (both as C:\\... paths).
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests",
+                                "fixtures"))
+import bbsfix  # noqa: E402
+
+
+def module(title, orders, samples, **more):
+    # What tunelore reads from the header: title, song length (len(orders) unless given),
+    # the samples with a volume, the highest pattern in the order table, the signature.
+    return {"module": dict(title=title, orders=orders, volumes=[64] * samples, **more)}
+
+
+DONE = dict(title="done already", orders=[0, 1], volumes=[64] * 4)
+
+MUSIC = [
+    {"name": "COSMIC.MOD", **module("cosmic drift", [0, 1, 2, 21], 15, song_length=36)},
+    {"name": "BLUEMOON.MOD", "description": "Slow blues, uploaded by the sysop",
+     **module("blue moon", [0, 1, 0, 2], 6)},
+    {"name": "JUNGLE.MOD", "description": "Jungle beats",
+     "extended": ["From the 1994 party", "Composed on an A500"],
+     **module("  jungle  fever  ", [0, 1, 2, 3, 4, 5, 6, 7], 10)},
+    {"name": "OLDTUNE.MOD", "description": "An old 15-sample module",
+     **module("oldie", [0, 1, 1, 0], 3, signature=None)},
+    {"name": "EIGHTCH.MOD", "description": "Eight channels",
+     **module("eight voices", [0, 1], 8, signature="8CHN")},
+    {"name": "CHIPS.ZIP", "description": "Chip tunes pack",
+     "extended": ["Small and sweet"],
+     "archive": {"members": [("FILE_ID.DIZ", "Chip tunes pack\r\nSmall and sweet\r\n"),
+                             ("CHIPS.MOD", module("chip chop", [0, 1, 2], 4)),
+                             ("README.TXT", "Play loud.\r\n")]}},
+    {"name": "SPACE.ARJ", "description": "Space trip, packed with ARJ",
+     "archive": {"members": [("SPACE.MOD", module("space trip", [0, 1, 2, 3, 4, 9], 12))]}},
+    {"name": "RETRO.LZH",
+     "archive": {"members": [("RETRO.MOD", module("retro wave", [0, 0, 1], 5))]}},
+    {"name": "PICS.ZIP", "description": "Pictures only, no module inside",
+     "archive": {"members": [("TITLE.GIF", "GIF89a"), ("NOTES.TXT", "Just pictures.\r\n")]}},
+    {"name": "README.TXT", "description": "About this area",
+     "content": "Music modules for the Amiga and the PC.\r\n"},
+    {"name": "BASS.MOD", "stored": "BASS.MOD", "description": "Name stored without blanks",
+     **module("bass line", [0, 1, 2], 2)},
+    {"name": "DONE.MOD", "description": bbsfix.expected_summary(bbsfix.mod_bytes(**DONE)),
+     "module": DONE},
+]
+
+
+def main(demo, adapters):
+    adapter_dir = bbsfix.dos_path(adapters, trailing=True)
+    tree = bbsfix.build(demo, {
+        "start": "TL",
+        "config": {"pkunzip": adapter_dir, "arj": adapter_dir, "lharc": adapter_dir},
+        # Renegade zero-fills the record of a deleted file; pointers still count from 0.
+        "extended": [["An old description", "of a deleted file"], None],
+        "areas": [
+            {"name": "General files", "base": "GENERAL", "dir": "FILES/GENERAL",
+             "entries": [{"name": "RG.ZIP", "description": "Renegade BBS software",
+                          "content": "not a real archive"}]},
+            {"name": "Amiga music modules", "base": "MODS", "dir": "FILES/MODS",
+             "entries": MUSIC},
+            {"name": "<< Not Used >>", "base": "NEWDIR", "area_dir": "C:DLS\\",
+             "listing": False},
+        ],
+    })
+    print(f"TUNELORE.CFG in {tree.start_dir}:")
+    config = bbsfix.read_config(tree.config_path)
+    for field, text in zip(("PkunzipPath", "ArjPath", "LharcPath", "DataPath"), config):
+        print(f"  {field:12} {text}")
+    print("\nFile areas in FBASES.DAT:")
+    for area in bbsfix.read_fbases(tree.fbases_path):
+        print(f"  {area.base:8} {area.name:22} {area.area_dir}")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], sys.argv[2]))

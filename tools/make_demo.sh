@@ -1,0 +1,62 @@
+#!/bin/bash
+# make_demo.sh BUILD_DIR: builds a small Renegade BBS under BUILD_DIR/demo, shows its music
+# listing, runs "tunelore MODS.DIR 2" on it on this terminal and shows the listing again, so
+# that a newcomer sees what the program does.
+#
+#   BUILD_DIR/demo/DATA/       FBASES.DAT, MODS.DIR, GENERAL.DIR, EXTENDED.DAT
+#   BUILD_DIR/demo/FILES/MODS/ the music area: modules, a ZIP, an ARJ and an LZH, ...
+#   BUILD_DIR/demo/TL/         the start directory, with TUNELORE.CFG
+#
+# tools/demo_bbs.py describes the BBS: modules from our generator, archives made by the real
+# zip, arj and jlha. Drive C: is the host's "/", so the configuration names the data folder
+# and the adapters in BUILD_DIR/bin as C:\... paths.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+demo=$build/demo
+bin=$build/bin
+for program in tunelore dirview; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "$0: $bin/$program is missing; build first (make build)" >&2
+    exit 1
+  fi
+done
+for tool in zip arj jlha; do
+  if ! command -v $tool >/dev/null; then
+    echo "$0: the archiver '$tool' is missing; run make deps" >&2
+    exit 1
+  fi
+done
+
+rm -rf "$demo"
+mkdir -p "$demo"
+
+bold=$(tput bold 2>/dev/null || true)
+plain=$(tput sgr0 2>/dev/null || true)
+heading() { printf '\n%s== %s ==%s\n\n' "$bold" "$1" "$plain"; }
+
+heading "The demo BBS under $demo"
+/usr/bin/python3 "$source_dir/tools/demo_bbs.py" "$demo" "$bin"
+
+heading "MODS.DIR before the run"
+"$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/before.txt"
+
+if [ -t 0 ] && [ -t 1 ]; then
+  printf '\n%sPress Enter to run "tunelore MODS.DIR 2" from %s ...%s' "$bold" "$demo/TL" "$plain"
+  read -r _
+fi
+status=0
+(cd "$demo/TL" && "$bin/tunelore" MODS.DIR 2) || status=$?
+
+heading "MODS.DIR after the run (tunelore ended with code $status)"
+"$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/after.txt"
+
+heading "What changed"
+diff -u --label before --label after "$demo/before.txt" "$demo/after.txt" || true
+echo
+echo "The copies from before the run are in $demo/TL/backup; run the demo again to start afresh."
