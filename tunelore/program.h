@@ -8,7 +8,11 @@
 #include "common/short_text.h"
 #include "crt/console.h"
 #include "dos/dos.h"
+#include "dos/file.h"
 #include "dos/process.h"
+#include "tunelore/dir_record.h"
+#include "tunelore/extended_record.h"
+#include "tunelore/mod_header.h"
 
 namespace tunelore {
 
@@ -19,13 +23,18 @@ struct Program {
   crt::Console& console;
   dos::ProcessRunner& runner;
 
-  common::ConfigRecord config;
-  Text listing_name;             // ListingName: word 1 as typed
+  common::ConfigRecord config{};
+  Text listing_name{};            // ListingName: word 1 as typed
   std::uint8_t process_mode = 0;  // ProcessMode
-  Text start_dir;                // StartDir
-  Text backup_dir;               // BackupDir
-  Text temp_dir;                 // TempDir
-  Text area_dir;                 // AreaDir, set by FindFileArea
+  Text start_dir{};               // StartDir
+  Text backup_dir{};              // BackupDir
+  Text temp_dir{};                // TempDir
+  Text area_dir{};                // AreaDir, set by FindFileArea
+
+  DirRecord dir_record{};            // the listing record the walk read last
+  ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
+  dos::RecordFile extended_file{};   // EXTENDED.DAT, open within one description update
+  ModSummary mod_summary{};          // what the last module's header gave
 };
 
 // An orderly stop: the message has been shown; main ends the program with exit_code.

@@ -1,0 +1,105 @@
+#pragma once
+// A run of tunelore over a temporary folder: the DOS layer started there, a memory console,
+// and helpers to lay down and read back Renegade's files byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "crt/console.h"
+#include "crt/memory_display.h"
+#include "dos/dos.h"
+#include "tunelore/program.h"
+
+namespace renegade_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes the system does not interpret: a pattern no field value looks like.
+template <class Record>
+Record PatternRecord(std::uint8_t seed) {
+  Record record;
+  for (std::size_t i = 0; i < record.bytes.size(); ++i)
+    record.bytes[i] = static_cast<std::uint8_t>(seed + 37 * i);
+  return record;
+}
+
+// A short text written at a literal offset, as Renegade lays it down.
+inline void PutText(std::span<std::uint8_t> bytes, std::size_t offset, std::string_view text) {
+  bytes[offset] = static_cast<std::uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + offset + 1);
+}
+
+template <class Record>
+Bytes Concat(const std::vector<Record>& records) {
+  Bytes out;
+  for (const auto& r : records) out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  return out;
+}
+
+class NullRunner : public dos::ProcessRunner {
+ public:
+  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
+    return {};
+  }
+};
+
+inline std::string MakeTempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "rgXXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+class RenegadeFixture : public ::testing::Test {
+ protected:
+  RenegadeFixture()
+      : host_dir_(MakeTempDir()),
+        dos_(std::move(*dos::Dos::Start(dos::DriveMap::Default(), host_dir_))),
+        program_{*dos_, console_, runner_} {
+    data_path_ = dos_->CurrentDir() + "\\";
+    program_.config.Set(common::ConfigText::kDataPath, data_path_);
+  }
+  ~RenegadeFixture() override { std::filesystem::remove_all(host_dir_); }
+
+  std::string HostPath(const std::string& name) const { return host_dir_ + "/" + name; }
+  void PutFile(const std::string& name, const Bytes& bytes) const {
+    std::ofstream out(HostPath(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes GetFile(const std::string& name) const {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(HostPath(name)); }
+
+  // Every row of the screen, blanks at the right dropped, one line each.
+  std::string Screen() const {
+    std::string out;
+    for (int y = 1; y <= crt::kRows; ++y) {
+      std::string row;
+      for (int x = 1; x <= crt::kColumns; ++x) row += static_cast<char>(console_.CellAt(x, y).ch);
+      row.erase(row.find_last_not_of(' ') + 1);
+      out += row + "\n";
+    }
+    return out;
+  }
+
+  std::string host_dir_;
+  std::unique_ptr<dos::Dos> dos_;
+  crt::MemoryDisplay display_;
+  crt::RecordingClock clock_;
+  crt::Console console_{display_, clock_};
+  NullRunner runner_;
+  tunelore::Program program_;
+  std::string data_path_;  // the temporary folder as DOS names it, with a backslash
+};
+
+}  // namespace renegade_test

@@ -1,0 +1,135 @@
+#include "tunelore/description_update.h"
+
+#include "tunelore/color_write.h"
+#include "tunelore/extended_file.h"
+#include "tunelore/io_check.h"
+#include "tunelore/module_analysis.h"
+#include "tunelore/text_helpers.h"
+
+namespace tunelore {
+
+namespace {
+
+constexpr int kNotModPauseMs = 1000;
+
+Text ListingPath(const Program& program) { return program.config.DataPath() + program.listing_name; }
+
+void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
+  dos::DosError error = listing.Seek(record_index);
+  if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes);
+  CheckIo(error, "writing", ListingPath(program));
+}
+
+// A new EXTENDED.DAT record, filled by fill_lines, goes to disk before the listing record
+// that points at it: a stop between the two then leaves the old pointer, never a pointer to
+// a record that was not written.
+template <class FillLines>
+void AddExtendedRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                       FillLines fill_lines) {
+  const std::int32_t index = NewExtendedRecord(program);
+  program.dir_record.SetExtendedPointer(index);
+  fill_lines(program.extended_record);
+  WriteExtendedRecord(program, index);
+  WriteListingRecord(program, listing, record_index);
+  CloseExtended(program);
+}
+
+// Reads the entry's EXTENDED.DAT record, lets change_lines change it and writes it back.
+template <class ChangeLines>
+void RewriteExtendedRecord(Program& program, ChangeLines change_lines) {
+  const std::int32_t index = program.dir_record.ExtendedPointer();
+  ReadExtendedRecord(program, index);
+  change_lines(program.extended_record);
+  WriteExtendedRecord(program, index);
+  CloseExtended(program);
+}
+
+// Mode 1: the first line that is empty or already holds the summary; none when all four hold
+// other texts.
+void PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
+  for (int number = 1; number <= ExtendedRecord::kLineCount; ++number) {
+    const ExtendedLine line = record.Line(number);
+    if (line.view() == summary_line.view()) return;
+    if (line.empty()) {
+      record.SetLine(number, summary_line);
+      return;
+    }
+  }
+}
+
+// Mode 2: the first empty line of lines 1 to 3, else line 4 whatever it holds.
+void PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
+  int number = 1;
+  while (number < ExtendedRecord::kLineCount && !record.Line(number).empty()) ++number;
+  record.SetLine(number, summary_line);
+}
+
+// Modes 1 and 2: into an empty Description, else into a new extended record, else into the
+// existing one by the mode's placing rule.
+void AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                const Text& summary_line, void (*place)(ExtendedRecord&, const Text&)) {
+  DirRecord& dir = program.dir_record;
+  if (dir.Description().empty()) {
+    dir.SetDescription(summary_line);
+    WriteListingRecord(program, listing, record_index);
+  } else if (dir.ExtendedPointer() == kNoExtendedRecord) {
+    AddExtendedRecord(program, listing, record_index,
+                      [&](ExtendedRecord& record) { record.SetLine(1, summary_line); });
+  } else {
+    RewriteExtendedRecord(program, [&](ExtendedRecord& record) { place(record, summary_line); });
+  }
+}
+
+void UpdateReplacingDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                                const Text& summary_line) {
+  program.dir_record.SetDescription(summary_line);
+  WriteListingRecord(program, listing, record_index);
+}
+
+void UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
+  auto set_lines = [&](ExtendedRecord& record) { SetModLines(record, program.mod_summary); };
+  if (program.dir_record.ExtendedPointer() == kNoExtendedRecord)
+    AddExtendedRecord(program, listing, record_index, set_lines);
+  else
+    RewriteExtendedRecord(program, set_lines);
+}
+
+}  // namespace
+
+void SetModLines(ExtendedRecord& record, const ModSummary& summary) {
+  record.SetLine(1, Text("MOD name: \"") + summary.title + "\"");
+  record.SetLine(2, "Samples : " + IntToText(summary.sample_count));
+  record.SetLine(3, "Length  : " + IntToText(summary.song_length));
+  record.SetLine(4, "Patterns: " + IntToText(summary.highest_pattern));
+}
+
+void UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                       const Text& summary_line) {
+  switch (program.process_mode) {
+    case 1:
+      AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
+      break;
+    case 2:
+      if (program.dir_record.Description().view() == summary_line.view()) break;
+      AddSummary(program, listing, record_index, summary_line, PlaceOverLast);
+      break;
+    case 3: UpdateReplacingDescription(program, listing, record_index, summary_line); break;
+    case 4: UpdateModLines(program, listing, record_index); break;
+    default: break;  // any other mode writes nothing
+  }
+}
+
+void ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
+                   std::int32_t record_index) {
+  dos::File module_file;
+  const Text summary_line = AnalyseModule(program, module_path, module_file);
+  if (program.mod_summary.other_format) {
+    ColorWriteLn(program.console, "^12" + CleanName(module_path) + "^04 is not a MOD module.");
+    program.console.Pause(kNotModPauseMs);
+  } else {
+    UpdateDescription(program, listing, record_index, summary_line);
+  }
+  CheckIo(module_file.Close(), "closing", CleanName(module_path));
+}
+
+}  // namespace tunelore

@@ -1,0 +1,21 @@
+#include "tunelore/file_base_record.h"
+
+#include <span>
+
+namespace tunelore {
+
+namespace {
+constexpr std::size_t kDirBaseNameOffset = 41;
+constexpr std::size_t kAreaDirOffset = 54;
+}  // namespace
+
+common::ShortText<12> FileBaseRecord::DirBaseName() const {
+  return common::ShortText<12>::ReadField(
+      std::span(bytes).subspan(kDirBaseNameOffset, common::ShortText<12>::kFieldSize));
+}
+
+common::Text FileBaseRecord::AreaDir() const {
+  return common::Text::ReadField(std::span(bytes).subspan(kAreaDirOffset));
+}
+
+}  // namespace tunelore

@@ -1,0 +1,25 @@
+#pragma once
+// One record of Renegade's FBASES.DAT: one file area. Only the listing's base name and the
+// area's directory are read; the rest of the 237 bytes is never looked at.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/short_text.h"
+
+namespace tunelore {
+
+struct FileBaseRecord {
+  static constexpr std::size_t kSize = 237;
+
+  // DirBaseName: the listing file's name without ".DIR".
+  common::ShortText<12> DirBaseName() const;
+  // AreaDir: the directory of the area's files; a length byte past the record's end is cut
+  // at the end (182 characters).
+  common::Text AreaDir() const;
+
+  std::array<std::uint8_t, kSize> bytes{};
+};
+
+}  // namespace tunelore
