@@ -1,0 +1,122 @@
+#include "archivers/adapter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "archivers/quiet_runner.h"
+#include "archivers/staging_dir.h"
+#include "dos/dos.h"
+
+namespace archivers {
+namespace {
+namespace fs = std::filesystem;
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string Usage(const Adapter& adapter) {
+  std::string usage = "usage: " + std::string(adapter.name);
+  if (!adapter.verb.empty()) usage += " " + std::string(adapter.verb);
+  usage += " <archive>";
+  if (adapter.names_target) usage += " <target directory>";
+  return usage;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) return std::nullopt;
+  return bytes;
+}
+
+// One run; returns the problem, or "" when the archive was unpacked.
+std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words) {
+  const std::size_t first = adapter.verb.empty() ? 0 : 1;
+  if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
+      (first == 1 && !SameWord(words[0], adapter.verb)))
+    return Usage(adapter);
+  const std::string& archive = words[first];
+
+  auto drives = dos::DriveMap::FromEnvironment();
+  if (!drives) return "TUNELORE_DRIVES: " + std::string(dos::Meaning(drives.error()));
+  std::error_code error;
+  const std::string cwd = fs::current_path(error).string();
+  if (error) return "cannot find the current directory: " + error.message();
+  auto dos = dos::Dos::Start(std::move(*drives), cwd);
+  if (!dos) return "the current directory " + cwd + " is on no DOS drive";
+
+  const auto archive_host = (*dos)->HostPath(archive);
+  if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
+  if (!fs::is_regular_file(*archive_host, error)) return archive + ": archive not found";
+  // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
+  if (archive_host->find_first_of("*?[") != std::string::npos)
+    return archive + ": a name with wildcard characters is not unpacked";
+  std::string target_host = cwd;
+  if (adapter.names_target) {
+    const auto host = (*dos)->HostPath(words.back());
+    if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
+    target_host = *host;
+  }
+  if (!fs::is_directory(target_host, error)) return words.back() + ": directory not found";
+
+  const char* path_value = std::getenv("PATH");
+  const auto tool = FindOnPath(adapter.tool, path_value ? path_value : "/usr/bin:/bin");
+  if (!tool)
+    return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package " +
+           std::string(adapter.tool_package) + ")";
+
+  const auto bytes = ReadWhole(*archive_host);
+  if (!bytes) return archive + ": cannot read the archive";
+  const Listing listing = adapter.list(*bytes);
+  if (!listing.problem.empty()) return archive + ": " + listing.problem;
+  bool holds_file = false;
+  for (const ArchiveEntry& entry : listing.entries) {
+    const std::string reason = UnsafeReason(entry);
+    if (!reason.empty())
+      return archive + ": refused, entry \"" + entry.name + "\" is " + reason;
+    holds_file = holds_file || entry.kind == EntryKind::kFile;
+  }
+  if (!holds_file) return archive + ": the archive holds no file";
+
+  std::string problem;
+  auto staging = StagingDir::Make(target_host, problem);
+  if (!staging) return problem;
+  QuietProcessRunner runner(EnvironmentWithout(adapter.option_variables));
+  const dos::ChildExit exit =
+      runner.Run(*tool, adapter.arguments(*archive_host, staging->path()), staging->path());
+  if (!exit.started) return "cannot start " + *tool;
+  if (exit.exit_code != 0)
+    return archive + ": " + std::string(adapter.tool) + " failed with exit code " +
+           std::to_string(exit.exit_code) + " (damaged archive?)";
+
+  const StagedFiles staged = CollectStaged(staging->path());
+  if (!staged.problem.empty()) return staged.problem;
+  if (!staged.refused.empty())
+    return archive + ": refused, \"" + staged.refused.front() + "\" is no ordinary file";
+  if (staged.files.empty()) return archive + ": the archive holds no file";
+  problem = MoveFlat(staged.files, target_host);
+  if (!problem.empty()) return problem;
+  return staging->Remove();
+}
+
+}  // namespace
+
+int RunAdapter(const Adapter& adapter, int argc, const char* const* argv) {
+  const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv));
+  if (problem.empty()) return 0;
+  std::cerr << adapter.name << ": " << problem << '\n';
+  return 1;
+}
+
+}  // namespace archivers

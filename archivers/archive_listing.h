@@ -1,0 +1,37 @@
+#pragma once
+// What an archive says it holds, read from its own headers before any archiver runs, so that
+// an archive that tries to write outside the target directory is refused whole.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace archivers {
+
+enum class EntryKind {
+  kFile,       // an ordinary file: the only kind that is unpacked
+  kDirectory,  // a directory entry; we unpack flat, so it makes nothing
+  kLabel,      // a volume or chapter label: no file
+  kLink,       // a symbolic or hard link, a device or any other special file
+};
+
+struct ArchiveEntry {
+  std::string name;  // the stored path, separators as stored
+  EntryKind kind = EntryKind::kFile;
+};
+
+struct Listing {
+  std::vector<ArchiveEntry> entries;
+  std::string problem;  // empty when the headers read cleanly; else why the archive is damaged
+};
+
+Listing ListZip(std::span<const std::uint8_t> archive);
+Listing ListArj(std::span<const std::uint8_t> archive);
+Listing ListLzh(std::span<const std::uint8_t> archive);
+
+// Why an entry must not be unpacked ("an absolute path", "a \"..\" component", "a link"), or
+// an empty text when it is harmless.
+std::string UnsafeReason(const ArchiveEntry& entry);
+
+}  // namespace archivers

@@ -1,0 +1,3 @@
+#include "archivers/adapter.h"
+
+int main(int argc, char** argv) { return archivers::RunAdapter(archivers::kArj, argc, argv); }
