@@ -1,0 +1,35 @@
+#include "setup/config_file.h"
+
+namespace setup {
+
+namespace {
+
+void Check(dos::DosError error, const char* operation) {
+  if (error != dos::DosError::kNone) throw dos::IoFailure{error, operation, common::kConfigFileName};
+}
+
+}  // namespace
+
+ConfigFile OpenConfigFile(dos::Dos& dos) {
+  ConfigFile config;
+  if (auto opened = dos.Open(common::kConfigFileName)) {
+    config.file = dos::RecordFile(std::move(*opened), common::ConfigRecord::kSize);
+    Check(config.file.Read(config.record.bytes), "reading");
+    return config;
+  }
+  auto created = dos.Create(common::kConfigFileName);
+  Check(created.error(), "creating");
+  config.file = dos::RecordFile(std::move(*created), common::ConfigRecord::kSize);
+  config.record = common::ConfigRecord::WithDefaults();
+  Check(config.file.Write(config.record.bytes), "writing");
+  return config;
+}
+
+void WriteConfigRecord(ConfigFile& config) {
+  Check(config.file.Seek(0), "positioning in");
+  Check(config.file.Write(config.record.bytes), "writing");
+}
+
+void CloseConfigFile(ConfigFile& config) { Check(config.file.Close(), "closing"); }
+
+}  // namespace setup

@@ -1,0 +1,22 @@
+#pragma once
+// TUNELORE.CFG as setup holds it: open for reading and writing from the start of the run to its
+// end, with record 0 in memory.
+
+#include "common/config_record.h"
+#include "dos/dos.h"
+
+namespace setup {
+
+struct ConfigFile {
+  dos::RecordFile file;
+  common::ConfigRecord record;
+};
+
+// Opens TUNELORE.CFG in the current directory and reads record 0, or, when it cannot be
+// opened, creates it with the default record. Any other failure throws dos::IoFailure.
+ConfigFile OpenConfigFile(dos::Dos& dos);
+// Writes the record over record 0; the file's bytes behind it stay as they are.
+void WriteConfigRecord(ConfigFile& config);
+void CloseConfigFile(ConfigFile& config);
+
+}  // namespace setup

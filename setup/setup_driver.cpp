@@ -1,0 +1,54 @@
+#include "setup/setup_driver.h"
+
+#include "tot/actions.h"
+
+namespace setup {
+
+namespace {
+constexpr std::uint8_t kFieldFill = 0xB2;
+}  // namespace
+
+void LoadFields(common::ConfigRecord& record, SetupForm& setup_form) {
+  for (common::ConfigText which : common::kConfigTexts) {
+    common::Text text = record.Get(which);
+    common::AddBackslash(text);
+    record.Set(which, text);
+  }
+  for (common::ConfigText which : common::kConfigTexts) setup_form.Field(which).SetText(record.Get(which).view());
+}
+
+void SaveFields(ConfigFile& config, SetupForm& setup_form) {
+  for (common::ConfigText which : common::kConfigTexts) {
+    common::Text text(setup_form.Field(which).text());
+    common::AddBackslash(text);
+    config.record.Set(which, text);
+  }
+  WriteConfigRecord(config);
+}
+
+int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos) {
+  ConfigFile config = OpenConfigFile(dos);
+  // A text field takes the fill character that is current when it is created.
+  toolkit.look.field_fill = kFieldFill;
+  bool about_pending = true;
+  std::unique_ptr<SetupForm> setup_form = BuildForm(toolkit, about_pending);
+  SetFormColors(toolkit.look);
+
+  std::uint8_t form_result;
+  do {
+    LoadFields(config.record, *setup_form);
+    form_result = setup_form->form.Run();
+    if (form_result == tot::action::kFinished) SaveFields(config, *setup_form);
+  } while (form_result != tot::action::kFinished && form_result != tot::action::kEscaped);
+  CloseConfigFile(config);
+
+  toolkit.screen.ResetWindow();
+  toolkit.screen.Release();
+  crt::Console& console = toolkit.console;
+  console.set_text_attr(console.start_attr());
+  console.ClearWindow();
+  console.Flush();
+  return 0;
+}
+
+}  // namespace setup
