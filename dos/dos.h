@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/directory_lock.h"
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
 #include "dos/file.h"
@@ -72,6 +73,10 @@ class Dos {
   // arguments at blanks (every code of 32 or less; no quoting, no shell), the child runs in
   // the current directory. started is false when the program cannot be found or started.
   ChildExit Exec(std::string_view program, std::string_view tail, ProcessRunner& runner);
+
+  // Locks a directory for this process alone, without waiting: kAccessDenied while another
+  // holder has it, kPathNotFound when it is no directory.
+  Result<DirectoryLock> LockDirectory(std::string_view path);
 
   struct Impl;
 

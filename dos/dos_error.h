@@ -14,8 +14,10 @@ enum class DosError : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kInvalidHandle = 6,
   kInvalidDrive = 15,
   kNoMoreFiles = 18,
+  kGeneralFailure = 31,  // a host failure DOS has no closer number for (EIO, ...)
   kReadPastEnd = 100,  // run-time error: read past the end of a file
   kDiskWrite = 101,    // run-time error: a write that wrote fewer bytes than asked
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "dos/dos_error.h"
 
@@ -39,7 +40,8 @@ class File {
 class RecordFile {
  public:
   RecordFile() = default;
-  RecordFile(File file, std::size_t record_size) : file_(std::move(file)), record_size_(record_size) {}
+  RecordFile(File file, std::size_t record_size)
+      : file_(std::move(file)), record_size_(record_size ? record_size : 1) {}
 
   bool is_open() const { return file_.is_open(); }
   std::size_t record_size() const { return record_size_; }
@@ -49,10 +51,15 @@ class RecordFile {
   // (there is no such record to read or write).
   DosError Seek(std::int64_t index);
   // Reads the whole record at the position and moves past it; a missing or partial record is
-  // error 100.
+  // error 100. The span holds one record (record_size() bytes; a longer one is cut).
   DosError Read(std::span<std::uint8_t> record);
   // Writes the whole record at the position and moves past it; a short write is error 101.
   DosError Write(std::span<const std::uint8_t> record);
+  // DOS's block read and write: up to out.size() / record_size() records at the position in
+  // one system call, giving the count of whole records done and moving past them. A short
+  // count is not an error here; the caller decides (end of file, disk full).
+  Result<std::size_t> ReadBlock(std::span<std::uint8_t> out);
+  Result<std::size_t> WriteBlock(std::span<const std::uint8_t> in);
   // Size in whole records; a partial record at the end does not count.
   Result<std::int64_t> RecordCount() const;
   // True when the position is at or behind the last whole record.
@@ -60,6 +67,8 @@ class RecordFile {
   DosError Close();
 
  private:
+  std::uint64_t Offset(std::int64_t index) const;
+
   File file_;
   std::size_t record_size_ = 1;
   std::int64_t position_ = 0;

@@ -12,8 +12,9 @@ struct ChildExit {
   int exit_code = 0;
 };
 
-// Starts a host program with its arguments in a host directory and waits for it. Tests put a
-// recording runner in its place.
+// Starts a host program with its arguments in a host directory and waits for it. args are the
+// arguments behind the program's own name (argv[1] on). Tests put a recording runner in its
+// place.
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
@@ -21,7 +22,8 @@ class ProcessRunner {
                         const std::string& host_cwd) = 0;
 };
 
-// Runs the program directly (posix_spawn, never a shell), inheriting the terminal.
+// Runs the program directly (posix_spawn, never a shell), inheriting the terminal and the
+// environment. A child killed by a signal gives exit code 128 + the signal number.
 class HostProcessRunner : public ProcessRunner {
  public:
   ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,

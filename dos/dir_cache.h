@@ -1,0 +1,64 @@
+#pragma once
+// The listings of host directories with the DOS names of their entries, kept between calls so
+// that a name found without regard to case costs a stat of its directory, not a re-read. A
+// listing is read again when the directory's identity or its change times differ, when the
+// layer itself changed the directory, and, for a name it does not hold, when the directory
+// changed too recently for its timestamps to tell a later change apart.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dos/dos_error.h"
+
+namespace dos {
+
+struct DirListing {
+  std::vector<std::string> host_names;  // byte order, without "." and ".."
+  std::vector<std::string> dos_names;   // the DOS name of each host name
+  // Capitals of a host name -> its first holder in byte order; DOS name -> its holder.
+  std::unordered_map<std::string, std::size_t> by_upper_host;
+  std::unordered_map<std::string, std::size_t> by_dos_name;
+
+  // The entry a DOS name component stands for: a case variant of a host name, else an alias.
+  std::optional<std::size_t> Find(std::string_view component) const;
+};
+
+class DirCache {
+ public:
+  // The host name in host_dir that component names without regard to case or as an alias.
+  std::optional<std::string> Lookup(const std::string& host_dir, std::string_view component);
+  // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
+  std::string DosName(const std::string& host_dir, const std::string& host_name);
+  // Reads host_dir afresh: a directory search must see every change.
+  Result<std::shared_ptr<const DirListing>> Reread(const std::string& host_dir);
+  // The layer itself changed host_dir.
+  void Forget(const std::string& host_dir);
+
+ private:
+  struct Snapshot {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const Snapshot&) const = default;
+  };
+  struct Entry {
+    std::shared_ptr<const DirListing> listing;
+    Snapshot snapshot;
+    bool racy = false;  // changed so shortly before the read that a later change may hide
+  };
+
+  // The entry of host_dir, read again when the directory differs from its snapshot; reread
+  // tells whether this call read it. Nothing when the directory cannot be read.
+  const Entry* Current(const std::string& host_dir, bool& reread);
+  const Entry* Load(const std::string& host_dir, int& err);
+
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace dos

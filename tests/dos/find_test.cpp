@@ -1,0 +1,89 @@
+// Directory search: DOS names, attributes and a fixed order.
+
+#include <gtest/gtest.h>
+
+#include "dos/dos.h"
+#include "dos_fixture.h"
+
+namespace dos_test {
+namespace {
+
+using dos::DosError;
+namespace attr = dos::attr;
+
+std::vector<std::string> Names(const dos::Result<std::vector<dos::DirEntry>>& found) {
+  std::vector<std::string> names;
+  if (found) {
+    for (const dos::DirEntry& entry : *found) names.push_back(entry.name);
+  }
+  return names;
+}
+
+class FindTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    root.Write("temp/zeta.mod", "zz");
+    root.Write("temp/Alpha.MOD", "a");
+    root.Write("temp/readme", "r");
+    root.Write("temp/locked.mod", "l", 0444);
+    root.Write("temp/.hidden.mod", "h");
+    root.MakeDir("temp/sub.mod");
+    root.MakeDir("temp/.git");
+  }
+};
+
+TEST_F(FindTest, ArchiveAttributeGivesOrdinaryAndReadOnlyFilesInNameOrder) {
+  dos::Result<std::vector<dos::DirEntry>> found = dos->Find("\\TEMP\\*.*", attr::kArchive);
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"ALPHA.MOD", "LOCKED.MOD", "README", "ZETA.MOD"}));
+  EXPECT_EQ((*found)[0].attributes, attr::kArchive);
+  EXPECT_EQ((*found)[1].attributes, attr::kArchive | attr::kReadOnly);
+  EXPECT_EQ((*found)[3].size, 2u);
+}
+
+TEST_F(FindTest, HiddenAndDirectoriesOnlyWhenAsked) {
+  EXPECT_EQ(Names(dos->Find("\\TEMP\\*.*", attr::kArchive | attr::kDirectory)),
+            (std::vector<std::string>{"ALPHA.MOD", "LOCKED.MOD", "README", "SUB.MOD", "ZETA.MOD"}));
+  EXPECT_EQ(Names(dos->Find("\\TEMP\\*.MOD", attr::kHidden)),
+            (std::vector<std::string>{"ALPHA.MOD", "HIDDEN~1.MOD", "LOCKED.MOD", "ZETA.MOD"}));
+  dos::Result<std::vector<dos::DirEntry>> all =
+      dos->Find("\\TEMP\\*.*", attr::kHidden | attr::kDirectory);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->size(), 7u);  // and never "." or ".."
+  for (const dos::DirEntry& entry : *all) {
+    if (entry.name == "SUB.MOD") {
+      EXPECT_EQ(entry.attributes, attr::kDirectory);
+    } else if (entry.name == "GIT~1") {
+      EXPECT_EQ(entry.attributes, attr::kDirectory | attr::kHidden);
+    }
+  }
+}
+
+TEST_F(FindTest, PatternsAndMissingDirectories) {
+  EXPECT_EQ(Names(dos->Find("temp/z*.m?d", attr::kArchive)), (std::vector<std::string>{"ZETA.MOD"}));
+  EXPECT_EQ(Names(dos->Find("\\TEMP\\*", attr::kArchive)), (std::vector<std::string>{"README"}));
+  dos::Result<std::vector<dos::DirEntry>> none = dos->Find("\\TEMP\\*.ZIP", attr::kArchive);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  EXPECT_EQ(dos->Find("\\NOWHERE\\*.*", attr::kArchive).error(), DosError::kPathNotFound);
+  ASSERT_EQ(dos->ChangeDir("TEMP"), DosError::kNone);
+  EXPECT_EQ(Names(dos->Find("*.MOD", attr::kArchive)).size(), 3u);
+}
+
+TEST_F(FindTest, SeesFilesAChildJustMade) {
+  ASSERT_EQ(dos->ChangeDir("TEMP"), DosError::kNone);
+  dos::Result<std::vector<dos::DirEntry>> found = dos->Find("*.*", attr::kArchive);
+  ASSERT_TRUE(found.ok());
+  for (const dos::DirEntry& entry : *found) {
+    dos->ClearReadOnly(entry.name);
+    ASSERT_EQ(dos->Delete(entry.name), DosError::kNone) << entry.name;
+  }
+  EXPECT_TRUE(Names(dos->Find("*.*", attr::kArchive)).empty());
+  root.Write("temp/fresh.mod", "f");
+  EXPECT_EQ(Names(dos->Find("*.*", attr::kArchive)), (std::vector<std::string>{"FRESH.MOD"}));
+  EXPECT_TRUE(root.Exists("temp/.hidden.mod"));
+}
+
+}  // namespace
+}  // namespace dos_test

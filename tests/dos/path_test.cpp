@@ -1,0 +1,168 @@
+// DOS paths on the host: drives, current directories, case-insensitive names and aliases.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "dos/dos.h"
+#include "dos_fixture.h"
+
+namespace dos_test {
+namespace {
+
+using dos::DosError;
+
+TEST_F(DosTest, NamesMatchWithoutRegardToCaseOneComponentAtATime) {
+  root.Write("home/sysop/bbs/data/fbases.dat", "areas");
+  EXPECT_EQ(ReadAll("\\HOME\\SYSOP\\BBS\\DATA\\FBASES.DAT"), "areas");
+  EXPECT_EQ(ReadAll("C:/Home//sysop\\\\BBS/data/FBases.dat"), "areas");
+  EXPECT_EQ(*dos->HostPath("C:\\HOME\\SYSOP\\BBS\\DATA\\FBASES.DAT"),
+            root / "home/sysop/bbs/data/fbases.dat");
+  // Components that do not exist yet are kept as written.
+  EXPECT_EQ(*dos->HostPath("\\HOME\\SYSOP\\NEW\\FILE.DAT"), root / "home/sysop/NEW/FILE.DAT");
+}
+
+TEST_F(DosTest, ExactNameWinsElseFirstCaseVariantInSortedOrder) {
+  root.Write("song.mod", "lower");
+  root.Write("SONG.MOD", "upper");
+  root.Write("Song.Mod", "mixed");
+  EXPECT_EQ(ReadAll("song.mod"), "lower");
+  EXPECT_EQ(ReadAll("Song.Mod"), "mixed");
+  EXPECT_EQ(ReadAll("sOnG.mOd"), "upper");  // "SONG.MOD" sorts before "Song.Mod"
+  root.Write("data/readme.txt", "lower");
+  root.Write("data/ReadMe.txt", "mixed");
+  EXPECT_EQ(ReadAll("DATA\\README.TXT"), "mixed");
+}
+
+TEST_F(DosTest, DotsAndRelativePaths) {
+  root.Write("a/b/file.txt", "b");
+  root.Write("a/file.txt", "a");
+  ASSERT_EQ(dos->ChangeDir("A\\B"), DosError::kNone);
+  EXPECT_EQ(dos->CurrentDir(), "C:\\A\\B");
+  EXPECT_EQ(ReadAll("FILE.TXT"), "b");
+  EXPECT_EQ(ReadAll("..\\FILE.TXT"), "a");
+  EXPECT_EQ(ReadAll(".\\..\\B\\.\\FILE.TXT"), "b");
+  EXPECT_EQ(ReadAll("C:FILE.TXT"), "b");
+  EXPECT_EQ(ReadAll("\\..\\..\\A\\FILE.TXT"), "a");  // ".." stops at the drive root
+  EXPECT_EQ(ReadAll("\\FILE.TXT"), "<error 2>");
+  EXPECT_EQ(ReadAll("\\NOWHERE\\FILE.TXT"), "<error 3>");
+  EXPECT_EQ(ReadAll("\\A\\FILE.TXT\\X"), "<error 3>");
+
+  ASSERT_EQ(dos->ChangeDir(".."), DosError::kNone);
+  EXPECT_EQ(dos->CurrentDir(), "C:\\A");
+  ASSERT_EQ(dos->ChangeDir("\\"), DosError::kNone);
+  EXPECT_EQ(dos->CurrentDir(), "C:\\");
+  EXPECT_EQ(dos->ChangeDir("\\A\\FILE.TXT"), DosError::kPathNotFound);
+  EXPECT_EQ(dos->ChangeDir("\\MISSING"), DosError::kPathNotFound);
+  EXPECT_EQ(dos->CurrentDir(), "C:\\");
+}
+
+TEST_F(DosTest, ChangeDirMovesTheHostProcessToo) {
+  root.MakeDir("tune/temp");
+  ASSERT_EQ(dos->ChangeDir("C:\\TUNE\\TEMP"), DosError::kNone);
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(std::string(here), root / "tune/temp");
+}
+
+TEST_F(DosTest, MakeDir) {
+  EXPECT_EQ(dos->MakeDir("TUNE"), DosError::kNone);
+  EXPECT_TRUE(root.Exists("TUNE"));
+  EXPECT_EQ(dos->MakeDir("tune"), DosError::kAccessDenied);  // already there, in another case
+  EXPECT_EQ(dos->MakeDir("tune\\backup"), DosError::kNone);
+  EXPECT_TRUE(root.Exists("TUNE/backup"));
+  EXPECT_EQ(dos->MakeDir("\\NO\\SUCH"), DosError::kPathNotFound);
+  EXPECT_EQ(dos->MakeDir("E:\\X"), DosError::kInvalidDrive);
+}
+
+TEST_F(DosTest, CurrentDirGivesDosNamesThatResolveBack) {
+  root.Write("home/sysop/My Tune Lore/tunelore.cfg", "cfg");
+  Restart("home/sysop/My Tune Lore");
+  std::string start = dos->CurrentDir();
+  EXPECT_EQ(start, "C:\\HOME\\SYSOP\\MYTUNE~1");
+  EXPECT_EQ(start.find(' '), std::string::npos);
+  EXPECT_EQ(ReadAll(start + "\\TUNELORE.CFG"), "cfg");
+  ASSERT_EQ(dos->MakeDir(start + "\\temp"), DosError::kNone);
+  ASSERT_EQ(dos->ChangeDir(start + "\\temp"), DosError::kNone);
+  EXPECT_EQ(dos->CurrentDir(), start + "\\TEMP");
+  EXPECT_TRUE(root.Exists("home/sysop/My Tune Lore/temp"));
+}
+
+TEST_F(DosTest, AliasesReachTheHostFile) {
+  root.Write("files/My Long Song Name.mod", "long");
+  root.Write("files/My Long Song Name (remix).mod", "remix");
+  dos::Result<std::vector<dos::DirEntry>> found = dos->Find("\\FILES\\*.*", dos::attr::kArchive);
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 2u);
+  EXPECT_EQ((*found)[0].name, "MYLONG~1.MOD");  // "... (remix).mod" sorts first
+  EXPECT_EQ((*found)[1].name, "MYLONG~2.MOD");
+  EXPECT_EQ(ReadAll("\\FILES\\MYLONG~1.MOD"), "remix");
+  EXPECT_EQ(ReadAll("\\files\\mylong~2.mod"), "long");
+  EXPECT_EQ(dos->Find("\\FILES\\MYLONG~2.*", dos::attr::kArchive)->size(), 1u);
+  EXPECT_EQ(dos->Delete("\\FILES\\MYLONG~2.MOD"), DosError::kNone);
+  EXPECT_FALSE(root.Exists("files/My Long Song Name.mod"));
+  EXPECT_TRUE(root.Exists("files/My Long Song Name (remix).mod"));
+}
+
+TEST_F(DosTest, CacheNoticesChangesMadeBehindItsBack) {
+  root.Write("data/one.dat", "1");
+  EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "1");  // the listing of data/ is now cached
+  EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "<error 2>");
+  root.Write("data/two.dat", "2");
+  EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "2");
+  std::filesystem::remove(root / "data/one.dat");
+  root.Write("data/One.dat", "one");
+  EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "one");
+}
+
+TEST(DriveMap, ParsesTheDriveSetting) {
+  dos::Result<dos::DriveMap> map = dos::DriveMap::Parse("C=/home/sysop/dos/;d=/srv/cdrom");
+  ASSERT_TRUE(map.ok());
+  EXPECT_EQ(map->Root('c'), "/home/sysop/dos");
+  EXPECT_EQ(map->Root('D'), "/srv/cdrom");
+  EXPECT_EQ(map->Root('E'), std::nullopt);
+  EXPECT_EQ(dos::DriveMap::Parse("")->Root('C'), "/");
+  EXPECT_EQ(dos::DriveMap::Default().Root('D'), std::nullopt);
+  for (const char* bad : {"C", "CC=/x", "1=/x", "C="}) {
+    EXPECT_EQ(dos::DriveMap::Parse(bad).error(), DosError::kInvalidDrive) << bad;
+  }
+}
+
+TEST(DriveMap, StartDirectoryShowsOnItsDrive) {
+  TempDir c_root, d_root, elsewhere;
+  d_root.Write("rg/files/song.mod", "mod");
+  c_root.Write("x.dat", "x");
+  dos::DriveMap drives;
+  drives.Map('C', c_root.path());
+  drives.Map('D', d_root.path());
+
+  dos::Result<std::unique_ptr<dos::Dos>> in_d = dos::Dos::Start(drives, d_root / "rg");
+  ASSERT_TRUE(in_d.ok());
+  dos::Dos& on_d = **in_d;
+  EXPECT_EQ(on_d.CurrentDir(), "D:\\RG");
+  EXPECT_EQ(*on_d.HostPath("FILES\\SONG.MOD"), d_root / "rg/files/song.mod");
+  EXPECT_EQ(*on_d.HostPath("C:\\X.DAT"), c_root / "x.dat");
+  EXPECT_EQ(on_d.Open("E:\\X.DAT").error(), DosError::kInvalidDrive);
+  EXPECT_EQ(on_d.Find("Q:*.*", dos::attr::kArchive).error(), DosError::kInvalidDrive);
+  EXPECT_EQ(on_d.ChangeDir("C:\\"), DosError::kNone);
+  EXPECT_EQ(on_d.CurrentDir(), "C:\\");
+  EXPECT_EQ(on_d.ChangeDir("D:"), DosError::kNone);  // each drive keeps its directory
+  EXPECT_EQ(on_d.CurrentDir(), "D:\\RG");
+
+  EXPECT_EQ(dos::Dos::Start(drives, elsewhere.path()).error(), DosError::kInvalidDrive);
+}
+
+TEST(DriveMap, DefaultDriveIsTheHostRoot) {
+  TempDir dir;
+  dir.Write("Data/File.Dat", "x");
+  dos::Result<std::unique_ptr<dos::Dos>> started = dos::Dos::Start(dos::DriveMap::Default(), "/");
+  ASSERT_TRUE(started.ok());
+  EXPECT_EQ((*started)->CurrentDir(), "C:\\");
+  std::string dos_path = "C:" + dir.path() + "/DATA/FILE.DAT";
+  for (char& c : dos_path) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(*(*started)->HostPath(dos_path), dir / "Data/File.Dat");
+  EXPECT_EQ((*started)->Open("D:\\FILE.DAT").error(), DosError::kInvalidDrive);
+}
+
+}  // namespace
+}  // namespace dos_test
