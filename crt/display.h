@@ -1,0 +1,51 @@
+#pragma once
+// What a Console asks of the backend that shows it. The console keeps the cells; a display
+// either draws them (a terminal draws the rows that changed) or follows the text as it is
+// written (a log takes the characters and line ends as a stream).
+
+#include <bitset>
+#include <cstdint>
+
+#include "crt/console.h"
+
+namespace crt {
+
+// The screen as it stands when the console asks for it to be drawn.
+struct Frame {
+  const ScreenCells& cells;
+  std::bitset<kRows> damaged;  // rows written since the last Draw (bit 0 is row 1)
+  int cursor_x;                // the visible cursor, screen coordinates from 1
+  int cursor_y;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The text as it is written at the cursor, for a backend that shows a stream: a log, or a
+  // terminal before the program first takes the whole screen. The cells are already stored.
+  virtual void StreamGlyph(std::uint8_t /*ch*/, std::uint8_t /*attr*/) {}
+  virtual void StreamCarriageReturn() {}
+  // The cursor went one row down and stays in `column` (screen coordinates from 1).
+  virtual void StreamLineFeed(int /*column*/) {}
+  virtual void StreamBackspace() {}
+  // The program set or cleared a window, moved the cursor or put cells itself: from now on it
+  // uses the screen as a whole.
+  virtual void TakeScreen() {}
+
+  // True when the display wants what is pending drawn now rather than later.
+  virtual bool DrawDue() { return false; }
+  virtual void Draw(const Frame& frame) = 0;
+
+  virtual void Beep() = 0;
+  virtual void SetCursorShape(CursorShape shape) = 0;
+  // A display nobody watches (a log) has the console skip its pauses.
+  virtual bool SkipsPauses() const { return false; }
+
+  // Around a child program: hand over a sane terminal, then draw everything again, since the
+  // child may have written over the screen.
+  virtual void BeforeChild(const Frame& /*frame*/) {}
+  virtual void AfterChild() {}
+};
+
+}  // namespace crt

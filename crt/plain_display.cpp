@@ -1,0 +1,42 @@
+#include "crt/plain_display.h"
+
+#include <utility>
+
+#include "crt/cp437.h"
+
+namespace crt {
+
+namespace {
+// Lines are gathered and written in blocks of about this size, or when the console draws.
+constexpr std::size_t kBlockSize = 4096;
+}  // namespace
+
+PlainDisplay::PlainDisplay(ByteSink sink) : sink_(std::move(sink)) {}
+
+void PlainDisplay::StreamGlyph(std::uint8_t ch, std::uint8_t) {
+  AppendCp437AsUtf8(pending_, ch);
+  line_has_text_ = true;
+}
+
+void PlainDisplay::StreamLineFeed(int) { EndLine(); }
+
+void PlainDisplay::TakeScreen() {
+  if (line_has_text_) EndLine();
+}
+
+void PlainDisplay::EndLine() {
+  pending_ += '\n';
+  line_has_text_ = false;
+  if (pending_.size() >= kBlockSize) {
+    sink_(pending_);
+    pending_.clear();
+  }
+}
+
+void PlainDisplay::Draw(const Frame&) {
+  if (pending_.empty()) return;
+  sink_(pending_);
+  pending_.clear();
+}
+
+}  // namespace crt
