@@ -1,0 +1,18 @@
+#!/bin/bash
+# run_all.sh BUILD_DIR: every Google Benchmark program in BUILD_DIR/bin, then the whole-run
+# benchmark of tunelore. Used by "make bench".
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+shopt -s nullglob
+for bench in "$build"/bin/*_bench; do
+  echo "== $(basename "$bench")"
+  "$bench"
+done
+echo "== whole run"
+"$here/whole_run.sh" "$build"
