@@ -49,6 +49,8 @@ class ShortText {
 
   bool operator==(const ShortText& other) const = default;
   friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortText& a, const char* b) { return a.view() == b; }
+  friend bool operator==(const ShortText& a, const std::string& b) { return a.view() == b; }
 
   void Truncate(std::size_t length) { if (length < text_.size()) text_.resize(length); }
   void Erase(std::size_t pos, std::size_t count = 1) { text_.erase(pos, count); }

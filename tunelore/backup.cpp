@@ -1,0 +1,74 @@
+#include "tunelore/backup.h"
+
+#include <array>
+#include <cstdint>
+
+#include "tunelore/color_write.h"
+#include "tunelore/io_check.h"
+
+namespace tunelore {
+
+void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
+  // At a drive root DOS gives "C:\"; joining must not double the backslash.
+  std::string path = program.start_dir.str();
+  if (!path.empty() && path.back() == '\\') name_part.remove_prefix(1);
+  path += name_part;
+  if (path.size() > Text::kMax) {
+    ColorWriteLn(program.console,
+                 "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
+                     "^04 under it would need more than 255 characters.");
+    throw Stop{kOrderlyStopCode};
+  }
+  value = path;
+  if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
+  CheckIo(program.dos.MakeDir(value.view()), "creating directory", value);
+  CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
+}
+
+void CopyDataFile(Program& program, const Text& source_name, const Text& destination) {
+  crt::Console& console = program.console;
+  const Text source = program.config.DataPath() + source_name;
+  auto source_file = program.dos.Open(source.view());
+  if (!source_file) {
+    ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
+    throw Stop{kOrderlyStopCode};
+  }
+  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
+  ColorWrite(console, "^09Beginning ");
+
+  auto destination_file = program.dos.Create(destination.view());
+  if (!destination_file) CheckIo(destination_file.error(), "creating", destination);
+
+  std::array<std::uint8_t, 1000> block;
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto read = source_file->ReadAt(offset, block);
+    if (!read) CheckIo(read.error(), "reading", source);
+    const std::size_t n = *read;
+    if (n == 0) break;
+    ColorWrite(console, "^01o");
+    auto written = destination_file->WriteAt(offset, std::span(block).first(n));
+    if (!written) CheckIo(written.error(), "writing", destination);
+    if (*written != n) CheckIo(dos::DosError::kDiskWrite, "writing", destination);
+    offset += n;
+  }
+  ColorWriteLn(console, "^12 Done!");
+  console.WriteLn();
+  CheckIo(source_file->Close(), "closing", source);
+  CheckIo(destination_file->Close(), "closing", destination);
+}
+
+void BackupData(Program& program) {
+  crt::Console& console = program.console;
+  console.ClearWindow();
+  console.WriteLn();
+  ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
+  console.WriteLn();
+  CopyDataFile(program, program.listing_name, program.backup_dir + "\\" + program.listing_name);
+  CopyDataFile(program, "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT");
+  ColorWriteLn(console, "^05Don't you feel better now?");
+  console.WriteLn();
+  console.Pause(1000);
+}
+
+}  // namespace tunelore

@@ -1,0 +1,18 @@
+#pragma once
+// The working directories under the start directory and the backup of the listing and
+// EXTENDED.DAT, made before anything is changed.
+
+#include <string_view>
+
+#include "tunelore/program.h"
+
+namespace tunelore {
+
+// value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
+void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
+// Copies DataPath + source_name to destination with its progress lines, or stops.
+void CopyDataFile(Program& program, const Text& source_name, const Text& destination);
+// The backup step with its screen.
+void BackupData(Program& program);
+
+}  // namespace tunelore

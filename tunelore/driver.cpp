@@ -1,0 +1,46 @@
+#include "tunelore/driver.h"
+
+#include "tunelore/backup.h"
+#include "tunelore/color_write.h"
+#include "tunelore/file_area.h"
+#include "tunelore/load_config.h"
+#include "tunelore/process_mode.h"
+#include "tunelore/screens.h"
+#include "tunelore/text_helpers.h"
+#include "tunelore/walk.h"
+
+namespace tunelore {
+
+namespace {
+
+// Two runs from one start directory would empty each other's temp directory.
+dos::DirectoryLock LockTempDir(Program& program) {
+  auto lock = program.dos.LockDirectory(program.temp_dir.view());
+  if (!lock) {
+    ColorWriteLn(program.console, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
+    throw Stop{kOrderlyStopCode};
+  }
+  return std::move(*lock);
+}
+
+}  // namespace
+
+void RunTunelore(Program& program, const std::vector<std::string>& words) {
+  if (words.size() < 2) ShowUsage(program.console);
+  program.listing_name = words[0];
+  program.process_mode = ParseProcessMode(words[1]);
+
+  LoadConfig(program);
+
+  program.start_dir = program.dos.CurrentDir();
+  EnterWorkDir(program, "\\backup", program.backup_dir);
+  EnterWorkDir(program, "\\temp", program.temp_dir);
+  const dos::DirectoryLock temp_lock = LockTempDir(program);
+
+  BackupData(program);
+  FindFileArea(program, UpperText(words[0]));
+  WalkListing(program, program.listing_name);
+  Farewell(program);
+}
+
+}  // namespace tunelore

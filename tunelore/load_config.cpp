@@ -1,0 +1,20 @@
+#include "tunelore/load_config.h"
+
+#include "tunelore/color_write.h"
+
+namespace tunelore {
+
+void LoadConfig(Program& program) {
+  auto file = program.dos.Open(common::kConfigFileName);
+  if (!file) {
+    ColorWriteLn(program.console, "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!");
+    throw Stop{kOrderlyStopCode};
+  }
+  dos::RecordFile config_file(std::move(*file), common::ConfigRecord::kSize);
+  if (auto error = config_file.Read(program.config.bytes); error != dos::DosError::kNone)
+    throw dos::IoFailure{error, "reading", common::kConfigFileName};
+  if (auto error = config_file.Close(); error != dos::DosError::kNone)
+    throw dos::IoFailure{error, "closing", common::kConfigFileName};
+}
+
+}  // namespace tunelore

@@ -1,0 +1,134 @@
+#include "tunelore/walk.h"
+
+#include "tunelore/color_write.h"
+#include "tunelore/description_update.h"
+#include "tunelore/io_check.h"
+#include "tunelore/text_helpers.h"
+
+namespace tunelore {
+
+namespace {
+
+void ShowStatusLine(Program& program) {
+  crt::Console& console = program.console;
+  console.SetWindow(1, 1, 79, 25);
+  console.ClearWindow();
+  console.SetTextBackground(1);
+  console.SetWindow(1, 1, 79, 1);
+  console.ClearWindow();
+  ColorWrite(console, Text("^15 Now processing^11 ") + program.dir_record.FileName() +
+                          "^15 ...  ^12Please wait ...");
+  console.SetWindow(1, 2, 79, 24);
+  console.SetTextBackground(0);
+  console.SetTextColor(7);
+}
+
+void ReportCannotProcess(Program& program, const Text& file_name) {
+  crt::Console& console = program.console;
+  console.WriteLn();
+  ColorWriteLn(console, Text("^04Cannot process ^12") + file_name + "^04.");
+  ColorWriteLn(console, "^03Either it is not a Tunelore supported archive, or you do not");
+  ColorWriteLn(console, "support it.");
+  console.Pause(1000);
+}
+
+// The ordinary files that the search of TempDir returns, hidden ones and directories left out.
+std::vector<dos::DirEntry> ScratchFiles(Program& program) {
+  auto entries = program.dos.Find("*.*", dos::attr::kArchive);
+  if (!entries) CheckIo(entries.error(), "searching", program.temp_dir);
+  return *entries;
+}
+
+// Archivers keep DOS's read-only attribute; the unpacked files are our scratch copies, and a
+// read-only module could be neither opened in mode 2 nor deleted afterwards.
+void MakeWritable(Program& program, const dos::DirEntry& entry) {
+  if (entry.attributes & dos::attr::kReadOnly)
+    CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
+            program.temp_dir + "\\" + entry.name);
+}
+
+}  // namespace
+
+void RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
+  const Text cleaned = CleanName(file_name);
+  const common::ConfigRecord& config = program.config;
+  Text path;
+  Text tail;
+  switch (archiver) {
+    case Archiver::kPkunzip:
+      path = config.PkunzipPath() + "PKUNZIP.EXE";
+      tail = program.area_dir + cleaned + " " + program.temp_dir;
+      break;
+    case Archiver::kArj:
+      path = config.ArjPath() + "ARJ.EXE";
+      tail = Text("e ") + program.area_dir + cleaned + " " + program.temp_dir;
+      break;
+    case Archiver::kLharc:
+      path = config.LharcPath() + "LHARC.EXE";
+      tail = Text("e ") + program.area_dir + "\\" + cleaned;
+      break;
+  }
+  program.console.BeforeChild();
+  program.dos.Exec(path.view(), tail.view(), program.runner);
+  program.console.AfterChild();
+  for (const auto& entry : ScratchFiles(program)) MakeWritable(program, entry);
+}
+
+void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
+  for (const auto& entry : ScratchFiles(program)) {
+    if (LastThree(entry.name) == "MOD") {
+      ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
+      return;
+    }
+  }
+}
+
+void EmptyTempDir(Program& program) {
+  for (const auto& entry : ScratchFiles(program)) {
+    MakeWritable(program, entry);
+    CheckIo(program.dos.Delete(entry.name), "deleting", program.temp_dir + "\\" + entry.name);
+  }
+}
+
+void WalkListing(Program& program, const Text& listing_name) {
+  const Text path = program.config.DataPath() + listing_name;
+  auto file = program.dos.Open(path.view());
+  if (!file) {
+    ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
+    throw Stop{kOrderlyStopCode};
+  }
+  dos::RecordFile listing(std::move(*file), DirRecord::kSize);
+
+  // A run that was stopped may have left its unpacked files behind.
+  EmptyTempDir(program);
+
+  const common::ConfigRecord& config = program.config;
+  for (std::int32_t record_index = 0;; ++record_index) {
+    auto at_end = listing.Eof();
+    if (!at_end) CheckIo(at_end.error(), "reading", path);
+    if (*at_end) break;
+    CheckIo(listing.Read(program.dir_record.bytes), "reading", path);
+    ShowStatusLine(program);
+
+    const Text file_name = program.dir_record.FileName();
+    const Text ending = LastThree(file_name);
+    if (ending == "MOD") {
+      ProcessModule(program, listing, program.area_dir + file_name, record_index);
+    } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {
+      RunArchiver(program, file_name, Archiver::kPkunzip);
+      FindExtractedModule(program, listing, record_index);
+    } else if (ending == "ARJ" && !config.ArjPath().empty()) {
+      RunArchiver(program, file_name, Archiver::kArj);
+      FindExtractedModule(program, listing, record_index);
+    } else if (ending == "LZH" && !config.LharcPath().empty()) {
+      RunArchiver(program, file_name, Archiver::kLharc);
+      FindExtractedModule(program, listing, record_index);
+    } else {
+      ReportCannotProcess(program, file_name);
+    }
+    EmptyTempDir(program);
+  }
+  CheckIo(listing.Close(), "closing", path);
+}
+
+}  // namespace tunelore
