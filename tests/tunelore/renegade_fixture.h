@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -76,7 +75,9 @@ class RenegadeFixture : public ::testing::Test {
   }
   Bytes GetFile(const std::string& name) const {
     std::ifstream in(HostPath(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    Bytes bytes(std::filesystem::file_size(HostPath(name)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(HostPath(name)); }
 

@@ -1,0 +1,331 @@
+#include "tunelore/description_update.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "renegade_fixture.h"
+
+namespace {
+
+using renegade_test::Bytes;
+using renegade_test::PatternRecord;
+using renegade_test::PutText;
+using tunelore::DirRecord;
+using tunelore::ExtendedRecord;
+using Lines = std::array<std::string, 4>;
+
+const std::string kSummary = "\"cosmic drift\" - Length 36.  15 samples.";
+const Lines kModLines = {"MOD name: \"cosmic drift\"", "Samples : 15", "Length  : 36", "Patterns: 21"};
+
+// The example module: title cosmic drift, M.K., song length 36, 15 samples, highest 21.
+Bytes ExampleModule() {
+  Bytes bytes(1087, 0);
+  const std::string title = "cosmic drift";
+  std::copy(title.begin(), title.end(), bytes.begin());
+  for (int k = 0; k < 15; ++k) bytes[45 + 30 * k] = 64;
+  bytes[950] = 36;
+  bytes[952 + 10] = 21;
+  std::copy_n("M.K.", 4, bytes.begin() + 1080);
+  return bytes;
+}
+
+Bytes XmModule() {
+  Bytes bytes = ExampleModule();
+  const std::string magic = "Extended Module: ar";
+  std::copy(magic.begin(), magic.end(), bytes.begin());
+  std::fill_n(bytes.begin() + 1080, 4, 0);
+  return bytes;
+}
+
+class UpdateTest : public renegade_test::RenegadeFixture {
+ protected:
+  static constexpr std::int32_t kEntry = 1;       // the listing record being described
+  static constexpr std::size_t kExtendedCount = 3;  // records in EXTENDED.DAT at the start
+
+  UpdateTest() {
+    program_.listing_name = "MODS.DIR";
+    PutFile("SONG.MOD", ExampleModule());
+  }
+
+  // A listing of three records; record kEntry has the given description and pointer.
+  void PutListing(const std::string& description, std::int32_t pointer, std::int32_t entry = kEntry) {
+    listing_.assign(static_cast<std::size_t>(entry + 2) * 146, 0);
+    for (std::int32_t i : {std::int32_t{0}, entry, entry + 1}) {
+      auto record = PatternRecord<DirRecord>(static_cast<std::uint8_t>(i));
+      PutText(record.bytes, 0, "SONG    .MOD");
+      PutText(record.bytes, 13, i == entry ? description : "neighbour");
+      record.SetExtendedPointer(i == entry ? pointer : -1);
+      std::copy(record.bytes.begin(), record.bytes.end(), listing_.begin() + 146 * i);
+    }
+    PutFile("MODS.DIR", listing_);
+  }
+  void PutExtended(std::int32_t index, const Lines& lines, std::size_t count = kExtendedCount) {
+    extended_.assign(count * 204, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto record = PatternRecord<ExtendedRecord>(static_cast<std::uint8_t>(100 + i));
+      for (int n = 1; n <= 4; ++n) record.SetLine(n, "other " + std::to_string(n));
+      if (static_cast<std::int32_t>(i) == index)
+        for (int n = 1; n <= 4; ++n) PutText(record.bytes, 51 * (n - 1), lines[n - 1]);
+      std::copy(record.bytes.begin(), record.bytes.end(), extended_.begin() + 204 * i);
+    }
+    PutFile("EXTENDED.DAT", extended_);
+  }
+
+  // What the walk does around one entry: read the record, process the module, and check that
+  // the listing stands behind the entry. An uninterpreted byte of the record in memory is
+  // marked, so that a write of the record shows in the file.
+  void Process(const std::string& module_name, std::int32_t entry = kEntry) {
+    auto opened = dos_->Open(data_path_ + "MODS.DIR");
+    ASSERT_TRUE(opened.ok());
+    dos::RecordFile listing(std::move(*opened), 146);
+    ASSERT_EQ(listing.Seek(entry), dos::DosError::kNone);
+    ASSERT_EQ(listing.Read(program_.dir_record.bytes), dos::DosError::kNone);
+    program_.dir_record.bytes[140] ^= 0xFF;
+    read_record_ = program_.dir_record;
+    tunelore::ProcessModule(program_, listing, data_path_ + module_name, entry);
+    EXPECT_EQ(listing.position(), entry + 1);
+    EXPECT_EQ(listing.Close(), dos::DosError::kNone);
+  }
+
+  Bytes listing_, extended_;
+  DirRecord read_record_;
+};
+
+struct UpdateCase {
+  const char* name;
+  int mode;
+  std::string description;
+  std::int32_t pointer;  // -1, or the index of an existing EXTENDED.DAT record
+  Lines lines;           // of that record
+  // Afterwards:
+  bool listing_written;
+  std::string new_description;
+  std::int32_t new_pointer;
+  Lines new_lines;                // of the record at new_pointer
+  bool without_extended = false;  // EXTENDED.DAT is missing: the case must not open it
+};
+
+TEST_F(UpdateTest, EachModeWritesWhatItsCaseSays) {
+  const std::string& S = kSummary;
+  const Lines none = {"", "", "", ""};
+  const Lines full = {"a", "b", "c", "d"};
+  const std::int32_t kNew = kExtendedCount + 1;  // behind the gap record
+  const UpdateCase cases[] = {
+      {"1: empty description", 1, "", -1, none, true, S, -1, none, true},
+      {"1: empty description, extended", 1, "", 2, full, true, S, 2, full, true},
+      {"1: no extended", 1, "other", -1, none, true, "other", kNew, {S, "", "", ""}},
+      // Mode 1 does not compare Description with SummaryLine.
+      {"1: description is summary", 1, S, -1, none, true, S, kNew, {S, "", "", ""}},
+      {"1: stops at first empty", 1, "other", 2, {"a", "", S, ""}, false, "other", 2, {"a", S, S, ""}},
+      {"1: summary there", 1, "other", 2, {"a", S, "", ""}, false, "other", 2, {"a", S, "", ""}},
+      {"1: four other lines", 1, "other", 2, full, false, "other", 2, full},
+      {"1: pointer 0", 1, "other", 0, {"z", "", "", ""}, false, "other", 0, {"z", S, "", ""}},
+      {"2: description is summary", 2, S, 2, none, false, S, 2, none, true},
+      {"2: empty description", 2, "", -1, none, true, S, -1, none, true},
+      {"2: no extended", 2, "other", -1, none, true, "other", kNew, {S, "", "", ""}},
+      {"2: first empty", 2, "other", 2, {"", "b", "", ""}, false, "other", 2, {S, "b", "", ""}},
+      {"2: no comparison", 2, "other", 2, {S, "", "", ""}, false, "other", 2, {S, S, "", ""}},
+      {"2: line 4 empty", 2, "other", 2, {"a", "b", "c", ""}, false, "other", 2, {"a", "b", "c", S}},
+      {"2: four full lines", 2, "other", 2, full, false, "other", 2, {"a", "b", "c", S}},
+      {"3: other description", 3, "other", 2, full, true, S, 2, full, true},
+      {"3: already the summary", 3, S, -1, none, true, S, -1, none, true},
+      {"4: no extended", 4, "keep", -1, none, true, "keep", kNew, kModLines},
+      {"4: existing", 4, "keep", 2, full, false, "keep", 2, kModLines},
+      {"0", 0, "", -1, none, false, "", -1, none, true},
+      {"5", 5, "", -1, none, false, "", -1, none, true},
+      {"255", 255, "other", 2, full, false, "other", 2, full, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_.process_mode = static_cast<std::uint8_t>(c.mode);
+    PutListing(c.description, c.pointer);
+    if (c.without_extended) {
+      std::filesystem::remove(HostPath("EXTENDED.DAT"));
+    } else {
+      PutExtended(c.pointer, c.lines);
+    }
+    const ExtendedRecord buffer_before = program_.extended_record;
+
+    Process("SONG.MOD");
+
+    Bytes expected_listing = listing_;
+    if (c.listing_written) {
+      DirRecord expected = read_record_;
+      expected.SetDescription(c.new_description);
+      expected.SetExtendedPointer(c.new_pointer);
+      std::copy(expected.bytes.begin(), expected.bytes.end(), expected_listing.begin() + 146 * kEntry);
+    }
+    EXPECT_EQ(GetFile("MODS.DIR"), expected_listing);
+
+    if (c.without_extended) {
+      EXPECT_FALSE(Exists("EXTENDED.DAT"));
+      continue;
+    }
+    Bytes expected_extended = extended_;
+    ExtendedRecord expected;
+    if (c.new_pointer == kNew) {
+      expected = buffer_before;  // the new record is the buffer with its lines set
+      expected_extended.resize((kNew + 1) * 204, 0);
+    } else {
+      std::copy_n(extended_.begin() + 204 * c.new_pointer, 204, expected.bytes.begin());
+    }
+    for (int n = 1; n <= 4; ++n)
+      if (c.new_pointer == kNew || c.new_lines[n - 1] != c.lines[n - 1]) expected.SetLine(n, c.new_lines[n - 1]);
+    std::copy(expected.bytes.begin(), expected.bytes.end(), expected_extended.begin() + 204 * c.new_pointer);
+    EXPECT_EQ(GetFile("EXTENDED.DAT"), expected_extended);
+  }
+}
+
+// Runs one after another over the same entry, each reading the record afresh as the walk does.
+TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
+  struct Run {
+    std::string description;
+    std::int32_t pointer;
+    Lines lines;  // of the entry's extended record, when it has one
+  };
+  struct Sequence {
+    const char* name;
+    int mode;
+    std::string description;
+    std::vector<Run> after_each;
+  };
+  const std::int32_t kNew = kExtendedCount + 1;
+  const Sequence sequences[] = {
+      {"mode 1 three times", 1, "",
+       {{kSummary, -1, {}}, {kSummary, kNew, {kSummary, "", "", ""}}, {kSummary, kNew, {kSummary, "", "", ""}}}},
+      {"mode 2 twice", 2, "other",
+       {{"other", kNew, {kSummary, "", "", ""}}, {"other", kNew, {kSummary, kSummary, "", ""}}}},
+  };
+  for (const auto& s : sequences) {
+    SCOPED_TRACE(s.name);
+    program_.process_mode = static_cast<std::uint8_t>(s.mode);
+    PutListing(s.description, -1);
+    PutExtended(-1, {});
+    for (std::size_t i = 0; i < s.after_each.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const Run& want = s.after_each[i];
+      Process("SONG.MOD");
+      DirRecord entry;
+      const Bytes listing = GetFile("MODS.DIR");
+      std::copy_n(listing.begin() + 146 * kEntry, 146, entry.bytes.begin());
+      EXPECT_EQ(entry.Description().str(), want.description);
+      EXPECT_EQ(entry.ExtendedPointer(), want.pointer);
+      if (want.pointer < 0) continue;
+      const Bytes extended = GetFile("EXTENDED.DAT");
+      ASSERT_EQ(extended.size(), (kNew + 1) * 204u);
+      ExtendedRecord record;
+      std::copy_n(extended.begin() + 204 * want.pointer, 204, record.bytes.begin());
+      for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), want.lines[n - 1]) << n;
+    }
+  }
+}
+
+TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
+  PutFile("TUNE.MOD", XmModule());
+  for (int mode = 0; mode <= 5; ++mode) {
+    SCOPED_TRACE(mode);
+    program_.process_mode = static_cast<std::uint8_t>(mode);
+    PutListing("", -1);
+    PutExtended(-1, {});
+    console_.ClearWindow();
+    clock_.pauses.clear();
+    Process("TUNE.MOD");
+    EXPECT_EQ(GetFile("MODS.DIR"), listing_);
+    EXPECT_EQ(GetFile("EXTENDED.DAT"), extended_);
+    EXPECT_THAT(Screen(), testing::HasSubstr(data_path_ + "TUNE.MOD is not a MOD module."));
+    EXPECT_EQ(clock_.pauses, std::vector<int>{1000});
+  }
+}
+
+// Listing and extended indices are 32 bits wide: 32768 and up name the record they say.
+TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
+  const std::int32_t far_entry = 40000;
+  const std::int32_t far_pointer = 32768;
+  program_.process_mode = 4;
+  PutListing("keep", far_pointer, far_entry);
+  Bytes sparse((far_pointer + 2) * 204, 0);
+  for (int n = 1; n <= 4; ++n) PutText(std::span(sparse).subspan(204 * far_pointer), 51 * (n - 1), "old");
+  PutFile("EXTENDED.DAT", sparse);
+  Process("SONG.MOD", far_entry);
+  const Bytes extended = GetFile("EXTENDED.DAT");
+  ExtendedRecord record;
+  std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes.begin());
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
+
+  program_.process_mode = 3;
+  Process("SONG.MOD", far_entry);
+  DirRecord entry;
+  std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes.begin());
+  EXPECT_EQ(entry.Description().str(), kSummary);
+}
+
+// A pointer past the end or negative (other than -1) is a read failure; nothing is written.
+TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
+  for (std::int32_t pointer : {3, 70000, -2}) {
+    SCOPED_TRACE(pointer);
+    program_.process_mode = 1;
+    PutListing("other", pointer);
+    PutExtended(-1, {});
+    try {
+      Process("SONG.MOD");
+      FAIL() << "no failure";
+    } catch (const dos::IoFailure& failure) {
+      EXPECT_EQ(failure.error, dos::DosError::kReadPastEnd);
+      EXPECT_EQ(failure.operation, "reading");
+      EXPECT_EQ(failure.file, data_path_ + "EXTENDED.DAT");
+    }
+    EXPECT_EQ(GetFile("MODS.DIR"), listing_);
+    EXPECT_EQ(GetFile("EXTENDED.DAT"), extended_);
+  }
+}
+
+TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
+  program_.process_mode = 2;
+  PutListing("other", -1);
+  try {
+    Process("SONG.MOD");
+    FAIL() << "no stop";
+  } catch (const tunelore::Stop& stop) {
+    EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
+  }
+  EXPECT_EQ(GetFile("MODS.DIR"), listing_);
+  EXPECT_THAT(Screen(), testing::HasSubstr(data_path_ + "EXTENDED.DAT not found!"));
+}
+
+// A full disk: the new EXTENDED.DAT record's write comes out short. The run stops with error
+// 101, and the listing still holds the old pointer, not one to a record that is not there.
+TEST_F(UpdateTest, ShortWriteOfNewRecordLeavesTheOldPointer) {
+  program_.process_mode = 1;
+  PutListing("other", -1);
+  PutExtended(-1, {});
+  const std::size_t limit = (kExtendedCount + 1) * 204 + 100;  // inside the new record
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit fsize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fsize);
+    try {
+      Process("SONG.MOD");
+    } catch (const dos::IoFailure& failure) {
+      _exit(failure.file == data_path_ + "EXTENDED.DAT" ? dos::Number(failure.error) : 200);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_EQ(GetFile("MODS.DIR"), listing_);
+  EXPECT_LE(GetFile("EXTENDED.DAT").size(), limit);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "tunelore/module_analysis.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "renegade_fixture.h"
+#include "tunelore/mod_header.h"
+
+namespace {
+
+using renegade_test::Bytes;
+using tunelore::HeaderBlock;
+using tunelore::ModSummary;
+
+// A module header with its fields where the given layout keeps them.
+struct ModuleSpec {
+  std::string title;  // the 20 title bytes, NUL-filled
+  std::string signature;
+  bool long_layout = true;
+  std::uint8_t song_length = 0;
+  int samples_with_volume = 0;
+  std::uint8_t highest_pattern = 0;
+};
+
+Bytes MakeModule(const ModuleSpec& spec) {
+  Bytes bytes(tunelore::kHeaderSize, 0);
+  std::copy(spec.title.begin(), spec.title.end(), bytes.begin());
+  std::copy(spec.signature.begin(), spec.signature.end(), bytes.begin() + 1080);
+  bytes[spec.long_layout ? 950 : 470] = spec.song_length;
+  for (int k = 0; k < spec.samples_with_volume; ++k) bytes[45 + 30 * k] = static_cast<std::uint8_t>(1 + k);
+  bytes[(spec.long_layout ? 952 : 472) + 5] = spec.highest_pattern;
+  return bytes;
+}
+
+HeaderBlock Header(const Bytes& bytes) {
+  HeaderBlock header{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), header.size()), header.begin());
+  return header;
+}
+
+TEST(IsLongLayoutSignature, KnowsTheThirtyOneSampleSignatures) {
+  const char* long_ones[] = {"M.K.", "M!K!", "M&K!", "FEST", "N.T.", "PATT", "NSMS", "LARD",
+                             "FLT4", "FLT8", "EXO4", "EXO8", "OKTA", "OCTA", "CD61", "CD81",
+                             "FA04", "FA06", "FA08", "1CHN", "6CHN", "9CHN", "10CH", "32CH",
+                             "99CH", "10CN", "99CN"};
+  const char* others[] = {"m.k.", "M.K ", "M.K", "", "0CHN", "FA03", "FA09", "09CH", "05CN",
+                          "CH10", "1CH", "A0CH", "1ACH", "100C", "FLT6", "XCHN"};
+  for (const char* s : long_ones) EXPECT_TRUE(tunelore::IsLongLayoutSignature(s)) << s;
+  for (const char* s : others) EXPECT_FALSE(tunelore::IsLongLayoutSignature(s)) << s;
+  EXPECT_FALSE(tunelore::IsLongLayoutSignature(std::string(4, '\0')));
+}
+
+TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string title;
+    std::uint8_t layout, song_length, sample_count, highest_pattern;
+    bool other_format = false;
+  };
+  Bytes fifteen = MakeModule({"short one", "", false, 12, 15, 7});
+  fifteen[950] = 99;               // where a 31-sample module keeps its song length
+  fifteen[45 + 30 * 20] = 64;      // a 21st volume, in the pattern data here
+  fifteen[952 + 3] = 200;          // and a 31-sample order entry
+  Bytes late_order = MakeModule({"x", "M.K.", true, 1, 0, 0});
+  late_order[952 + 127] = 63;      // beyond the song length, still counted
+  Bytes xm = MakeModule({"", "M.K.", true, 5, 3, 9});
+  const std::string xm_magic = "Extended Module: ar";
+  std::copy(xm_magic.begin(), xm_magic.end(), xm.begin());
+  std::fill_n(xm.begin() + 1080, 4, 0);
+  Bytes s3m = MakeModule({"a tune", "", false, 5, 3, 9});
+  std::copy_n("SCRM", 4, s3m.begin() + 44);
+
+  const Case cases[] = {
+      {"example", MakeModule({std::string("cosmic drift") + std::string(8, '\0'), "M.K.", true, 36, 15, 21}),
+       "cosmic drift", 2, 36, 15, 21},
+      {"blank title", MakeModule({std::string("\0 \0  ", 5) + std::string(15, ' '), "M.K.", true, 1, 1, 1}), "",
+       2, 1, 1, 1},
+      {"inner blanks", MakeModule({std::string("  A B\0\0", 7), "M.K.", true, 1, 1, 1}), "A B", 2, 1, 1, 1},
+      {"inner NUL", MakeModule({std::string("\0A\0B ", 5), "M.K.", true, 1, 1, 1}), std::string("A\0B", 3), 2, 1,
+       1, 1},
+      {"15 samples", fifteen, "short one", 1, 12, 15, 7},
+      {"M!K!", MakeModule({"bang", "M!K!", true, 40, 31, 63}), "bang", 2, 40, 31, 63},
+      {"8CHN", MakeModule({"eight", "8CHN", true, 2, 20, 4}), "eight", 2, 2, 20, 4},
+      {"zero orders", MakeModule({"z", "FLT4", true, 0, 0, 0}), "z", 2, 0, 0, 0},
+      {"late order", late_order, "x", 2, 1, 0, 63},
+      {"XM", xm, "Extended Module: ar", 1, 0, 3, 0, true},
+      {"IT", MakeModule({"IMPMsong", "", false, 4, 2, 3}), "IMPMsong", 1, 4, 2, 3, true},
+      {"S3M", s3m, "a tune", 1, 5, 3, 9, true},
+      // A real MOD whose title happens to start like an IT file is still a MOD.
+      {"M.K. titled IMPM", MakeModule({"IMPM", "M.K.", true, 4, 2, 3}), "IMPM", 2, 4, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModSummary s = tunelore::SummariseHeader(Header(c.bytes));
+    EXPECT_EQ(s.title.str(), c.title);
+    EXPECT_EQ(s.signature.str(), std::string(reinterpret_cast<const char*>(&c.bytes[1080]), 4));
+    EXPECT_EQ(s.layout, c.layout);
+    EXPECT_EQ(s.song_length, c.song_length);
+    EXPECT_EQ(s.sample_count, c.sample_count);
+    EXPECT_EQ(s.highest_pattern, c.highest_pattern);
+    EXPECT_EQ(s.other_format, c.other_format);
+  }
+}
+
+TEST(SummaryLine, QuotesTheTitleAndGivesLengthAndSamples) {
+  ModSummary example;
+  example.title = "cosmic drift";
+  example.song_length = 36;
+  example.sample_count = 15;
+  const std::string line = tunelore::SummaryLine(example).str();
+  EXPECT_EQ(line, "\"cosmic drift\" - Length 36.  15 samples.");
+  EXPECT_EQ(line.size(), 40u);
+
+  ModSummary longest;
+  longest.title = std::string(20, 'T');
+  longest.song_length = 255;
+  longest.sample_count = 31;
+  EXPECT_EQ(tunelore::SummaryLine(longest).size(), 49u);
+
+  EXPECT_EQ(tunelore::SummaryLine(ModSummary{}).str(), "\"\" - Length 0.  0 samples.");
+}
+
+class AnalyseModuleTest : public renegade_test::RenegadeFixture {
+ protected:
+  // The SummaryLine, or nothing when the analysis stopped the run.
+  std::optional<std::string> Analyse(const std::string& path) {
+    dos::File module_file;
+    try {
+      const std::string line = tunelore::AnalyseModule(program_, path, module_file).str();
+      EXPECT_TRUE(module_file.is_open());  // ProcessModule closes it
+      return line;
+    } catch (const tunelore::Stop& stop) {
+      EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
+      return std::nullopt;
+    }
+  }
+};
+
+TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
+  const Bytes example = MakeModule({"cosmic drift", "M.K.", true, 36, 15, 21});
+  PutFile("SONG.MOD", example);
+  // Renegade stores names blank-padded to 8.3.
+  EXPECT_EQ(Analyse(data_path_ + "SONG    .MOD"), "\"cosmic drift\" - Length 36.  15 samples.");
+  EXPECT_EQ(program_.mod_summary.highest_pattern, 21);
+  // A path without the MOD ending gets ".MOD" added.
+  EXPECT_EQ(Analyse(data_path_ + "SO NG"), "\"cosmic drift\" - Length 36.  15 samples.");
+}
+
+TEST_F(AnalyseModuleTest, ShortAndEmptyFilesReadAsZeroBehindTheirEnd) {
+  Bytes short_file = MakeModule({"tiny", "", false, 3, 2, 9});
+  short_file.resize(600);  // the 15-sample fields end at 599
+  PutFile("SHORT.MOD", short_file);
+  PutFile("EMPTY.MOD", {});
+  EXPECT_EQ(Analyse(data_path_ + "SHORT.MOD"), "\"tiny\" - Length 3.  2 samples.");
+  EXPECT_EQ(program_.mod_summary.layout, 1);
+  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
+  EXPECT_EQ(Analyse(data_path_ + "EMPTY.MOD"), "\"\" - Length 0.  0 samples.");
+  EXPECT_EQ(program_.mod_summary.signature.str(), std::string(4, '\0'));
+}
+
+TEST_F(AnalyseModuleTest, NotFoundShowsTheCleanedPath) {
+  // A lower-case ending is not recognised: song.mod.MOD is looked for and not found.
+  PutFile("song.mod", MakeModule({"t", "M.K.", true, 1, 1, 1}));
+  struct Case {
+    std::string path, shown;
+  };
+  const Case cases[] = {
+      {data_path_ + "song.mod", data_path_ + "song.mod not found!"},
+      {data_path_ + "NO  NE", data_path_ + "NONE not found!"},
+      {data_path_ + "MISS\x1AING.MOD", data_path_ + "MISSING.MOD not found!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    console_.ClearWindow();
+    EXPECT_EQ(Analyse(c.path), std::nullopt);
+    EXPECT_THAT(Screen(), testing::HasSubstr(c.shown));
+  }
+}
+
+}  // namespace
