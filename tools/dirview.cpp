@@ -1,0 +1,178 @@
+// dirview: shows a Renegade listing (.DIR) and the extended descriptions its entries point
+// at, one entry after the other, as plain text. Files are only read.
+//
+//   dirview LISTING.DIR [EXTENDED.DAT]
+//
+// Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, \BBS\DATA\MODS.DIR: drives as
+// TUNELORE_DRIVES maps them) or a host path. Without a second argument the EXTENDED.DAT in
+// the listing's own directory is used, when there is one.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crt/cp437.h"
+#include "dos/dos.h"
+#include "tunelore/dir_record.h"
+#include "tunelore/extended_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Failure {
+  std::string message;
+};
+
+// Blanks and the PC's graphics show as they would on its screen; control codes as \xNN, so
+// that a name stored with odd bytes can be told from one stored with blanks.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (unsigned char ch : text) {
+    if (ch < 32 || ch == 127) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", ch);
+      out += escape;
+    } else {
+      crt::AppendCp437AsUtf8(out, ch);
+    }
+  }
+  return out;
+}
+
+bool IsDosPath(std::string_view path) {
+  return path.find('\\') != std::string_view::npos ||
+         (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+}
+
+std::unique_ptr<dos::Dos> StartDos() {
+  auto drives = dos::DriveMap::FromEnvironment();
+  if (!drives) throw Failure{"TUNELORE_DRIVES: cannot read the drive map"};
+  auto started = dos::Dos::Start(*drives, fs::current_path().string());
+  if (!started) throw Failure{"the current directory lies on no mapped drive"};
+  return std::move(*started);
+}
+
+std::string HostPathOf(std::string_view path, std::unique_ptr<dos::Dos>& dos) {
+  if (!IsDosPath(path)) return std::string(path);
+  if (!dos) dos = StartDos();
+  auto host = dos->HostPath(path);
+  if (!host) throw Failure{std::string(path) + ": " + std::string(dos::Meaning(host.error()))};
+  return *host;
+}
+
+// EXTENDED.DAT beside the listing, found whatever the case of its host name.
+std::optional<std::string> ExtendedBeside(const std::string& listing) {
+  fs::path folder = fs::path(listing).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    std::string upper;
+    for (char ch : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper == "EXTENDED.DAT" && entry.is_regular_file()) return entry.path().string();
+  }
+  return std::nullopt;
+}
+
+template <class Record>
+std::vector<Record> ReadRecords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{path + ": cannot be opened"};
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<Record> records(data.size() / Record::kSize);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i * Record::kSize), Record::kSize,
+                records[i].bytes.begin());
+  }
+  if (data.size() % Record::kSize != 0) {
+    std::cout << path << ": " << data.size() % Record::kSize
+              << " bytes behind the last whole record are not shown\n";
+  }
+  return records;
+}
+
+constexpr std::string_view kIndent = "         ";
+
+void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRecord>& extended,
+                   bool have_extended) {
+  if (pointer == tunelore::kNoExtendedRecord) {
+    std::cout << kIndent << "extended: none\n";
+    return;
+  }
+  std::cout << kIndent << "extended: record " << pointer;
+  // tunelore follows a pointer by its low 16 bits only.
+  auto index = static_cast<std::int16_t>(pointer & 0xFFFF);
+  if (index != pointer) std::cout << " (tunelore reads record " << index << ")";
+  if (!have_extended) {
+    std::cout << ", no EXTENDED.DAT given\n";
+    return;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= extended.size()) {
+    std::cout << ", beyond the end of EXTENDED.DAT (" << extended.size() << " records)\n";
+    return;
+  }
+  std::cout << '\n';
+  for (int line = 1; line <= tunelore::ExtendedRecord::kLineCount; ++line) {
+    std::cout << kIndent << "  " << line << " |" << Shown(extended[index].Line(line).view()) << '\n';
+  }
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: dirview LISTING.DIR [EXTENDED.DAT]\n"
+                 "Shows every entry of a Renegade listing: its index, the file name as stored,\n"
+                 "the description and the extended description it points at.\n";
+    return 2;
+  }
+  std::unique_ptr<dos::Dos> dos;
+  std::string listing = HostPathOf(argv[1], dos);
+  std::optional<std::string> extended_path =
+      argc == 3 ? std::optional(HostPathOf(argv[2], dos)) : ExtendedBeside(listing);
+
+  auto records = ReadRecords<tunelore::DirRecord>(listing);
+  std::vector<tunelore::ExtendedRecord> extended;
+  if (extended_path) extended = ReadRecords<tunelore::ExtendedRecord>(*extended_path);
+
+  std::cout << argv[1] << ": " << records.size() << (records.size() == 1 ? " entry" : " entries");
+  if (extended_path) {
+    std::cout << "; " << *extended_path << ": " << extended.size() << " records";
+  } else {
+    std::cout << "; no EXTENDED.DAT beside it";
+  }
+  std::cout << "\n\n";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& record = records[i];
+    std::cout << std::setw(5) << i << "  ["
+              << Shown(record.FileName().view()) << "]  " << Shown(record.Description().view())
+              << '\n';
+    PrintExtended(record.ExtendedPointer(), extended, extended_path.has_value());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const Failure& failure) {
+    std::cerr << "dirview: " << failure.message << '\n';
+    return 1;
+  } catch (const fs::filesystem_error& error) {
+    std::cerr << "dirview: " << error.what() << '\n';
+    return 1;
+  }
+}
