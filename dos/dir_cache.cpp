@@ -1,7 +1,6 @@
 #include "dos/dir_cache.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +19,12 @@ constexpr std::size_t kMaxDirectories = 1024;
 
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t Now() {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
 }
 
 std::optional<std::vector<std::string>> ReadNames(const std::string& host_dir, int& err) {
@@ -51,9 +56,23 @@ std::shared_ptr<const DirListing> MakeListing(std::vector<std::string> names) {
   return listing;
 }
 
+std::optional<std::size_t> FindExact(const DirListing& listing, std::string_view name) {
+  auto it = std::lower_bound(listing.host_names.begin(), listing.host_names.end(), name);
+  if (it == listing.host_names.end() || *it != name) return std::nullopt;
+  return static_cast<std::size_t>(it - listing.host_names.begin());
+}
+
+bool Exists(const std::string& host_dir, std::string_view name) {
+  std::string path = host_dir == "/" ? "/" : host_dir + "/";
+  path += name;
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0;
+}
+
 }  // namespace
 
 std::optional<std::size_t> DirListing::Find(std::string_view component) const {
+  if (std::optional<std::size_t> exact = FindExact(*this, component)) return exact;
   std::string upper = UpperName(component);
   if (auto it = by_upper_host.find(upper); it != by_upper_host.end()) return it->second;
   if (auto it = by_dos_name.find(upper); it != by_dos_name.end()) return it->second;
@@ -61,10 +80,13 @@ std::optional<std::size_t> DirListing::Find(std::string_view component) const {
 }
 
 std::optional<std::string> DirCache::Lookup(const std::string& host_dir,
+                                            const struct stat& dir_status,
                                             std::string_view component) {
   bool reread = false;
-  const Entry* entry = Current(host_dir, reread);
+  const Entry* entry = Current(host_dir, dir_status, reread);
   if (!entry) return std::nullopt;
+  // A racy listing may lack a name made since; the host knows.
+  if (entry->racy && Exists(host_dir, component)) return std::string(component);
   std::optional<std::size_t> index = entry->listing->Find(component);
   if (!index && entry->racy && !reread) {
     int err = 0;
@@ -77,13 +99,13 @@ std::optional<std::string> DirCache::Lookup(const std::string& host_dir,
 }
 
 std::string DirCache::DosName(const std::string& host_dir, const std::string& host_name) {
+  struct stat dir_status;
   bool reread = false;
-  const Entry* entry = Current(host_dir, reread);
+  const Entry* entry =
+      ::stat(host_dir.c_str(), &dir_status) == 0 ? Current(host_dir, dir_status, reread) : nullptr;
   for (int attempt = 0; entry && attempt < 2; ++attempt) {
-    const std::vector<std::string>& names = entry->listing->host_names;
-    auto it = std::lower_bound(names.begin(), names.end(), host_name);
-    if (it != names.end() && *it == host_name) {
-      return entry->listing->dos_names[static_cast<std::size_t>(it - names.begin())];
+    if (std::optional<std::size_t> index = FindExact(*entry->listing, host_name)) {
+      return entry->listing->dos_names[*index];
     }
     if (reread || !entry->racy) break;
     int err = 0;
@@ -102,15 +124,15 @@ Result<std::shared_ptr<const DirListing>> DirCache::Reread(const std::string& ho
 
 void DirCache::Forget(const std::string& host_dir) { entries_.erase(host_dir); }
 
-const DirCache::Entry* DirCache::Current(const std::string& host_dir, bool& reread) {
+const DirCache::Entry* DirCache::Current(const std::string& host_dir,
+                                         const struct stat& dir_status, bool& reread) {
   auto it = entries_.find(host_dir);
   if (it != entries_.end()) {
-    struct stat st;
-    if (::stat(host_dir.c_str(), &st) == 0 &&
-        it->second.snapshot == Snapshot{st.st_dev, st.st_ino, Nanoseconds(st.st_mtim),
-                                        Nanoseconds(st.st_ctim)}) {
-      return &it->second;
-    }
+    const Entry& entry = it->second;
+    bool same = entry.snapshot == Snapshot{dir_status.st_dev, dir_status.st_ino,
+                                           Nanoseconds(dir_status.st_mtim),
+                                           Nanoseconds(dir_status.st_ctim)};
+    if (same && (!entry.racy || Now() - entry.last_change_ns < kRacyWindowNs)) return &entry;
   }
   reread = true;
   int err = 0;
@@ -125,16 +147,15 @@ const DirCache::Entry* DirCache::Load(const std::string& host_dir, int& err) {
     err = errno;
     return nullptr;
   }
-  timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::int64_t now = Now();
   std::optional<std::vector<std::string>> names = ReadNames(host_dir, err);
   if (!names) return nullptr;
 
   if (entries_.size() >= kMaxDirectories) entries_.clear();
   Entry entry;
   entry.snapshot = {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  std::int64_t last_change = std::max(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
-  entry.racy = Nanoseconds(now) - last_change < kRacyWindowNs;
+  entry.last_change_ns = std::max(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
+  entry.racy = now - entry.last_change_ns < kRacyWindowNs;
   entry.listing = MakeListing(std::move(*names));
   return &entries_.emplace(host_dir, std::move(entry)).first->second;
 }

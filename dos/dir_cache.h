@@ -1,9 +1,13 @@
 #pragma once
 // The listings of host directories with the DOS names of their entries, kept between calls so
 // that a name found without regard to case costs a stat of its directory, not a re-read. A
-// listing is read again when the directory's identity or its change times differ, when the
-// layer itself changed the directory, and, for a name it does not hold, when the directory
-// changed too recently for its timestamps to tell a later change apart.
+// listing is read again when the directory's identity or its change times differ and when the
+// layer itself changed the directory. A listing read so soon after a change that a later
+// change could share its timestamps is "racy": it is not trusted to say which names exist
+// (the host is asked for the exact name, and a name it lacks makes it read again), until it
+// is read again once the change is old enough.
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,14 +28,17 @@ struct DirListing {
   std::unordered_map<std::string, std::size_t> by_upper_host;
   std::unordered_map<std::string, std::size_t> by_dos_name;
 
-  // The entry a DOS name component stands for: a case variant of a host name, else an alias.
+  // The entry a DOS name component stands for: the exact host name, else its first case
+  // variant in byte order, else the host name of an alias.
   std::optional<std::size_t> Find(std::string_view component) const;
 };
 
 class DirCache {
  public:
-  // The host name in host_dir that component names without regard to case or as an alias.
-  std::optional<std::string> Lookup(const std::string& host_dir, std::string_view component);
+  // The host name in host_dir that component names (see DirListing::Find). dir_status is the
+  // caller's fresh stat of host_dir.
+  std::optional<std::string> Lookup(const std::string& host_dir, const struct stat& dir_status,
+                                    std::string_view component);
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
   std::string DosName(const std::string& host_dir, const std::string& host_name);
   // Reads host_dir afresh: a directory search must see every change.
@@ -50,12 +57,14 @@ class DirCache {
   struct Entry {
     std::shared_ptr<const DirListing> listing;
     Snapshot snapshot;
-    bool racy = false;  // changed so shortly before the read that a later change may hide
+    std::int64_t last_change_ns = 0;
+    bool racy = false;
   };
 
-  // The entry of host_dir, read again when the directory differs from its snapshot; reread
-  // tells whether this call read it. Nothing when the directory cannot be read.
-  const Entry* Current(const std::string& host_dir, bool& reread);
+  // The entry of host_dir, read again when the directory differs from its snapshot or a racy
+  // listing has grown old enough; reread tells whether this call read it. Nothing when the
+  // directory cannot be read.
+  const Entry* Current(const std::string& host_dir, const struct stat& dir_status, bool& reread);
   const Entry* Load(const std::string& host_dir, int& err);
 
   std::unordered_map<std::string, Entry> entries_;

@@ -53,18 +53,18 @@ Result<Resolved> Dos::Impl::Resolve(const DosPath& path) {
     return resolved;
   }
 
+  // Else one component at a time; each directory's stat both checks that it is one and
+  // tells the cache whether its listing still holds.
   std::string dir = resolved.root;
+  std::optional<struct stat> dir_status = Status(dir);
   for (std::string& component : resolved.components) {
-    std::string candidate = Join(dir, component);
+    if (!dir_status) break;
+    std::optional<std::string> host_name = cache.Lookup(dir, *dir_status, component);
+    if (!host_name) break;
+    std::string candidate = Join(dir, *host_name);
     std::optional<struct stat> status = Status(candidate);
-    if (!status) {
-      if (std::optional<std::string> host_name = cache.Lookup(dir, component)) {
-        candidate = Join(dir, *host_name);
-        status = Status(candidate);
-        if (status) component = *host_name;
-      }
-    }
     if (!status) break;
+    component = std::move(*host_name);
     ++resolved.found;
     if (resolved.found == resolved.components.size()) {
       resolved.status = *status;
@@ -73,6 +73,7 @@ Result<Resolved> Dos::Impl::Resolve(const DosPath& path) {
       break;
     }
     dir = std::move(candidate);
+    dir_status = status;
   }
   return resolved;
 }
