@@ -73,7 +73,9 @@ class HostConsoleImpl : public HostConsole {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      sigaction(kSignals[i], &action, &previous_[i]);
+      sigaction(kSignals[i], nullptr, &previous_[i]);
+      // A signal ignored by whoever started us (nohup) stays ignored.
+      if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
     }
     handlers_installed_ = true;
   }

@@ -1,7 +1,11 @@
 // Draws a known screen through the host console and exits, for the test that reads a real
 // terminal back. "stream" writes a few lines without taking the screen; "screen" draws the
-// status line and a work window the way the directory processor does.
+// status line and a work window the way the directory processor does; "hold FILE" draws the
+// same, writes its process id to FILE and waits a minute for a signal.
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string_view>
 
 #include "crt/host_console.h"
@@ -48,8 +52,12 @@ int main(int argc, char** argv) {
   auto host = crt::HostConsole::Open();
   if (mode == "stream") {
     WriteStream(host->console());
-  } else {
-    DrawScreen(host->console());
+    return 0;
+  }
+  DrawScreen(host->console());
+  if (mode == "hold" && argc > 2) {
+    std::ofstream(argv[2]) << ::getpid() << '\n';
+    host->console().Pause(60000);
   }
   return 0;
 }

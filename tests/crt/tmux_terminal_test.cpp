@@ -8,8 +8,11 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,20 +105,24 @@ class TmuxTerminalTest : public ::testing::Test {
     if (!socket_path_.empty()) std::filesystem::remove(socket_path_);
   }
 
-  // Runs the demo in a fresh 80x25 pane after a line the "shell" wrote, then a marker, and
-  // returns the pane with one line of history above it once the marker shows.
-  std::vector<PaneLine> RunDemo(const std::string& mode) {
-    const std::string shell = std::string("echo PROMPT; ") + CRT_SCREEN_DEMO + " " + mode +
-                              "; printf DONE; sleep 60";
-    EXPECT_EQ(RunShell("tmux -L " + server_ + " -f /dev/null new-session -d -x 80 -y 25 \"" + shell +
-                  "\""),
+  // Runs the demo in a fresh 80x25 pane after a line the "shell" wrote, then prints DONE and
+  // the demo's exit status.
+  void StartDemo(const std::string& args) {
+    const std::string shell = std::string("echo PROMPT; ") + CRT_SCREEN_DEMO + " " + args +
+                              "; printf \\\"DONE \\$?\\\"; sleep 60";
+    ASSERT_EQ(RunShell("tmux -L " + server_ + " -f /dev/null new-session -d -x 80 -y 25 \"" +
+                       shell + "\""),
               0);
     RunShell("tmux -L " + server_ + " display-message -p '#{socket_path}'", &socket_path_);
     while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
+  }
+
+  // The pane with some lines of history above it, once DONE shows (or after five seconds).
+  std::vector<PaneLine> CaptureWhenDone() {
     std::string capture;
     for (int attempt = 0; attempt < 100; ++attempt) {
       capture.clear();
-      RunShell("tmux -L " + server_ + " capture-pane -p -e -N -S -1", &capture);
+      RunShell("tmux -L " + server_ + " capture-pane -p -e -N -S -5", &capture);
       if (capture.find("DONE") != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -131,13 +138,57 @@ class TmuxTerminalTest : public ::testing::Test {
     return lines;
   }
 
+  // The drawn screen left in the pane, from its status line on, and what the shell wrote below.
+  void ExpectDemoScreenThen(const std::vector<PaneLine>& lines, const std::string& below) {
+    std::size_t status = 0;
+    while (status < lines.size() && Text(lines[status]).find("Now processing") == std::string::npos) {
+      ++status;
+    }
+    ASSERT_LT(status + 25, lines.size()) << "status line not found or screen cut short";
+    const PaneLine& bar = lines[status];
+    ASSERT_EQ(bar.size(), 80u);
+    EXPECT_EQ(Text(bar).substr(0, 24), " Now processing SONG.MOD");
+    EXPECT_EQ(bar[1].fg, 15);
+    EXPECT_EQ(bar[1].bg, 4);  // blue
+    EXPECT_EQ(bar[17].fg, 14);
+    EXPECT_EQ(bar[78].bg, 4);
+    EXPECT_EQ(bar[79].bg, 0) << "column 80 is not part of the window";
+
+    EXPECT_EQ(Text(lines[status + 1]).substr(0, 10), "Plain grey");
+    EXPECT_EQ(lines[status + 1][0].fg, 7);
+    const PaneLine& blink = lines[status + 2];
+    EXPECT_EQ(Text(blink).substr(0, 12), "Blinking red");
+    EXPECT_EQ(blink[0].fg, 9);
+    EXPECT_TRUE(blink[0].blink);
+    EXPECT_FALSE(blink[12].blink);
+    EXPECT_EQ(Text(lines[status + 3]).substr(0, 17), "☺♥░█⌂ß");
+    EXPECT_EQ(lines[status + 3][0].fg, 11);  // yellow
+    const PaneLine& brown = lines[status + 4];
+    EXPECT_EQ(Text(brown).substr(0, 14), "Green on brown");
+    EXPECT_EQ(brown[0].fg, 2);
+    EXPECT_EQ(brown[0].bg, 3);
+
+    // The last screen row, then the shell's output below it (a shell may first report the
+    // signal), in the terminal's own colours.
+    EXPECT_EQ(lines[status + 24].size(), 80u);
+    const PaneLine& shell = lines[status + 25];
+    ASSERT_FALSE(shell.empty());
+    EXPECT_EQ(shell[0].fg, -1);
+    EXPECT_EQ(shell[0].bg, -1);
+    bool found = false;
+    for (std::size_t i = status + 25; i < lines.size(); ++i) {
+      found = found || Text(lines[i]).rfind(below, 0) == 0;
+    }
+    EXPECT_TRUE(found) << below;
+  }
+
   std::string server_;
   std::string socket_path_;
 };
 
 TEST_F(TmuxTerminalTest, TextBeforeTheScreenIsTakenComesBelowTheShellsLines) {
-  const std::vector<PaneLine> lines = RunDemo("stream");
-  ASSERT_GE(lines.size(), 4u);
+  StartDemo("stream");
+  const std::vector<PaneLine> lines = CaptureWhenDone();
   std::size_t first = 0;
   while (first < lines.size() && Text(lines[first]).rfind("PROMPT", 0) != 0) ++first;
   ASSERT_LT(first + 3, lines.size()) << "no PROMPT line";
@@ -148,42 +199,29 @@ TEST_F(TmuxTerminalTest, TextBeforeTheScreenIsTakenComesBelowTheShellsLines) {
   EXPECT_EQ(Text(second).substr(0, 11), "Second line");
   EXPECT_EQ(second[0].fg, 9);   // light red
   EXPECT_EQ(second[7].fg, 14);  // light cyan
-  EXPECT_EQ(Text(lines[first + 3]).substr(0, 4), "DONE");
+  EXPECT_EQ(Text(lines[first + 3]).substr(0, 6), "DONE 0");
 }
 
 TEST_F(TmuxTerminalTest, TheDrawnScreenStaysAfterExitWithTheShellBelowIt) {
-  const std::vector<PaneLine> lines = RunDemo("screen");
-  std::size_t status = 0;
-  while (status < lines.size() && Text(lines[status]).find("Now processing") == std::string::npos) {
-    ++status;
+  StartDemo("screen");
+  ExpectDemoScreenThen(CaptureWhenDone(), "DONE 0");
+}
+
+TEST_F(TmuxTerminalTest, ATerminationSignalLeavesTheScreenAndASaneTerminal) {
+  const std::filesystem::path pid_file =
+      std::filesystem::temp_directory_path() / (server_ + ".pid");
+  std::filesystem::remove(pid_file);
+  StartDemo("hold " + pid_file.string());
+  std::string pid_text;
+  for (int attempt = 0; attempt < 100 && !pid_text.ends_with('\n'); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(pid_file);
+    pid_text.assign(std::istreambuf_iterator<char>(in), {});
   }
-  ASSERT_LT(status + 25, lines.size()) << "status line not found or screen cut short";
-  const PaneLine& bar = lines[status];
-  ASSERT_EQ(bar.size(), 80u);
-  EXPECT_EQ(Text(bar).substr(0, 24), " Now processing SONG.MOD");
-  EXPECT_EQ(bar[1].fg, 15);
-  EXPECT_EQ(bar[1].bg, 4);  // blue
-  EXPECT_EQ(bar[17].fg, 14);
-  EXPECT_EQ(bar[78].bg, 4);
-  EXPECT_EQ(bar[79].bg, 0) << "column 80 is not part of the window";
-
-  EXPECT_EQ(Text(lines[status + 1]).substr(0, 10), "Plain grey");
-  EXPECT_EQ(lines[status + 1][0].fg, 7);
-  const PaneLine& blink = lines[status + 2];
-  EXPECT_EQ(Text(blink).substr(0, 12), "Blinking red");
-  EXPECT_EQ(blink[0].fg, 9);
-  EXPECT_TRUE(blink[0].blink);
-  EXPECT_FALSE(blink[12].blink);
-  EXPECT_EQ(Text(lines[status + 3]).substr(0, 17), "☺♥░█⌂ß");
-  EXPECT_EQ(lines[status + 3][0].fg, 11);  // yellow
-  const PaneLine& brown = lines[status + 4];
-  EXPECT_EQ(Text(brown).substr(0, 14), "Green on brown");
-  EXPECT_EQ(brown[0].fg, 2);
-  EXPECT_EQ(brown[0].bg, 3);
-
-  // The last screen row, then the shell's output on the row below it.
-  EXPECT_EQ(lines[status + 24].size(), 80u);
-  EXPECT_EQ(Text(lines[status + 25]).substr(0, 4), "DONE");
+  std::filesystem::remove(pid_file);
+  ASSERT_TRUE(pid_text.ends_with('\n')) << "the demo did not start";
+  ASSERT_EQ(::kill(std::stoi(pid_text), SIGTERM), 0);
+  ExpectDemoScreenThen(CaptureWhenDone(), "DONE 143");  // 128 + SIGTERM: the signal took its course
 }
 
 }  // namespace
