@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "dos/dos.h"
 #include "dos_fixture.h"
 
@@ -113,6 +116,19 @@ TEST_F(DosTest, CacheNoticesChangesMadeBehindItsBack) {
   std::filesystem::remove(root / "data/one.dat");
   root.Write("data/One.dat", "one");
   EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "one");
+}
+
+// A listing read well after the directory's last change is trusted without asking the host;
+// a change made later must still be seen.
+TEST_F(DosTest, SettledListingNoticesChangesToo) {
+  root.Write("data/one.dat", "1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "1");
+  EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "<error 2>");
+  root.Write("data/two.dat", "2");
+  EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "2");
+  std::filesystem::rename(root / "data/one.dat", root / "data/One.dat");
+  EXPECT_EQ(ReadAll("DATA\\one.dat"), "1");
 }
 
 TEST(DriveMap, ParsesTheDriveSetting) {
