@@ -11,9 +11,10 @@ same PKUNZIP.EXE adapter calls from a shell loop. Peak memory is the maximum res
 size that /usr/bin/time reports. Two more runs tell the listing's length from the folder's
 size: a long listing over a small folder and a short listing over a big one.
 
-tunelore pauses 1000 ms after its backup; the benchmark's listings hold no entry that would
-make it pause again, and that one second is taken off its times. Each figure is the best of
-RUNS runs (warm caches).
+tunelore pauses 1000 ms after its backup and for entries it cannot process; the listings here
+hold no such entry, and with its output going to a file (the plain display) tunelore skips
+its pauses altogether, so nothing is taken off its times. Each figure is the best of RUNS runs
+(warm caches).
 """
 
 import os
@@ -28,7 +29,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 import bbsfix  # noqa: E402
 
 RUNS = 3
-BACKUP_PAUSE = 1.0
 ZIP_COUNT = 200
 MODULE = bbsfix.mod_bytes("bench", orders=[0], volumes=[64] * 4)
 SUMMARY = bbsfix.expected_summary(MODULE)
@@ -84,7 +84,7 @@ def run_tunelore(build_dir, tree, listing_name, work):
     os.makedirs(os.path.join(tree.start_dir, "temp"), exist_ok=True)
     seconds, peak = timed([os.path.join(build_dir, "bin", "tunelore"), listing_name, "3"],
                           tree.start_dir, os.path.join(work, "tunelore.out"))
-    return seconds - BACKUP_PAUSE, peak
+    return seconds, peak
 
 
 def check_described(tree, base, expected_count):
@@ -137,7 +137,7 @@ def per_entry_us(seconds, count):
 
 def report(rows, memory_rows, zips):
     lines = ["Plain modules, `tunelore LISTING 3 > file` against the floor program "
-             f"(best of {RUNS}; tunelore's {BACKUP_PAUSE:.0f} s backup pause taken off):", "",
+             f"(best of {RUNS}):", "",
              "| Modules | tunelore s | tunelore µs/entry | floor µs/entry | ratio (goal <= 1.5) "
              "| tunelore peak RSS KB | floor peak RSS KB |",
              "|---:|---:|---:|---:|---:|---:|---:|"]
