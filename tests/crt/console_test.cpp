@@ -205,6 +205,15 @@ TEST_F(ConsoleTest, PauseDrawsThenWaits) {
   EXPECT_EQ(clock.pauses, std::vector<int>{1000});
 }
 
+TEST_F(ConsoleTest, AChildProgramGetsADrawnScreenAndItIsDrawnAgainAfterwards) {
+  console.Write("a");
+  console.BeforeChild();
+  EXPECT_EQ(display.flushes(), 1);
+  console.AfterChild();
+  EXPECT_EQ(display.flushes(), 2);
+  EXPECT_EQ(display.children(), 1);
+}
+
 TEST_F(ConsoleTest, PlacedCursorIsShownUntilTheTextCursorMoves) {
   console.GotoXY(3, 3);
   console.PlaceCursor(40, 12);
