@@ -84,7 +84,7 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   for (const ArchiveEntry& entry : listing.entries) {
     const std::string reason = UnsafeReason(entry);
     if (!reason.empty())
-      return archive + ": refused, entry \"" + entry.name + "\" is " + reason;
+      return archive + ": refused, entry \"" + entry.name + "\" " + reason;
     holds_file = holds_file || entry.kind == EntryKind::kFile;
   }
   if (!holds_file) return archive + ": the archive holds no file";

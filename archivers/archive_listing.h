@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace archivers {
@@ -26,11 +27,14 @@ struct Listing {
   std::string problem;  // empty when the headers read cleanly; else why the archive is damaged
 };
 
+// A listing that says only why the archive cannot be read.
+inline Listing Damaged(std::string problem) { return Listing{{}, std::move(problem)}; }
+
 Listing ListZip(std::span<const std::uint8_t> archive);
 Listing ListArj(std::span<const std::uint8_t> archive);
 Listing ListLzh(std::span<const std::uint8_t> archive);
 
-// Why an entry must not be unpacked ("an absolute path", "a \"..\" component", "a link"), or
+// Why an entry must not be unpacked ("has an absolute path", "is a link or special file"), or
 // an empty text when it is harmless.
 std::string UnsafeReason(const ArchiveEntry& entry);
 

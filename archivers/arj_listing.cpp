@@ -28,8 +28,6 @@ enum FileType : std::uint8_t {
   kChapterLabel = 5,
 };
 
-Listing Damaged(std::string problem) { return Listing{{}, std::move(problem)}; }
-
 // The basic header at `at` (its bytes behind the id and size), if it is whole and its CRC
 // is right; an empty span for the end-of-archive header.
 std::optional<std::span<const std::uint8_t>> HeaderAt(std::span<const std::uint8_t> archive,

@@ -22,8 +22,6 @@ constexpr std::uint8_t kExtUnixMode = 0x50;
 constexpr std::uint8_t kUnixLevel0Extension = 'U';
 constexpr std::uint32_t kTypeLink = 0120000;
 
-Listing Damaged(std::string problem) { return Listing{{}, std::move(problem)}; }
-
 struct Header {
   std::string name;
   std::string directory;

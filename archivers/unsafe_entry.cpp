@@ -25,10 +25,10 @@ bool HasDotDotComponent(std::string_view path) {
 
 std::string UnsafeReason(const ArchiveEntry& entry) {
   const std::string_view name = entry.name;
-  if (entry.kind == EntryKind::kLink) return "a link or special file";
-  if (!name.empty() && IsSeparator(name.front())) return "an absolute path";
-  if (name.size() >= 2 && name[1] == ':') return "a drive letter";
-  if (HasDotDotComponent(name)) return "a \"..\" component";
+  if (entry.kind == EntryKind::kLink) return "is a link or special file";
+  if (!name.empty() && IsSeparator(name.front())) return "has an absolute path";
+  if (name.size() >= 2 && name[1] == ':') return "names a drive";
+  if (HasDotDotComponent(name)) return "has a \"..\" component";
   return {};
 }
 

@@ -19,8 +19,6 @@ constexpr std::size_t kEntrySize = 46;
 constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr std::uint32_t kDosDirectory = 0x10;
 
-Listing Damaged(std::string problem) { return Listing{{}, std::move(problem)}; }
-
 EntryKind KindOf(const std::string& name, std::uint32_t external_attributes) {
   const std::uint32_t mode = external_attributes >> 16;
   if (IsSpecialType(mode)) return EntryKind::kLink;

@@ -1,0 +1,305 @@
+// The adapters as tunelore starts them: a DOS command tail, drives mapped by TUNELORE_DRIVES,
+// Debian's archivers underneath.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "archivers/quiet_runner.h"
+#include "crafted_archives.h"
+#include "dos/dos.h"
+#include "run_program.h"
+
+namespace archivers_test {
+namespace {
+namespace fs = std::filesystem;
+using e2e::ReadFile;
+using e2e::WriteFile;
+
+enum class Kind { kZip, kArj, kLzh };
+
+const char* Program(Kind kind) {
+  switch (kind) {
+    case Kind::kZip: return PKUNZIP_BIN;
+    case Kind::kArj: return ARJ_BIN;
+    case Kind::kLzh: return LHARC_BIN;
+  }
+  return "";
+}
+
+std::string Extension(Kind kind) {
+  return kind == Kind::kZip ? "ZIP" : kind == Kind::kArj ? "ARJ" : "LZH";
+}
+
+std::string Craft(Kind kind, const std::vector<CraftedEntry>& entries) {
+  return kind == Kind::kZip ? CraftZip(entries)
+         : kind == Kind::kArj ? CraftArj(entries)
+                              : CraftLzh(entries);
+}
+
+std::string Tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const auto found = archivers::FindOnPath(name, path ? path : "/usr/bin:/bin");
+  if (!found) throw std::runtime_error(name + " is not installed");
+  return *found;
+}
+
+// The real tools make the archive from the files in dir.
+void Pack(Kind kind, const fs::path& dir, const fs::path& archive,
+          const std::vector<std::string>& files) {
+  std::vector<std::string> args;
+  std::string tool;
+  switch (kind) {
+    case Kind::kZip: tool = "zip"; args = {"-q", "-r", archive.string()}; break;
+    case Kind::kArj: tool = "arj"; args = {"a", "-r", archive.string()}; break;
+    case Kind::kLzh: tool = "lha"; args = {"a", archive.string()}; break;  // jlha-utils
+  }
+  args.insert(args.end(), files.begin(), files.end());
+  const auto run = e2e::RunProgram(Tool(tool), args, dir);
+  ASSERT_EQ(run.exit_code, 0) << tool << ": " << run.out << run.err;
+  ASSERT_TRUE(fs::is_regular_file(archive));
+}
+
+// A host folder as drives C: and D:. D:\FILES holds archives, C:\TL\TEMP is the target with
+// a parent and a sibling holding a file each, so a write outside it would show.
+class AdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root() / "c/tl/temp");
+    fs::create_directories(root() / "c/tl/sibling");
+    fs::create_directories(root() / "d/files");
+    WriteFile(root() / "c/tl/parent.txt", "parent");
+    WriteFile(root() / "c/tl/sibling/victim.txt", "victim");
+  }
+
+  fs::path root() const { return dir_.path(); }
+  fs::path target() const { return root() / "c/tl/temp"; }
+
+  std::string PlaceArchive(Kind kind, const std::string& bytes) {
+    WriteFile(root() / "d/files" / ("song." + Extension(kind)), bytes);
+    return "SONG." + Extension(kind);
+  }
+
+  // The tail tunelore builds for AreaDir D:\FILES\ and TempDir C:\TL\TEMP.
+  static std::vector<std::string> Tail(Kind kind, const std::string& name) {
+    switch (kind) {
+      case Kind::kZip: return {"D:\\FILES\\" + name, "C:\\TL\\TEMP"};
+      case Kind::kArj: return {"e", "D:\\FILES\\" + name, "C:\\TL\\TEMP"};
+      case Kind::kLzh: return {"e", "D:\\FILES\\\\" + name};
+    }
+    return {};
+  }
+
+  e2e::ProgramRun Run(Kind kind, const std::vector<std::string>& tail,
+                      std::map<std::string, std::string> env = {}) {
+    env["TUNELORE_DRIVES"] = "C=" + (root() / "c").string() + ";D=" + (root() / "d").string();
+    // LHARC.EXE unpacks into the current directory, which tunelore keeps at TempDir.
+    return e2e::RunProgram(Program(kind), tail, target(), env);
+  }
+
+  // Every path below the root but the target, with its contents or link target.
+  std::map<std::string, std::string> Outside() const {
+    std::map<std::string, std::string> seen;
+    for (auto it = fs::recursive_directory_iterator(root()); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path() == target()) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const auto rel = fs::relative(it->path(), root()).string();
+      if (it->is_symlink()) seen[rel] = "-> " + fs::read_symlink(it->path()).string();
+      else if (it->is_regular_file()) seen[rel] = ReadFile(it->path());
+      else seen[rel] = "<dir>";
+    }
+    return seen;
+  }
+
+  std::vector<std::string> TargetNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(target()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  e2e::TempDir dir_;
+};
+
+class RealArchiveTest : public AdapterTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
+  const Kind kind = GetParam();
+  const fs::path src = root() / "src";
+  fs::create_directories(src / "sub");
+  WriteFile(src / "song.mod", "new song");
+  WriteFile(src / "README.TXT", "read me");
+  WriteFile(src / "sub/inner.mod", "inner");
+  const fs::path archive = root() / "d/files" / ("song." + Extension(kind));
+  Pack(kind, src, archive, {"song.mod", "README.TXT", kind == Kind::kLzh ? "sub/inner.mod" : "sub"});
+  // A read-only file of an earlier run with the same name is replaced.
+  WriteFile(target() / "song.mod", "old song");
+  fs::permissions(target() / "song.mod", fs::perms::owner_read, fs::perm_options::replace);
+  const auto outside = Outside();
+
+  const auto run = Run(kind, Tail(kind, "SONG." + Extension(kind)));
+
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(target() / "song.mod"), "new song");
+  EXPECT_EQ(ReadFile(target() / "inner.mod"), "inner");
+  // Three ordinary files and nothing else: no directory, no staging left behind.
+  EXPECT_EQ(TargetNames().size(), 3u);
+  for (const auto& entry : fs::directory_iterator(target()))
+    EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
+  EXPECT_EQ(Outside(), outside);
+
+  auto drives = dos::DriveMap::Parse("C=" + (root() / "c").string());
+  ASSERT_TRUE(drives);
+  auto dos = dos::Dos::Start(*drives, target().string());
+  ASSERT_TRUE(dos);
+  const auto found = (*dos)->Find("*.*", dos::attr::kArchive);
+  ASSERT_TRUE(found);
+  std::vector<std::string> names;
+  for (const auto& entry : *found) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"INNER.MOD", "README.TXT", "SONG.MOD"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RealArchiveTest, ::testing::Values(Kind::kZip, Kind::kArj, Kind::kLzh),
+                         [](const auto& info) { return Extension(info.param); });
+
+// Crafted archives: each trick beside a harmless entry; the safe row shows the crafted bytes
+// are read by the real tool.
+struct CraftedCase {
+  const char* label;
+  Kind kind;
+  std::function<std::vector<CraftedEntry>(const fs::path& root)> entries;
+  bool refused;
+};
+
+std::vector<CraftedEntry> Safe(const fs::path&) { return {{"ok.mod", "fine"}, {"sub/deep.mod", "deep"}}; }
+std::vector<CraftedEntry> Absolute(const fs::path& root) {
+  return {{"ok.mod", "fine"}, {(root / "c/tl/sibling/abs.mod").string(), "evil"}};
+}
+std::vector<CraftedEntry> DotDot(const fs::path&) {
+  return {{"ok.mod", "fine"}, {"../sibling/dotdot.mod", "evil"}, {"../victim.txt", "evil"}};
+}
+// A link out of the target, then a file of the same name that would be written through it.
+std::vector<CraftedEntry> Link(const fs::path& root) {
+  return {{"link.txt", (root / "c/tl/sibling/victim.txt").string(), true},
+          {"link.txt", "evil"},
+          {"ok.mod", "fine"}};
+}
+
+void PrintTo(const CraftedCase& c, std::ostream* os) { *os << c.label; }
+
+class CraftedArchiveTest : public AdapterTest, public ::testing::WithParamInterface<CraftedCase> {};
+
+TEST_P(CraftedArchiveTest, WritesNothingOutsideTheTarget) {
+  const CraftedCase& c = GetParam();
+  const std::string name = PlaceArchive(c.kind, Craft(c.kind, c.entries(root())));
+  const auto outside = Outside();
+
+  const auto run = Run(c.kind, Tail(c.kind, name));
+
+  EXPECT_EQ(Outside(), outside);
+  if (c.refused) {
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(TargetNames(), (std::vector<std::string>{"deep.mod", "ok.mod"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tricks, CraftedArchiveTest,
+    ::testing::Values(CraftedCase{"ZipSafe", Kind::kZip, Safe, false},
+                      CraftedCase{"ZipAbsolute", Kind::kZip, Absolute, true},
+                      CraftedCase{"ZipDotDot", Kind::kZip, DotDot, true},
+                      CraftedCase{"ZipLink", Kind::kZip, Link, true},
+                      CraftedCase{"ArjSafe", Kind::kArj, Safe, false},
+                      CraftedCase{"ArjAbsolute", Kind::kArj, Absolute, true},
+                      CraftedCase{"ArjDotDot", Kind::kArj, DotDot, true},
+                      CraftedCase{"ArjLink", Kind::kArj, Link, true},
+                      CraftedCase{"LzhSafe", Kind::kLzh, Safe, false},
+                      CraftedCase{"LzhAbsolute", Kind::kLzh, Absolute, true},
+                      CraftedCase{"LzhDotDot", Kind::kLzh, DotDot, true},
+                      CraftedCase{"LzhLink", Kind::kLzh, Link, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ARJ keeps hard links as links of its own kind; the real arj makes one here.
+TEST_F(AdapterTest, RefusesArjHardLink) {
+  const fs::path src = root() / "src";
+  fs::create_directories(src);
+  WriteFile(src / "song.mod", "song");
+  fs::create_hard_link(src / "song.mod", src / "copy.mod");
+  Pack(Kind::kArj, src, root() / "d/files/song.arj", {"song.mod", "copy.mod"});
+
+  const auto run = Run(Kind::kArj, Tail(Kind::kArj, "SONG.ARJ"));
+
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+  EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+}
+
+enum class Failure { kMissingArchive, kCutShort, kBadData, kNoFile, kNoArchiver, kShortTail };
+
+struct FailureCase {
+  Kind kind;
+  Failure failure;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << Extension(c.kind) << " case " << static_cast<int>(c.failure);
+}
+
+class FailureTest : public AdapterTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, EndsNonZeroWithOneLine) {
+  const auto [kind, failure] = GetParam();
+  const std::string song = "0123456789abcdef";
+  std::string bytes = Craft(kind, {{"song.mod", song}});
+  if (failure == Failure::kCutShort) bytes.resize(bytes.size() / 2);
+  if (failure == Failure::kBadData) bytes[bytes.find(song) + 3] ^= 0x55;
+  if (failure == Failure::kNoFile) bytes = Craft(kind, {});
+  std::string name = PlaceArchive(kind, bytes);
+  if (failure == Failure::kMissingArchive) name = "NONE." + Extension(kind);
+  auto tail = Tail(kind, name);
+  if (failure == Failure::kShortTail) tail.pop_back();
+  std::map<std::string, std::string> env;
+  if (failure == Failure::kNoArchiver) env["PATH"] = (root() / "nothing").string();
+
+  const auto run = Run(kind, tail, env);
+
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+}
+
+std::vector<FailureCase> AllFailures() {
+  std::vector<FailureCase> cases;
+  for (Kind kind : {Kind::kZip, Kind::kArj, Kind::kLzh})
+    for (Failure f : {Failure::kMissingArchive, Failure::kCutShort, Failure::kBadData,
+                      Failure::kNoFile, Failure::kNoArchiver, Failure::kShortTail})
+      cases.push_back({kind, f});
+  return cases;
+}
+
+std::string FailureName(const ::testing::TestParamInfo<FailureCase>& info) {
+  static const char* const kNames[] = {"MissingArchive", "CutShort", "BadData",
+                                       "NoFile", "NoArchiver", "ShortTail"};
+  return Extension(info.param.kind) + kNames[static_cast<int>(info.param.failure)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, ::testing::ValuesIn(AllFailures()), FailureName);
+
+}  // namespace
+}  // namespace archivers_test
