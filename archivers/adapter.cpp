@@ -1,5 +1,6 @@
 #include "archivers/adapter.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +98,8 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
       runner.Run(*tool, adapter.arguments(*archive_host, staging->path()), staging->path());
   if (!exit.started) return "cannot start " + *tool;
   if (exit.exit_code != 0)
-    return archive + ": " + std::string(adapter.tool) + " failed with exit code " +
-           std::to_string(exit.exit_code) + " (damaged archive?)";
+    return archive + ": " + std::string(adapter.tool) + " could not unpack it (exit code " +
+           std::to_string(exit.exit_code) + ")";
 
   const StagedFiles staged = CollectStaged(staging->path());
   if (!staged.problem.empty()) return staged.problem;
