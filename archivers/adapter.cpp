@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -41,8 +42,21 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// One run; returns the problem, or "" when the archive was unpacked.
-std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words) {
+// Entry names come from the archive; the message must stay one line.
+std::string Printable(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  return name;
+}
+
+struct HostPaths {
+  std::string archive;
+  std::string target;
+};
+
+// The DOS paths of the tail on the host; the problem, or "".
+std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
+                      HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !SameWord(words[0], adapter.verb)))
@@ -63,21 +77,22 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
   if (archive_host->find_first_of("*?[") != std::string::npos)
     return archive + ": a name with wildcard characters is not unpacked";
-  std::string target_host = cwd;
+  paths.archive = *archive_host;
+
+  paths.target = cwd;
   if (adapter.names_target) {
     const auto host = (*dos)->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
-    target_host = *host;
+    paths.target = *host;
+    if (!fs::is_directory(paths.target, error)) return words.back() + ": directory not found";
   }
-  if (!fs::is_directory(target_host, error)) return words.back() + ": directory not found";
+  return {};
+}
 
-  const char* path_value = std::getenv("PATH");
-  const auto tool = FindOnPath(adapter.tool, path_value ? path_value : "/usr/bin:/bin");
-  if (!tool)
-    return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package " +
-           std::string(adapter.tool_package) + ")";
-
-  const auto bytes = ReadWhole(*archive_host);
+// Reads the archive's own headers: damaged, unsafe or empty archives are refused whole.
+std::string CheckArchive(const Adapter& adapter, const std::string& archive,
+                         const std::string& archive_host) {
+  const auto bytes = ReadWhole(archive_host);
   if (!bytes) return archive + ": cannot read the archive";
   const Listing listing = adapter.list(*bytes);
   if (!listing.problem.empty()) return archive + ": " + listing.problem;
@@ -85,18 +100,23 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   for (const ArchiveEntry& entry : listing.entries) {
     const std::string reason = UnsafeReason(entry);
     if (!reason.empty())
-      return archive + ": refused, entry \"" + entry.name + "\" " + reason;
+      return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + reason;
     holds_file = holds_file || entry.kind == EntryKind::kFile;
   }
   if (!holds_file) return archive + ": the archive holds no file";
+  return {};
+}
 
+// Runs the tool into a staging directory inside the target and moves its ordinary files out.
+std::string UnpackFlat(const Adapter& adapter, const std::string& archive, const std::string& tool,
+                       const HostPaths& paths) {
   std::string problem;
-  auto staging = StagingDir::Make(target_host, problem);
+  auto staging = StagingDir::Make(paths.target, problem);
   if (!staging) return problem;
   QuietProcessRunner runner(EnvironmentWithout(adapter.option_variables));
   const dos::ChildExit exit =
-      runner.Run(*tool, adapter.arguments(*archive_host, staging->path()), staging->path());
-  if (!exit.started) return "cannot start " + *tool;
+      runner.Run(tool, adapter.arguments(paths.archive, staging->path()), staging->path());
+  if (!exit.started) return "cannot start " + tool;
   if (exit.exit_code != 0)
     return archive + ": " + std::string(adapter.tool) + " could not unpack it (exit code " +
            std::to_string(exit.exit_code) + ")";
@@ -104,11 +124,29 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   const StagedFiles staged = CollectStaged(staging->path());
   if (!staged.problem.empty()) return staged.problem;
   if (!staged.refused.empty())
-    return archive + ": refused, \"" + staged.refused.front() + "\" is no ordinary file";
+    return archive + ": refused, \"" + Printable(staged.refused.front()) + "\" is no ordinary file";
   if (staged.files.empty()) return archive + ": the archive holds no file";
-  problem = MoveFlat(staged.files, target_host);
+  problem = MoveFlat(staged.files, paths.target);
   if (!problem.empty()) return problem;
   return staging->Remove();
+}
+
+// One run; returns the problem, or "" when the archive was unpacked.
+std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words) {
+  HostPaths paths;
+  std::string problem = FindPaths(adapter, words, paths);
+  if (!problem.empty()) return problem;
+  const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
+
+  const char* path_value = std::getenv("PATH");
+  const auto tool = FindOnPath(adapter.tool, path_value ? path_value : "/usr/bin:/bin");
+  if (!tool)
+    return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package " +
+           std::string(adapter.tool_package) + ")";
+
+  problem = CheckArchive(adapter, archive, paths.archive);
+  if (!problem.empty()) return problem;
+  return UnpackFlat(adapter, archive, *tool, paths);
 }
 
 }  // namespace

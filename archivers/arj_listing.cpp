@@ -32,8 +32,7 @@ enum FileType : std::uint8_t {
 // is right; an empty span for the end-of-archive header.
 std::optional<std::span<const std::uint8_t>> HeaderAt(std::span<const std::uint8_t> archive,
                                                       std::size_t at) {
-  if (!Holds(archive, at, 4) || archive[at] != kId0 || archive[at + 1] != kId1)
-    return std::nullopt;
+  if (!Holds(archive, at, 4) || archive[at] != kId0 || archive[at + 1] != kId1) return std::nullopt;
   const std::size_t size = Le16(archive, at + 2);
   if (size == 0) return std::span<const std::uint8_t>{};
   if (size < kFixedPart || size > kMaxHeader || !Holds(archive, at + 4, size + 4))

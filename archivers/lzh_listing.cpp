@@ -110,8 +110,8 @@ Listing ListLzh(std::span<const std::uint8_t> archive) {
     } else if (level == 2) {
       const std::size_t size = Le16(archive, at);
       if (size < kLevel2BaseSize || !Holds(archive, at, size)) return Damaged("damaged LZH header");
-      data = ReadExtendedHeaders(archive, at + kLevel2BaseSize, Le16(archive, at + 24),
-                                 at + size, header);
+      data = ReadExtendedHeaders(archive, at + kLevel2BaseSize, Le16(archive, at + 24), at + size,
+                                 header);
       if (data == 0) return Damaged("damaged LZH header");
       data = at + size;
     } else {

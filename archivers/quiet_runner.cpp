@@ -16,7 +16,8 @@ std::optional<std::string> FindOnPath(std::string_view name, std::string_view pa
   while (!path_value.empty()) {
     const std::size_t colon = path_value.find(':');
     const std::string_view dir = path_value.substr(0, colon);
-    path_value = colon == std::string_view::npos ? std::string_view{} : path_value.substr(colon + 1);
+    path_value =
+        colon == std::string_view::npos ? std::string_view{} : path_value.substr(colon + 1);
     if (dir.empty() || dir.front() != '/') continue;
     std::string candidate(dir);
     candidate += '/';

@@ -62,10 +62,10 @@ std::string MoveFlat(const std::vector<std::string>& files, const std::string& t
     // Scratch copies: readable and writable as the archive says, never executable or setuid.
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, error);
     if (!error) {
-      const fs::perms kept = fs::status(file, error).permissions() &
-                             (fs::perms::owner_read | fs::perms::owner_write |
-                              fs::perms::group_read | fs::perms::group_write |
-                              fs::perms::others_read | fs::perms::others_write);
+      const fs::perms kept =
+          fs::status(file, error).permissions() &
+          (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
       if (!error) fs::permissions(file, kept, fs::perm_options::replace, error);
     }
     const fs::path destination = fs::path(target) / fs::path(file).filename();

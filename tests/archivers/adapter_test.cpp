@@ -24,9 +24,12 @@ enum class Kind { kZip, kArj, kLzh };
 
 const char* Program(Kind kind) {
   switch (kind) {
-    case Kind::kZip: return PKUNZIP_BIN;
-    case Kind::kArj: return ARJ_BIN;
-    case Kind::kLzh: return LHARC_BIN;
+    case Kind::kZip:
+      return PKUNZIP_BIN;
+    case Kind::kArj:
+      return ARJ_BIN;
+    case Kind::kLzh:
+      return LHARC_BIN;
   }
   return "";
 }
@@ -36,7 +39,7 @@ std::string Extension(Kind kind) {
 }
 
 std::string Craft(Kind kind, const std::vector<CraftedEntry>& entries) {
-  return kind == Kind::kZip ? CraftZip(entries)
+  return kind == Kind::kZip   ? CraftZip(entries)
          : kind == Kind::kArj ? CraftArj(entries)
                               : CraftLzh(entries);
 }
@@ -54,9 +57,18 @@ void Pack(Kind kind, const fs::path& dir, const fs::path& archive,
   std::vector<std::string> args;
   std::string tool;
   switch (kind) {
-    case Kind::kZip: tool = "zip"; args = {"-q", "-r", archive.string()}; break;
-    case Kind::kArj: tool = "arj"; args = {"a", "-r", archive.string()}; break;
-    case Kind::kLzh: tool = "lha"; args = {"a", archive.string()}; break;  // jlha-utils
+    case Kind::kZip:
+      tool = "zip";
+      args = {"-q", "-r", archive.string()};
+      break;
+    case Kind::kArj:
+      tool = "arj";
+      args = {"a", "-r", archive.string()};
+      break;
+    case Kind::kLzh:
+      tool = "lha";
+      args = {"a", archive.string()};
+      break;  // jlha-utils
   }
   args.insert(args.end(), files.begin(), files.end());
   const auto run = e2e::RunProgram(Tool(tool), args, dir);
@@ -87,9 +99,12 @@ class AdapterTest : public ::testing::Test {
   // The tail tunelore builds for AreaDir D:\FILES\ and TempDir C:\TL\TEMP.
   static std::vector<std::string> Tail(Kind kind, const std::string& name) {
     switch (kind) {
-      case Kind::kZip: return {"D:\\FILES\\" + name, "C:\\TL\\TEMP"};
-      case Kind::kArj: return {"e", "D:\\FILES\\" + name, "C:\\TL\\TEMP"};
-      case Kind::kLzh: return {"e", "D:\\FILES\\\\" + name};
+      case Kind::kZip:
+        return {"D:\\FILES\\" + name, "C:\\TL\\TEMP"};
+      case Kind::kArj:
+        return {"e", "D:\\FILES\\" + name, "C:\\TL\\TEMP"};
+      case Kind::kLzh:
+        return {"e", "D:\\FILES\\\\" + name};
     }
     return {};
   }
@@ -104,15 +119,19 @@ class AdapterTest : public ::testing::Test {
   // Every path below the root but the target, with its contents or link target.
   std::map<std::string, std::string> Outside() const {
     std::map<std::string, std::string> seen;
-    for (auto it = fs::recursive_directory_iterator(root()); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root());
+         it != fs::recursive_directory_iterator(); ++it) {
       if (it->path() == target()) {
         it.disable_recursion_pending();
         continue;
       }
       const auto rel = fs::relative(it->path(), root()).string();
-      if (it->is_symlink()) seen[rel] = "-> " + fs::read_symlink(it->path()).string();
-      else if (it->is_regular_file()) seen[rel] = ReadFile(it->path());
-      else seen[rel] = "<dir>";
+      if (it->is_symlink())
+        seen[rel] = "-> " + fs::read_symlink(it->path()).string();
+      else if (it->is_regular_file())
+        seen[rel] = ReadFile(it->path());
+      else
+        seen[rel] = "<dir>";
     }
     return seen;
   }
@@ -138,7 +157,8 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   WriteFile(src / "README.TXT", "read me");
   WriteFile(src / "sub/inner.mod", "inner");
   const fs::path archive = root() / "d/files" / ("song." + Extension(kind));
-  Pack(kind, src, archive, {"song.mod", "README.TXT", kind == Kind::kLzh ? "sub/inner.mod" : "sub"});
+  Pack(kind, src, archive,
+       {"song.mod", "README.TXT", kind == Kind::kLzh ? "sub/inner.mod" : "sub"});
   // A read-only file of an earlier run with the same name is replaced.
   WriteFile(target() / "song.mod", "old song");
   fs::permissions(target() / "song.mod", fs::perms::owner_read, fs::perm_options::replace);
@@ -168,7 +188,8 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   EXPECT_EQ(names, (std::vector<std::string>{"INNER.MOD", "README.TXT", "SONG.MOD"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RealArchiveTest, ::testing::Values(Kind::kZip, Kind::kArj, Kind::kLzh),
+INSTANTIATE_TEST_SUITE_P(Kinds, RealArchiveTest,
+                         ::testing::Values(Kind::kZip, Kind::kArj, Kind::kLzh),
                          [](const auto& info) { return Extension(info.param); });
 
 // Crafted archives: each trick beside a harmless entry; the safe row shows the crafted bytes
@@ -180,7 +201,9 @@ struct CraftedCase {
   bool refused;
 };
 
-std::vector<CraftedEntry> Safe(const fs::path&) { return {{"ok.mod", "fine"}, {"sub/deep.mod", "deep"}}; }
+std::vector<CraftedEntry> Safe(const fs::path&) {
+  return {{"ok.mod", "fine"}, {"sub/deep.mod", "deep"}};
+}
 std::vector<CraftedEntry> Absolute(const fs::path& root) {
   return {{"ok.mod", "fine"}, {(root / "c/tl/sibling/abs.mod").string(), "evil"}};
 }
@@ -217,21 +240,20 @@ TEST_P(CraftedArchiveTest, WritesNothingOutsideTheTarget) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tricks, CraftedArchiveTest,
-    ::testing::Values(CraftedCase{"ZipSafe", Kind::kZip, Safe, false},
-                      CraftedCase{"ZipAbsolute", Kind::kZip, Absolute, true},
-                      CraftedCase{"ZipDotDot", Kind::kZip, DotDot, true},
-                      CraftedCase{"ZipLink", Kind::kZip, Link, true},
-                      CraftedCase{"ArjSafe", Kind::kArj, Safe, false},
-                      CraftedCase{"ArjAbsolute", Kind::kArj, Absolute, true},
-                      CraftedCase{"ArjDotDot", Kind::kArj, DotDot, true},
-                      CraftedCase{"ArjLink", Kind::kArj, Link, true},
-                      CraftedCase{"LzhSafe", Kind::kLzh, Safe, false},
-                      CraftedCase{"LzhAbsolute", Kind::kLzh, Absolute, true},
-                      CraftedCase{"LzhDotDot", Kind::kLzh, DotDot, true},
-                      CraftedCase{"LzhLink", Kind::kLzh, Link, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Tricks, CraftedArchiveTest,
+                         ::testing::Values(CraftedCase{"ZipSafe", Kind::kZip, Safe, false},
+                                           CraftedCase{"ZipAbsolute", Kind::kZip, Absolute, true},
+                                           CraftedCase{"ZipDotDot", Kind::kZip, DotDot, true},
+                                           CraftedCase{"ZipLink", Kind::kZip, Link, true},
+                                           CraftedCase{"ArjSafe", Kind::kArj, Safe, false},
+                                           CraftedCase{"ArjAbsolute", Kind::kArj, Absolute, true},
+                                           CraftedCase{"ArjDotDot", Kind::kArj, DotDot, true},
+                                           CraftedCase{"ArjLink", Kind::kArj, Link, true},
+                                           CraftedCase{"LzhSafe", Kind::kLzh, Safe, false},
+                                           CraftedCase{"LzhAbsolute", Kind::kLzh, Absolute, true},
+                                           CraftedCase{"LzhDotDot", Kind::kLzh, DotDot, true},
+                                           CraftedCase{"LzhLink", Kind::kLzh, Link, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ARJ keeps hard links as links of its own kind; the real arj makes one here.
 TEST_F(AdapterTest, RefusesArjHardLink) {
@@ -294,8 +316,8 @@ std::vector<FailureCase> AllFailures() {
 }
 
 std::string FailureName(const ::testing::TestParamInfo<FailureCase>& info) {
-  static const char* const kNames[] = {"MissingArchive", "CutShort", "BadData",
-                                       "NoFile", "NoArchiver", "ShortTail"};
+  static const char* const kNames[] = {"MissingArchive", "CutShort",   "BadData",
+                                       "NoFile",         "NoArchiver", "ShortTail"};
   return Extension(info.param.kind) + kNames[static_cast<int>(info.param.failure)];
 }
 

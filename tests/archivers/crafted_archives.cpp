@@ -98,19 +98,19 @@ std::string ArjHeader(std::uint8_t file_type, const std::string& name, const std
   basic += static_cast<char>(1);   // needed version
   basic += static_cast<char>(2);   // host: Unix
   basic += static_cast<char>(flags);
-  basic += static_cast<char>(0);   // stored
+  basic += static_cast<char>(0);  // stored
   basic += static_cast<char>(file_type);
   basic += static_cast<char>(0);
   Put32(basic, kDosTime);
   Put32(basic, static_cast<std::uint32_t>(data.size()));
   Put32(basic, static_cast<std::uint32_t>(data.size()));
   Put32(basic, Crc32(data));
-  Put16(basic, 0);       // where the bare name starts
-  Put16(basic, 0644);    // access mode
-  Put16(basic, 0);       // host data
+  Put16(basic, 0);     // where the bare name starts
+  Put16(basic, 0644);  // access mode
+  Put16(basic, 0);     // host data
   basic += name;
   basic += '\0';
-  basic += '\0';         // no comment
+  basic += '\0';  // no comment
   std::string out = "\x60\xEA";
   Put16(out, static_cast<std::uint32_t>(basic.size()));
   out += basic;
