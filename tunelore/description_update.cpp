@@ -17,7 +17,7 @@ Text ListingPath(const Program& program) { return program.config.DataPath() + pr
 void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   dos::DosError error = listing.Seek(record_index);
   if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes);
-  CheckIo(error, "writing", ListingPath(program));
+  if (error != dos::DosError::kNone) CheckIo(error, "writing", ListingPath(program));
 }
 
 // A new EXTENDED.DAT record, filled by fill_lines, goes to disk before the listing record
@@ -129,7 +129,8 @@ void ProcessModule(Program& program, dos::RecordFile& listing, const Text& modul
   } else {
     UpdateDescription(program, listing, record_index, summary_line);
   }
-  CheckIo(module_file.Close(), "closing", CleanName(module_path));
+  const dos::DosError closed = module_file.Close();
+  if (closed != dos::DosError::kNone) CheckIo(closed, "closing", CleanName(module_path));
 }
 
 }  // namespace tunelore

@@ -5,7 +5,20 @@
 
 namespace tunelore {
 
-Text ExtendedPath(const Program& program) { return program.config.DataPath() + "EXTENDED.DAT"; }
+Text ExtendedPath(const Program& program) {
+  Text path = program.config.DataPath();
+  path += "EXTENDED.DAT";
+  return path;
+}
+
+namespace {
+
+// The path is formed only for the report, so a run of successful calls builds no text.
+void CheckExtended(const Program& program, dos::DosError error, const char* operation) {
+  if (error != dos::DosError::kNone) CheckIo(error, operation, ExtendedPath(program));
+}
+
+}  // namespace
 
 void OpenExtended(Program& program) {
   const Text path = ExtendedPath(program);
@@ -21,9 +34,9 @@ void OpenExtended(Program& program) {
 std::int32_t NewExtendedRecord(Program& program) {
   OpenExtended(program);
   auto count = program.extended_file.RecordCount();
-  CheckIo(count.error(), "sizing", ExtendedPath(program));
+  CheckExtended(program, count.error(), "sizing");
   const auto index = static_cast<std::int32_t>(*count + 1);
-  CheckIo(program.extended_file.Seek(index), "writing", ExtendedPath(program));
+  CheckExtended(program, program.extended_file.Seek(index), "writing");
   program.extended_record.ClearLines();
   return index;
 }
@@ -32,17 +45,17 @@ void ReadExtendedRecord(Program& program, std::int32_t index) {
   OpenExtended(program);
   dos::DosError error = program.extended_file.Seek(index);
   if (error == dos::DosError::kNone) error = program.extended_file.Read(program.extended_record.bytes);
-  CheckIo(error, "reading", ExtendedPath(program));
+  CheckExtended(program, error, "reading");
 }
 
 void WriteExtendedRecord(Program& program, std::int32_t index) {
   dos::DosError error = program.extended_file.Seek(index);
   if (error == dos::DosError::kNone) error = program.extended_file.Write(program.extended_record.bytes);
-  CheckIo(error, "writing", ExtendedPath(program));
+  CheckExtended(program, error, "writing");
 }
 
 void CloseExtended(Program& program) {
-  CheckIo(program.extended_file.Close(), "closing", ExtendedPath(program));
+  CheckExtended(program, program.extended_file.Close(), "closing");
 }
 
 }  // namespace tunelore

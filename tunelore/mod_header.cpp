@@ -81,8 +81,14 @@ ModSummary SummariseHeader(const HeaderBlock& header) {
 }
 
 common::Text SummaryLine(const ModSummary& summary) {
-  return common::Text("\"") + summary.title + "\" - Length " + IntToText(summary.song_length) +
-         ".  " + IntToText(summary.sample_count) + " samples.";
+  common::Text line("\"");
+  line += summary.title;
+  line += "\" - Length ";
+  line += IntToText(summary.song_length);
+  line += ".  ";
+  line += IntToText(summary.sample_count);
+  line += " samples.";
+  return line;
 }
 
 }  // namespace tunelore

@@ -8,7 +8,8 @@ namespace tunelore {
 
 Text AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = CleanName(module_path);
-  const Text open_path = LastThree(cleaned).view() == "MOD" ? cleaned : cleaned + ".MOD";
+  Text open_path = cleaned;
+  if (LastThree(cleaned).view() != "MOD") open_path += ".MOD";
   auto opened = program.dos.Open(open_path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
