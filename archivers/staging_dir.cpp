@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -56,19 +58,45 @@ StagedFiles CollectStaged(const std::string& staging) {
   return staged;
 }
 
+namespace {
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// DOS names know no case: a file whose name differs only in its letters' case is the file
+// being overwritten, so it goes (a directory of that name stays and the move fails).
+void RemoveCaseVariants(const fs::path& target, const std::string& name, std::error_code& error) {
+  for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
+    const std::string other = it->path().filename().string();
+    if (other != name && SameLetters(other, name) &&
+        it->symlink_status(error).type() != fs::file_type::directory && !error)
+      fs::remove(it->path(), error);
+  }
+}
+
+// Scratch copies: readable and writable as the archive says, never executable or setuid.
+void MakeOrdinary(const std::string& file, std::error_code& error) {
+  fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, error);
+  if (error) return;
+  const fs::perms kept = fs::status(file, error).permissions() &
+                         (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  if (!error) fs::permissions(file, kept, fs::perm_options::replace, error);
+}
+
+}  // namespace
+
 std::string MoveFlat(const std::vector<std::string>& files, const std::string& target) {
   for (const std::string& file : files) {
+    const std::string name = fs::path(file).filename().string();
+    const fs::path destination = fs::path(target) / name;
     std::error_code error;
-    // Scratch copies: readable and writable as the archive says, never executable or setuid.
-    fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, error);
-    if (!error) {
-      const fs::perms kept =
-          fs::status(file, error).permissions() &
-          (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-      if (!error) fs::permissions(file, kept, fs::perm_options::replace, error);
-    }
-    const fs::path destination = fs::path(target) / fs::path(file).filename();
+    MakeOrdinary(file, error);
+    if (!error) RemoveCaseVariants(target, name, error);
     if (!error) fs::rename(file, destination, error);
     if (error) return "cannot move " + destination.string() + " into place: " + error.message();
   }

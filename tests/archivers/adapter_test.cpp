@@ -159,9 +159,9 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   const fs::path archive = root() / "d/files" / ("song." + Extension(kind));
   Pack(kind, src, archive,
        {"song.mod", "README.TXT", kind == Kind::kLzh ? "sub/inner.mod" : "sub"});
-  // A read-only file of an earlier run with the same name is replaced.
-  WriteFile(target() / "song.mod", "old song");
-  fs::permissions(target() / "song.mod", fs::perms::owner_read, fs::perm_options::replace);
+  // A read-only file of an earlier run with the same DOS name is replaced.
+  WriteFile(target() / "SONG.MOD", "old song");
+  fs::permissions(target() / "SONG.MOD", fs::perms::owner_read, fs::perm_options::replace);
   const auto outside = Outside();
 
   const auto run = Run(kind, Tail(kind, "SONG." + Extension(kind)));
