@@ -46,12 +46,19 @@ heading "The demo BBS under $demo"
 heading "MODS.DIR before the run"
 "$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/before.txt"
 
-if [ -t 0 ] && [ -t 1 ]; then
-  printf '\n%sPress Enter to run "tunelore MODS.DIR 2" from %s ...%s' "$bold" "$demo/TL" "$plain"
-  read -r _
-fi
+# On a terminal, wait for the newcomer before tunelore takes the screen and after it ends.
+wait_for_enter() {
+  if [ -t 0 ] && [ -t 1 ]; then
+    printf '\n%s%s (press Enter) %s' "$bold" "$1" "$plain"
+    read -r _
+  fi
+}
+wait_for_enter "Next: tunelore MODS.DIR 2, started in $demo/TL."
+# tunelore's windows end at column 79; start it on a clear screen so column 80 is blank too.
+[ -t 1 ] && tput clear 2>/dev/null || true
 status=0
 (cd "$demo/TL" && "$bin/tunelore" MODS.DIR 2) || status=$?
+wait_for_enter "tunelore has ended. Next: the listing after the run."
 
 heading "MODS.DIR after the run (tunelore ended with code $status)"
 "$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/after.txt"
