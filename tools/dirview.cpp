@@ -104,6 +104,10 @@ std::vector<Record> ReadRecords(const std::string& path) {
   return records;
 }
 
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 constexpr std::string_view kIndent = "         ";
 
 void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRecord>& extended,
@@ -121,7 +125,8 @@ void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRec
     return;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= extended.size()) {
-    std::cout << ", beyond the end of EXTENDED.DAT (" << extended.size() << " records)\n";
+    std::cout << ", beyond the end of EXTENDED.DAT (" << Count(extended.size(), "record", "records")
+              << ")\n";
     return;
   }
   std::cout << '\n';
@@ -146,9 +151,9 @@ int Run(int argc, char** argv) {
   std::vector<tunelore::ExtendedRecord> extended;
   if (extended_path) extended = ReadRecords<tunelore::ExtendedRecord>(*extended_path);
 
-  std::cout << argv[1] << ": " << records.size() << (records.size() == 1 ? " entry" : " entries");
+  std::cout << argv[1] << ": " << Count(records.size(), "entry", "entries");
   if (extended_path) {
-    std::cout << "; " << *extended_path << ": " << extended.size() << " records";
+    std::cout << "; " << *extended_path << ": " << Count(extended.size(), "record", "records");
   } else {
     std::cout << "; no EXTENDED.DAT beside it";
   }
