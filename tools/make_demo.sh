@@ -20,7 +20,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 demo=$build/demo
 bin=$build/bin
-for program in tunelore dirview; do
+for program in tunelore dirview PKUNZIP.EXE ARJ.EXE LHARC.EXE; do
   if [ ! -x "$bin/$program" ]; then
     echo "$0: $bin/$program is missing; build first (make build)" >&2
     exit 1
