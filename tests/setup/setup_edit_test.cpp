@@ -52,15 +52,9 @@ TEST_F(SetupTest, EditingKeysInAField) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> stored = ConfigBytes({c.stored, "", "", ""});
     WriteConfig(stored);
-    crt::MemoryDisplay case_display;
-    crt::RecordingClock case_clock;
-    crt::Console case_console(case_display, case_clock);
-    RecordingKeys case_keys(case_console, case_display);
-    tot::Toolkit case_toolkit(case_console, case_keys);
-    case_keys.Push(Script({{kCloseAbout}, c.keys, {Key(key::kF10)}}));
-    ASSERT_EQ(setup::RunSetup(case_toolkit, *dos_), 0);
-    ASSERT_EQ(case_keys.unread(), 0u);
-    const Snapshot& last = case_keys.snapshots.back();
+    Session run;
+    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys, {Key(key::kF10)}})), 0);
+    const Snapshot& last = run.keys.snapshots.back();
     EXPECT_EQ(PkunzipShown(last), c.shown.size() < 30 ? Filled(c.shown) : c.shown);
     EXPECT_EQ(Focused(last.cells), "PKUNZIP");
     EXPECT_EQ(last.beeps, c.beeps);
@@ -103,17 +97,11 @@ TEST_F(SetupTest, EachWayToEndTheRunAndWhatItDoesToTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteConfig(stored);
-    crt::MemoryDisplay case_display;
-    crt::RecordingClock case_clock;
-    crt::Console case_console(case_display, case_clock);
-    RecordingKeys case_keys(case_console, case_display);
-    tot::Toolkit case_toolkit(case_console, case_keys);
-    case_keys.Push(Script({{kCloseAbout}, c.keys}));
-    ASSERT_EQ(setup::RunSetup(case_toolkit, *dos_), 0);
-    EXPECT_EQ(case_keys.unread(), 0u);
+    Session run;
+    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys})), 0);
     EXPECT_EQ(ReadConfig(), c.saves ? saved : stored);
     // Shown with the backslash added, in capitals.
-    EXPECT_EQ(RowText(case_keys.snapshots[1].cells, 33, 9, 10), "C:\\PKZIP\\\xB2");
+    EXPECT_EQ(RowText(run.keys.snapshots[1].cells, 33, 9, 10), "C:\\PKZIP\\\xB2");
   }
 }
 

@@ -36,13 +36,8 @@ TEST_F(SetupTest, SavedTextsAreWholeAndEndInABackslashUnlessEmptyOrFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteConfig(ConfigBytes(c.stored, 0x5A));
-    crt::MemoryDisplay case_display;
-    crt::RecordingClock case_clock;
-    crt::Console case_console(case_display, case_clock);
-    RecordingKeys case_keys(case_console, case_display);
-    tot::Toolkit case_toolkit(case_console, case_keys);
-    case_keys.Push({kCloseAbout, Key(key::kF10)});
-    ASSERT_EQ(setup::RunSetup(case_toolkit, *dos_), 0);
+    Session run;
+    ASSERT_EQ(Run(run, {kCloseAbout, Key(key::kF10)}), 0);
     EXPECT_EQ(ReadConfig(), ConfigBytes(c.saved, 0x5A));
   }
 }
@@ -80,21 +75,17 @@ TEST_F(SetupTest, AFileThatCannotBeReadOrCreatedStopsWithTheErrorBeforeAnythingI
     SCOPED_TRACE(c.name);
     WriteConfig(c.bytes);
     if (c.read_only) ::chmod(ConfigPath().c_str(), 0444);
-    crt::MemoryDisplay case_display;
-    crt::RecordingClock case_clock;
-    crt::Console case_console(case_display, case_clock);
-    RecordingKeys case_keys(case_console, case_display);
-    tot::Toolkit case_toolkit(case_console, case_keys);
+    Session run;
     try {
-      setup::RunSetup(case_toolkit, *dos_);
+      setup::RunSetup(run.toolkit, *dos_);
       ADD_FAILURE() << "no input/output failure";
     } catch (const dos::IoFailure& failure) {
       EXPECT_EQ(failure.error, c.error);
       EXPECT_EQ(failure.file, "TUNELORE.CFG");
     }
     EXPECT_EQ(ReadConfig(), c.bytes);
-    EXPECT_TRUE(case_keys.snapshots.empty());
-    for (const crt::Cell& cell : case_console.cells()) ASSERT_EQ(cell, (crt::Cell{' ', 0x07}));
+    EXPECT_TRUE(run.keys.snapshots.empty());
+    for (const crt::Cell& cell : run.console.cells()) ASSERT_EQ(cell, (crt::Cell{' ', 0x07}));
     ::chmod(ConfigPath().c_str(), 0644);
   }
 }

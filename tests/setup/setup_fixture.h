@@ -102,6 +102,15 @@ inline const std::array<std::string, 4> kDefaultTexts = {"\\PKZIP\\", "\\ARJ\\",
 // Closes the about box that every run shows first.
 inline const KeyEvent kCloseAbout = Key(key::kEnter);
 
+// A console, its keys and the toolkit for one run of setup.
+struct Session {
+  crt::MemoryDisplay display;
+  crt::RecordingClock clock;
+  crt::Console console{display, clock};
+  RecordingKeys keys{console, display};
+  tot::Toolkit toolkit{console, keys};
+};
+
 class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
@@ -124,12 +133,13 @@ class SetupTest : public ::testing::Test {
   }
 
   // Runs setup to its end with these keys; every key must be used.
-  int Run(const std::vector<KeyEvent>& events) {
-    keys.Push(events);
-    int exit_code = setup::RunSetup(toolkit, *dos_);
-    EXPECT_EQ(keys.unread(), 0u) << "the run ended before all keys were read";
+  int Run(Session& run, const std::vector<KeyEvent>& events) {
+    run.keys.Push(events);
+    int exit_code = setup::RunSetup(run.toolkit, *dos_);
+    EXPECT_EQ(run.keys.unread(), 0u) << "the run ended before all keys were read";
     return exit_code;
   }
+  int Run(const std::vector<KeyEvent>& events) { return Run(session_, events); }
 
   static std::vector<KeyEvent> Typed(std::string_view text) {
     std::vector<KeyEvent> events;
@@ -140,11 +150,10 @@ class SetupTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::unique_ptr<dos::Dos> dos_;
-  crt::MemoryDisplay display;
-  crt::RecordingClock clock;
-  crt::Console console{display, clock};
-  RecordingKeys keys{console, display};
-  tot::Toolkit toolkit{console, keys};
+  Session session_;
+  crt::MemoryDisplay& display = session_.display;
+  crt::Console& console = session_.console;
+  RecordingKeys& keys = session_.keys;
 };
 
 // Joins key lists into one script.

@@ -204,16 +204,11 @@ TEST_F(SetupTest, HelpKeysShowTheHelpOfTheFocusedItemAndKeepTheFocus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    crt::MemoryDisplay case_display;
-    crt::RecordingClock case_clock;
-    crt::Console case_console(case_display, case_clock);
-    RecordingKeys case_keys(case_console, case_display);
-    tot::Toolkit case_toolkit(case_console, case_keys);
-    case_keys.Push(Script({{kCloseAbout}, c.to_item, {c.help_key, Key(key::kEnter), Key(key::kEsc)}}));
-    ASSERT_EQ(setup::RunSetup(case_toolkit, *dos_), 0);
+    Session run;
+    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.to_item, {c.help_key, Key(key::kEnter), Key(key::kEsc)}})), 0);
     const std::size_t help_at = 1 + c.to_item.size() + 1;
-    ASSERT_EQ(case_keys.snapshots.size(), help_at + 2);
-    const crt::ScreenCells& shown = case_keys.snapshots[help_at].cells;
+    ASSERT_EQ(run.keys.snapshots.size(), help_at + 2);
+    const crt::ScreenCells& shown = run.keys.snapshots[help_at].cells;
     std::optional<HelpWindow> help = FindHelpWindow(shown);
     ASSERT_TRUE(help.has_value());
     ASSERT_EQ(help->rows.size(), c.lines.size() + 2);  // the lines, the OK button, its shadow
@@ -233,8 +228,8 @@ TEST_F(SetupTest, HelpKeysShowTheHelpOfTheFocusedItemAndKeepTheFocus) {
     EXPECT_EQ(CellOf(shown, help->left + 3, help->top), C(0xFE, 0x43));
     EXPECT_EQ(CellOf(shown, help->left + 1, help->top + 2).attr, 0x4F);
     // Closed, the form is back as it was, with the same focus.
-    EXPECT_EQ(case_keys.snapshots[help_at + 1].cells, case_keys.snapshots[help_at - 1].cells);
-    EXPECT_EQ(Focused(case_keys.snapshots[help_at + 1].cells), c.focus);
+    EXPECT_EQ(run.keys.snapshots[help_at + 1].cells, run.keys.snapshots[help_at - 1].cells);
+    EXPECT_EQ(Focused(run.keys.snapshots[help_at + 1].cells), c.focus);
   }
 }
 
