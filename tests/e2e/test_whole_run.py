@@ -1,0 +1,232 @@
+"""Whole runs of tunelore on fixture BBS trees with real archives: both files byte for byte,
+the backup copies, the scratch directory and the lines shown, in every process mode."""
+
+import os
+import stat
+import unittest
+
+from e2e_support import (ALL_ARCHIVERS, BACKUP_DOS, DATA_DOS, TEMP_DOS, BbsTestCase,
+                         PlainScreen, backup_lines, bbsfix, expected_run, farewell, read_file)
+
+
+def module(title, orders=(0, 1), samples=4, **more):
+    return {"module": dict(title=title, orders=list(orders), volumes=[64] * samples, **more)}
+
+
+def member(title, **more):
+    return module(title, **more)
+
+
+SAME = dict(title="same again", orders=[0, 3], volumes=[64] * 2)
+XM_BYTES = b"Extended Module: not a tracker module" + bytes(1100)
+
+# One listing that meets every road through the walk.
+MIXED = [
+    {"name": "PLAIN.MOD", **module("plain module", (0, 1, 2, 5), 7)},
+    {"name": "OTHER.MOD", "description": "Uploaded by a user", **module("other text")},
+    {"name": "OLDEXT.MOD", "description": "Has lines", "extended": ["a kept line"],
+     **module("old extended", (0, 9), 12)},
+    {"name": "FULL.MOD", "description": "Four full lines",
+     "extended": ["one", "two", "three", "four"], **module("full up", (0, 1, 2), 3)},
+    {"name": "SAME.MOD", "description": bbsfix.expected_summary(bbsfix.mod_bytes(**SAME)),
+     "module": SAME},
+    {"name": "OLDTUNE.MOD", **module("fifteen samples", (0, 4), 3, signature=None)},
+    {"name": "PACK.ZIP", "description": "A module packed with other files",
+     "archive": {"members": [("README.TXT", "Read me\r\n"), ("SONG.MOD", member("in a zip")),
+                             ("FILE_ID.DIZ", "A pack\r\n")]}},
+    {"name": "SPACE.ARJ", "archive": {"members": [("SPACE.MOD", member("in an arj", orders=(0, 6)))]}},
+    {"name": "RETRO.LZH", "description": "Old lharc pack",
+     "archive": {"members": [("NOTES.TXT", "hi"), ("RETRO.MOD", member("in an lzh", samples=9))]}},
+    # Stored in archive order ZED before ALPHA; the directory search returns ALPHA first.
+    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", member("second by name")),
+                                                ("ALPHA.MOD", member("first by name"))]}},
+    {"name": "LOWER.ZIP", "archive": {"members": [("lower.mod", member("lower case member"))]}},
+    {"name": "NESTED.ARJ", "archive": {"members": [("DEEP/NEST.MOD", member("from a folder"))]}},
+    {"name": "PICS.ARJ", "description": "No module inside",
+     "archive": {"members": [("TITLE.GIF", "GIF89a"), ("SONG.XMM", "not an ending we take")]}},
+    {"name": "NOMOD.LZH", "archive": {"members": [("ONLY.TXT", "text")]}},
+    {"name": "TUNES.RAR", "content": "Rar!\x1a\x07\x00"},
+    {"name": "song.mod", "stored": "song.mod", "host_name": "song.mod", **module("lower ending")},
+    {"name": "AB", "content": "short name"},
+    {"name": "XM.MOD", "description": "", "content": XM_BYTES},
+    {"name": "BLANKS.MOD", "stored": "BL ANKS .MOD", "host_name": "BLANKS.MOD",
+     **module("blanks in the name")},
+    {"name": "LAST.MOD", "description": "x" * 60, **module("  spaced  title  ", (0, 2), 31)},
+]
+
+EXTENDED_BEFORE = [["An old description", "of a deleted file"], None]
+HIDDEN = ".keep"
+
+
+class WholeRunTest(BbsTestCase):
+
+    def prepare(self, entries=MIXED, config=ALL_ARCHIVERS):
+        tree = self.build(entries, extended=EXTENDED_BEFORE, config=config)
+        os.makedirs(self.temp_host())
+        with open(os.path.join(self.temp_host(), HIDDEN), "wb") as f:
+            f.write(b"left alone")
+        return tree
+
+    def check_run(self, tree, entries, mode_word, mode, config, listing_name="MODS.DIR"):
+        listing_path = tree.listing("MODS")
+        listing_before = read_file(listing_path)
+        extended_before = read_file(tree.extended_path)
+        fbases_before = read_file(tree.fbases_path)
+        lines, listing_after, extended_after = expected_run(
+            tree, entries, mode, config, listing_before, extended_before, listing_name)
+
+        result = self.run_tunelore(listing_name, mode_word)
+
+        self.assertEqual(result.code, 0, result.stderr)
+        self.assertEqual(result.lines, lines)
+        self.assertEqual(read_file(listing_path), listing_after)
+        self.assertEqual(read_file(tree.extended_path), extended_after)
+        self.assertEqual(read_file(tree.fbases_path), fbases_before)
+        backup = self.host("TL", "backup")
+        self.assertEqual(read_file(os.path.join(backup, listing_name)), listing_before)
+        self.assertEqual(read_file(os.path.join(backup, "EXTENDED.DAT")), extended_before)
+        self.assertEqual(sorted(os.listdir(self.temp_host())), [HIDDEN])
+        self.assertEqual(read_file(os.path.join(self.temp_host(), HIDDEN)), b"left alone")
+        return result
+
+    def test_every_mode_over_a_mixed_listing(self):
+        for mode_word, mode in [("1", 1), ("2", 2), ("3", 3), ("4", 4), ("0", 0), ("5", 5),
+                                ("257", 1), ("x", 0)]:
+            with self.subTest(mode=mode_word):
+                self.setUp()
+                tree = self.prepare()
+                self.check_run(tree, MIXED, mode_word, mode, ALL_ARCHIVERS)
+
+    def test_archives_without_their_archiver_cannot_be_processed(self):
+        for config in [{}, {"pkunzip": "", "arj": "D:\\", "lharc": "D:\\"},
+                       {"pkunzip": "D:\\", "arj": "D:\\", "lharc": ""}]:
+            with self.subTest(config=config):
+                self.setUp()
+                tree = self.prepare(config=config)
+                self.check_run(tree, MIXED, "2", 2, config)
+
+    def test_two_runs_describe_on_top_of_each_other(self):
+        # The second run's backup holds the state after the first.
+        tree = self.prepare()
+        self.check_run(tree, MIXED, "1", 1, ALL_ARCHIVERS)
+        self.check_run(tree, MIXED, "1", 1, ALL_ARCHIVERS)
+        self.check_run(tree, MIXED, "2", 2, ALL_ARCHIVERS)
+
+    def test_lower_case_listing_name_is_used_as_typed(self):
+        tree = self.prepare()
+        self.check_run(tree, MIXED, "3", 3, ALL_ARCHIVERS, listing_name="mods.dir")
+
+
+class BackupTest(BbsTestCase):
+
+    def test_progress_marks_by_size(self):
+        # An empty listing has nothing to walk: the backup, then the farewell.
+        for size in [0, 1, 999, 1000, 1001, 2000, 2001]:
+            with self.subTest(size=size):
+                self.setUp()
+                tree = self.build([])
+                content = bytes((i * 7) & 0xFF for i in range(size))
+                with open(tree.extended_path, "wb") as f:
+                    f.write(content)
+                result = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(result.code, 0, result.stderr)
+                expected = farewell(backup_lines(PlainScreen(), "MODS.DIR", 0, size)).lines
+                self.assertEqual(result.lines, expected)
+                self.assertIn("Beginning  Done!", result.lines)
+                backup = self.host("TL", "backup")
+                self.assertEqual(read_file(os.path.join(backup, "EXTENDED.DAT")), content)
+                self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), b"")
+                self.assertEqual(read_file(tree.extended_path), content)
+
+    def test_missing_files_stop_the_run(self):
+        entries = [{"name": "SONG.MOD", **module("never described")}]
+        for missing in ["listing", "extended", "listing read-only"]:
+            with self.subTest(missing=missing):
+                self.setUp()
+                tree = self.build(entries)
+                listing = tree.listing("MODS")
+                listing_bytes = read_file(listing)
+                if missing == "listing":
+                    os.remove(listing)
+                elif missing == "extended":
+                    os.remove(tree.extended_path)
+                else:
+                    os.chmod(listing, stat.S_IRUSR)
+                screen = PlainScreen().writeln()
+                screen.writeln("First let's back up your data FOR you ...").writeln()
+                if missing == "extended":
+                    screen.writeln(f"Copying {DATA_DOS}MODS.DIR to {BACKUP_DOS}\\MODS.DIR ... ")
+                    screen.writeln("Beginning o Done!").writeln()
+                    screen.writeln(f"Error!  {DATA_DOS}EXTENDED.DAT not found.")
+                else:
+                    screen.writeln(f"Error!  {DATA_DOS}MODS.DIR not found.")
+
+                result = self.run_tunelore("MODS.DIR", "2")
+
+                self.assertEqual(result.code, 1, result.stderr)
+                self.assertEqual(result.lines, screen.lines)
+                backup = self.host("TL", "backup")
+                if missing == "extended":
+                    self.assertEqual(sorted(os.listdir(backup)), ["MODS.DIR"])
+                    self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), listing_bytes)
+                    self.assertEqual(read_file(listing), listing_bytes)
+                else:
+                    self.assertEqual(os.listdir(backup), [])
+                self.assertEqual(os.listdir(self.temp_host()), [])
+
+    def test_listing_name_without_extension_names_that_very_file(self):
+        tree = self.build([{"name": "SONG.MOD", **module("not reached")}])
+        listing_before = read_file(tree.listing("MODS"))
+        result = self.run_tunelore("MODS", "2")
+        self.assertEqual(result.code, 1)
+        self.assertEqual(result.lines[-1], f"Error!  {DATA_DOS}MODS not found.")
+        self.assertEqual(os.listdir(self.host("TL", "backup")), [])
+        self.assertEqual(read_file(tree.listing("MODS")), listing_before)
+
+
+class ScratchDirectoryTest(BbsTestCase):
+
+    def test_read_only_members_are_described_and_removed(self):
+        for kind in ["zip", "arj"]:
+            with self.subTest(kind=kind):
+                self.setUp()
+                name = "LOCKED." + kind.upper()
+                entries = [{"name": name, "archive": {
+                    "read_only": True,
+                    "members": [("README.TXT", "read only"), ("SONG.MOD", member("read only"))]}}]
+                tree = self.build(entries)
+                listing_before = read_file(tree.listing("MODS"))
+                lines, listing_after, extended_after = expected_run(
+                    tree, entries, 2, ALL_ARCHIVERS, listing_before, read_file(tree.extended_path))
+                result = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(result.code, 0, result.stderr)
+                self.assertEqual(result.lines, lines)
+                self.assertEqual(read_file(tree.listing("MODS")), listing_after)
+                self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description,
+                                 bbsfix.expected_summary(tree.modules[("MODS", name, "SONG.MOD")]))
+                self.assertEqual(os.listdir(self.temp_host()), [])
+
+    def test_stale_module_in_temp_is_not_used(self):
+        entries = [{"name": "EMPTY.ZIP", "archive": {"members": [("NOTES.TXT", "no module")]}},
+                   {"name": "SONG.MOD", **module("the real one")}]
+        tree = self.build(entries)
+        os.makedirs(self.temp_host())
+        stale = os.path.join(self.temp_host(), "STALE.MOD")
+        with open(stale, "wb") as f:
+            f.write(bbsfix.mod_bytes(title="left by a killed run"))
+        os.chmod(stale, stat.S_IRUSR)
+        listing_before = read_file(tree.listing("MODS"))
+        lines, listing_after, extended_after = expected_run(
+            tree, entries, 2, ALL_ARCHIVERS, listing_before, read_file(tree.extended_path))
+
+        result = self.run_tunelore("MODS.DIR", "2")
+
+        self.assertEqual(result.code, 0, result.stderr)
+        self.assertEqual(result.lines, lines)
+        self.assertEqual(read_file(tree.listing("MODS")), listing_after)
+        self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description, "")
+        self.assertEqual(os.listdir(self.temp_host()), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
