@@ -1,0 +1,215 @@
+"""tunelore on a real terminal: tmux at 80x25 on a private server, the screen read back with
+its colours. PC colours show as the ANSI ones: blue 1 is ANSI 4, cyan 3 is 6, red 4 is 1,
+magenta 5 is 5, light blue 9 is 12, light cyan 11 is 14, light red 12 is 9, white 15 is 15."""
+
+import itertools
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import time
+import unittest
+
+from e2e_support import ALL_ARCHIVERS, DATA_DOS, TUNELORE, BbsTestCase
+
+BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHITE = (
+    4, 1, 5, 6, 12, 13, 14, 9, 15)
+
+_servers = itertools.count()
+_SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg")
+
+    def __init__(self, ch, fg, bg):
+        self.ch, self.fg, self.bg = ch, fg, bg
+
+
+def _apply_sgr(parameters, fg, bg):
+    params = [int(p) if p else 0 for p in parameters.split(";")]
+    k = 0
+    while k < len(params):
+        v = params[k]
+        if v == 0:
+            fg = bg = -1
+        elif 30 <= v <= 37:
+            fg = v - 30
+        elif v == 39:
+            fg = -1
+        elif 40 <= v <= 47:
+            bg = v - 40
+        elif v == 49:
+            bg = -1
+        elif 90 <= v <= 97:
+            fg = v - 90 + 8
+        elif 100 <= v <= 107:
+            bg = v - 100 + 8
+        elif v in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
+            if v == 38:
+                fg = params[k + 2]
+            else:
+                bg = params[k + 2]
+            k += 2
+        k += 1
+    return fg, bg
+
+
+def parse_pane(capture):
+    """The rows of `capture-pane -p -e`: lists of cells. The pen carries over between rows,
+    since tmux sends only changes."""
+    rows = []
+    fg = bg = -1
+    for text in capture.split("\n"):
+        row = []
+        pos = 0
+        for match in _SGR.finditer(text):
+            row += [Cell(ch, fg, bg) for ch in text[pos:match.start()]]
+            pos = match.end()
+            fg, bg = _apply_sgr(match.group(1), fg, bg)
+        row += [Cell(ch, fg, bg) for ch in text[pos:]]
+        rows.append(row)
+    return rows
+
+
+def text_of(row):
+    return "".join(cell.ch for cell in row)
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class TerminalTest(BbsTestCase):
+
+    def start(self, *words):
+        """Runs tunelore in a fresh 80x25 pane after a line the shell wrote."""
+        self.server = f"e2e-{os.getpid()}-{next(_servers)}"
+        script = self.host("run.sh")
+        with open(script, "w") as f:
+            f.write(f"cd {shlex.quote(self.host('TL'))}\n"
+                    f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+                    "echo PROMPT\n"
+                    f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
+                    "printf 'DONE %s\\n' $?\n"
+                    "sleep 60\n")
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
+        self.addCleanup(self.stop_server)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.server, *args], env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, check=True).stdout.decode("utf-8")
+
+    def stop_server(self):
+        socket = subprocess.run(["tmux", "-L", self.server, "display-message", "-p",
+                                 "#{socket_path}"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout.decode().strip()
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if socket and os.path.exists(socket):
+            os.remove(socket)
+
+    def capture_when(self, seen, history=0, timeout=15):
+        """The visible pane, with some lines of history above it, once seen(rows) holds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = parse_pane(self.tmux("capture-pane", "-p", "-e", "-N", "-S", str(-history)))
+            if seen(rows) or time.monotonic() > deadline:
+                return rows
+            time.sleep(0.02)
+
+    def find_row(self, rows, start):
+        for number, row in enumerate(rows):
+            if text_of(row).startswith(start):
+                return number
+        self.fail(f"no row begins with {start!r}:\n" + "\n".join(text_of(r) for r in rows))
+
+    def assert_colours(self, row, expected):
+        """expected: (text, foreground) pieces that make up the row from its first column."""
+        column = 0
+        for text, fg in expected:
+            self.assertEqual(text_of(row[column:column + len(text)]), text)
+            self.assertEqual({cell.fg for cell in row[column:column + len(text)] if cell.ch != " "},
+                             {fg}, text)
+            column += len(text)
+
+    def test_usage_text_in_its_colours_stays_after_the_end(self):
+        self.start()
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+        prompt = self.find_row(rows, "PROMPT")
+        shown = [text_of(r).rstrip() for r in rows[prompt + 1:prompt + 13]]
+        self.assertEqual(shown, [
+            "", "Format for Tunelore v1.0", "", "TUNELORE.EXE <.DIR file> <Process mode>", "",
+            "Where <.DIR file> is the name of the file directory .DIR file you",
+            "wish to process.  (With or without the .DIR extension.)", "",
+            "Where <Process mode> is an integer 1-4, controlling how the MOD files",
+            "will be processed.  See TUNELORE.DOC for more info.", "", "DONE 0"])
+        self.assert_colours(rows[prompt + 2], [("Format for", CYAN), (" Tunelore", LIGHT_BLUE),
+                                               (" v1.0", WHITE)])
+        self.assert_colours(rows[prompt + 4], [("TUNELORE.EXE", LIGHT_BLUE),
+                                               (" <.DIR file> <Process mode>", LIGHT_CYAN)])
+        self.assert_colours(rows[prompt + 7], [("wish to process.", LIGHT_BLUE)])
+        self.assert_colours(rows[prompt + 10], [("will be processed.  See", LIGHT_BLUE),
+                                                (" TUNELORE.DOC", WHITE),
+                                                (" for more info.", LIGHT_BLUE)])
+
+    def test_backup_screen_status_bar_and_farewell(self):
+        # PICS.ZIP holds no module: its adapter writes a message on the terminal, and the
+        # screen must be whole again behind it.
+        self.build([{"name": "PICS.ZIP", "archive": {"members": [("TITLE.GIF", "GIF89a")]}},
+                    {"name": "NOTES.TXT", "content": "text"},
+                    {"name": "SONG.MOD", "module": {"title": "on a terminal"}}],
+                   config=ALL_ARCHIVERS)
+        self.start("MODS.DIR", "2")
+
+        rows = self.capture_when(
+            lambda rows: any(text_of(r).startswith("Don't you feel") for r in rows))
+        self.assertEqual([text_of(r).rstrip() for r in rows[:11]], [
+            "", "First let's back up your data FOR you ...", "",
+            f"Copying {DATA_DOS}MODS.DIR to C:\\TL\\backup\\MODS.DIR ...", "Beginning o Done!", "",
+            f"Copying {DATA_DOS}EXTENDED.DAT to C:\\TL\\backup\\EXTENDED.DAT ...",
+            "Beginning  Done!", "", "Don't you feel better now?", ""])
+        self.assert_colours(rows[1], [("First let's back up your data", MAGENTA),
+                                      (" FOR", LIGHT_MAGENTA), (" you ...", MAGENTA)])
+        self.assert_colours(rows[3], [("Copying", CYAN), (f" {DATA_DOS}MODS.DIR", LIGHT_CYAN),
+                                      (" to", CYAN)])
+        self.assert_colours(rows[4], [("Beginning ", LIGHT_BLUE), ("o", BLUE),
+                                      (" Done!", LIGHT_RED)])
+
+        rows = self.capture_when(
+            lambda rows: any(text_of(r).startswith("support it.") for r in rows))
+        bar = rows[0]
+        self.assertEqual(len(bar), 80)
+        self.assertEqual(text_of(bar).rstrip(), " Now processing NOTES   .TXT ...  Please wait ...")
+        self.assertEqual({cell.bg for cell in bar[:79]}, {BLUE})
+        self.assertNotEqual(bar[79].bg, BLUE, "column 80 is not part of the status line")
+        self.assert_colours(bar, [(" Now processing", WHITE), (" NOTES   .TXT", LIGHT_CYAN),
+                                  (" ...  ", WHITE), ("Please wait ...", LIGHT_RED)])
+        self.assertEqual([text_of(r).rstrip() for r in rows[1:25]], [
+            "", "Cannot process NOTES   .TXT.",
+            "Either it is not a Tunelore supported archive, or you do not", "support it."]
+            + [""] * 20)
+        self.assert_colours(rows[2], [("Cannot process ", RED), ("NOTES   .TXT", LIGHT_RED),
+                                      (".", RED)])
+        self.assert_colours(rows[3], [("Either it is not", CYAN)])
+        self.assert_colours(rows[4], [("support it.", CYAN)])
+        self.assertLessEqual({cell.bg for row in rows[1:25] for cell in row}, {-1, 0},
+                             "the work window has a black background")
+
+        # The screen stays whole in the terminal's history; the shell goes on below it.
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows),
+                                 history=30)
+        thanks = self.find_row(rows, "Thank you")
+        shown = [text_of(r).rstrip() for r in rows]
+        self.assertEqual(shown[thanks - 1:thanks + 3], [
+            "", "Thank you for using Tunelore v1.0 by QUORLINE Software.", "", "Back to DOS ..."])
+        self.assertEqual(shown[thanks + 3:thanks + 23], [""] * 20)
+        self.assertIn("DONE 0", shown[thanks + 23:])
+        self.assert_colours(rows[thanks], [("Thank you for using", LIGHT_BLUE),
+                                      (" Tunelore", LIGHT_CYAN), (" v1.0", WHITE),
+                                      (" by QUOR", LIGHT_BLUE), ("LINE", BLUE),
+                                      (" Software.", LIGHT_CYAN)])
+        self.assert_colours(rows[thanks + 2], [("Back to DOS ...", CYAN)])
+
+
+if __name__ == "__main__":
+    unittest.main()
