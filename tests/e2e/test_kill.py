@@ -1,7 +1,6 @@
 """tunelore killed at random moments of a mode-2 run that makes a new extended record for every
 entry: the two files stay consistent, and a second run finishes the work."""
 
-import os
 import random
 import signal
 import subprocess
@@ -12,7 +11,7 @@ from e2e_support import (DIR_SIZE, EXT_SIZE, TUNELORE, BbsTestCase, bbsfix, get_
                          pointer_of, read_file, set_pointer)
 
 ENTRIES = 400
-KILLS = 60
+KILLS = 150
 EXTENDED_BEFORE = [["An old description"], None, ["Another one", "two lines"]]
 
 
@@ -96,7 +95,7 @@ class KillTest(BbsTestCase):
                     self.assertEqual(lines, (twice if i in done else twice[:1]) + [""] * (
                         2 if i in done else 3), f"entry {i}")
         # Kills that land only before or after the walk would prove little.
-        self.assertGreaterEqual(partial, KILLS // 4,
+        self.assertGreaterEqual(partial, KILLS // 10,
                                 f"only {partial} kills hit the walk (run time {run_time:.3f} s)")
 
 

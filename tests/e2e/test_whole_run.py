@@ -5,16 +5,13 @@ import os
 import stat
 import unittest
 
-from e2e_support import (ALL_ARCHIVERS, BACKUP_DOS, DATA_DOS, TEMP_DOS, BbsTestCase,
-                         PlainScreen, backup_lines, bbsfix, expected_run, farewell, read_file)
+from e2e_support import (ALL_ARCHIVERS, BACKUP_DOS, DATA_DOS, BbsTestCase,
+                         PlainScreen, backup_lines, bbsfix, expected_run, farewell, read_file,
+                         status_line)
 
 
 def module(title, orders=(0, 1), samples=4, **more):
     return {"module": dict(title=title, orders=list(orders), volumes=[64] * samples, **more)}
-
-
-def member(title, **more):
-    return module(title, **more)
 
 
 SAME = dict(title="same again", orders=[0, 3], volumes=[64] * 2)
@@ -32,16 +29,17 @@ MIXED = [
      "module": SAME},
     {"name": "OLDTUNE.MOD", **module("fifteen samples", (0, 4), 3, signature=None)},
     {"name": "PACK.ZIP", "description": "A module packed with other files",
-     "archive": {"members": [("README.TXT", "Read me\r\n"), ("SONG.MOD", member("in a zip")),
+     "archive": {"members": [("README.TXT", "Read me\r\n"), ("SONG.MOD", module("in a zip")),
                              ("FILE_ID.DIZ", "A pack\r\n")]}},
-    {"name": "SPACE.ARJ", "archive": {"members": [("SPACE.MOD", member("in an arj", orders=(0, 6)))]}},
+    {"name": "SPACE.ARJ",
+     "archive": {"members": [("SPACE.MOD", module("in an arj", orders=(0, 6)))]}},
     {"name": "RETRO.LZH", "description": "Old lharc pack",
-     "archive": {"members": [("NOTES.TXT", "hi"), ("RETRO.MOD", member("in an lzh", samples=9))]}},
+     "archive": {"members": [("NOTES.TXT", "hi"), ("RETRO.MOD", module("in an lzh", samples=9))]}},
     # Stored in archive order ZED before ALPHA; the directory search returns ALPHA first.
-    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", member("second by name")),
-                                                ("ALPHA.MOD", member("first by name"))]}},
-    {"name": "LOWER.ZIP", "archive": {"members": [("lower.mod", member("lower case member"))]}},
-    {"name": "NESTED.ARJ", "archive": {"members": [("DEEP/NEST.MOD", member("from a folder"))]}},
+    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", module("second by name")),
+                                                ("ALPHA.MOD", module("first by name"))]}},
+    {"name": "LOWER.ZIP", "archive": {"members": [("lower.mod", module("lower case member"))]}},
+    {"name": "NESTED.ARJ", "archive": {"members": [("DEEP/NEST.MOD", module("from a folder"))]}},
     {"name": "PICS.ARJ", "description": "No module inside",
      "archive": {"members": [("TITLE.GIF", "GIF89a"), ("SONG.XMM", "not an ending we take")]}},
     {"name": "NOMOD.LZH", "archive": {"members": [("ONLY.TXT", "text")]}},
@@ -174,6 +172,27 @@ class BackupTest(BbsTestCase):
                     self.assertEqual(os.listdir(backup), [])
                 self.assertEqual(os.listdir(self.temp_host()), [])
 
+    def test_missing_module_stops_the_walk_there(self):
+        entries = [{"name": "FIRST.MOD", **module("described first")},
+                   {"name": "GONE.MOD", "missing": True},
+                   {"name": "LATER.MOD", **module("never reached")}]
+        tree = self.build(entries)
+        listing_before = read_file(tree.listing("MODS"))
+        _, listing_after, _ = expected_run(tree, entries[:1], 2, ALL_ARCHIVERS,
+                                           listing_before[:bbsfix.DIR_RECORD_SIZE], b"")
+        screen = backup_lines(PlainScreen(), "MODS.DIR", len(listing_before), 0)
+        for stored in ["FIRST   .MOD", "GONE    .MOD"]:
+            status_line(screen, stored)
+        screen.writeln("C:\\FILES\\MODS\\GONE.MOD not found! ")
+
+        result = self.run_tunelore("MODS.DIR", "2")
+
+        self.assertEqual(result.code, 1, result.stderr)
+        self.assertEqual(result.lines, screen.lines)
+        self.assertEqual(read_file(tree.listing("MODS")),
+                         listing_after + listing_before[bbsfix.DIR_RECORD_SIZE:])
+        self.assertEqual(os.listdir(self.temp_host()), [])
+
     def test_listing_name_without_extension_names_that_very_file(self):
         tree = self.build([{"name": "SONG.MOD", **module("not reached")}])
         listing_before = read_file(tree.listing("MODS"))
@@ -193,7 +212,7 @@ class ScratchDirectoryTest(BbsTestCase):
                 name = "LOCKED." + kind.upper()
                 entries = [{"name": name, "archive": {
                     "read_only": True,
-                    "members": [("README.TXT", "read only"), ("SONG.MOD", member("read only"))]}}]
+                    "members": [("README.TXT", "read only"), ("SONG.MOD", module("read only"))]}}]
                 tree = self.build(entries)
                 listing_before = read_file(tree.listing("MODS"))
                 lines, listing_after, extended_after = expected_run(
