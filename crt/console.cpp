@@ -44,8 +44,14 @@ struct Console::State {
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
-    for (int row = from_row; row <= to_row; ++row) {
-      std::fill_n(cells.begin() + Index(left, row), right - left + 1, cell);
+    // One row filled, the others copied from it: a status line and window cleared for every
+    // record must cost next to nothing.
+    const int width = right - left + 1;
+    const auto first = cells.begin() + Index(left, from_row);
+    std::fill_n(first, width, cell);
+    damaged.set(from_row - 1);
+    for (int row = from_row + 1; row <= to_row; ++row) {
+      std::copy_n(first, width, cells.begin() + Index(left, row));
       damaged.set(row - 1);
     }
   }
@@ -57,6 +63,18 @@ struct Console::State {
       damaged.set(row - 1);
     }
     Fill(bottom, bottom, Cell{' ', attr});
+  }
+
+  // A character at the cursor, which moves on and wraps at the window's right edge.
+  void PutGlyph(Display& display, std::uint8_t ch) {
+    Put(x, y, Cell{ch, attr});
+    display.StreamGlyph(ch, attr);
+    if (++x > right) {
+      x = left;
+      LineFeed();
+      display.StreamCarriageReturn();
+      display.StreamLineFeed(x);
+    }
   }
 
   void LineFeed() {
@@ -160,14 +178,7 @@ void Console::Write(std::string_view bytes) {
         display_.StreamCarriageReturn();
         break;
       default:
-        s.Put(s.x, s.y, Cell{ch, s.attr});
-        display_.StreamGlyph(ch, s.attr);
-        if (++s.x > s.right) {
-          s.x = s.left;
-          s.LineFeed();
-          display_.StreamCarriageReturn();
-          display_.StreamLineFeed(s.x);
-        }
+        s.PutGlyph(display_, ch);
         break;
     }
   }
@@ -175,8 +186,16 @@ void Console::Write(std::string_view bytes) {
 }
 
 void Console::WriteChar(std::uint8_t ch) {
-  const char c = static_cast<char>(ch);
-  Write(std::string_view(&c, 1));
+  if (ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn) {
+    const char c = static_cast<char>(ch);
+    Write(std::string_view(&c, 1));
+    return;
+  }
+  // Text comes a character at a time from the colour-code writer: the short way.
+  State& s = *state_;
+  s.placed_cursor.reset();
+  s.PutGlyph(display_, ch);
+  if (display_.DrawDue()) Flush();
 }
 
 void Console::WriteLn(std::string_view bytes) {

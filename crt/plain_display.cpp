@@ -14,7 +14,11 @@ constexpr std::size_t kBlockSize = 4096;
 PlainDisplay::PlainDisplay(ByteSink sink) : sink_(std::move(sink)) {}
 
 void PlainDisplay::StreamGlyph(std::uint8_t ch, std::uint8_t) {
-  AppendCp437AsUtf8(pending_, ch);
+  if (ch >= ' ' && ch < 0x7f) {
+    pending_ += static_cast<char>(ch);
+  } else {
+    AppendCp437AsUtf8(pending_, ch);
+  }
   line_has_text_ = true;
 }
 

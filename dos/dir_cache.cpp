@@ -1,6 +1,8 @@
 #include "dos/dir_cache.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -27,18 +29,25 @@ std::int64_t Now() {
   return Nanoseconds(now);
 }
 
-std::optional<std::vector<std::string>> ReadNames(const std::string& host_dir, int& err) {
-  DIR* dir = ::opendir(host_dir.c_str());
-  if (!dir) {
-    err = errno;
-    return std::nullopt;
-  }
+// Reads the names with getdents64 directly: opendir would stat the descriptor once more.
+std::optional<std::vector<std::string>> ReadNames(int fd, int& err) {
+  alignas(dirent64) char buffer[32768];
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+  for (;;) {
+    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -70,6 +79,28 @@ bool Exists(const std::string& host_dir, std::string_view name) {
 }
 
 }  // namespace
+
+OpenDir::OpenDir(OpenDir&& other) noexcept
+    : host_(std::move(other.host_)), fd_(std::exchange(other.fd_, -1)), status_(other.status_) {}
+
+OpenDir::~OpenDir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<OpenDir> OpenHostDir(std::string host_dir, int& err) {
+  int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    err = errno;
+    ::close(fd);
+    return std::nullopt;
+  }
+  return OpenDir(std::move(host_dir), fd, status);
+}
 
 std::optional<std::size_t> DirListing::Find(std::string_view component) const {
   if (std::optional<std::size_t> exact = FindExact(*this, component)) return exact;
@@ -115,9 +146,9 @@ std::string DirCache::DosName(const std::string& host_dir, const std::string& ho
   return ShortNames(std::span<const std::string>(&host_name, 1)).front();
 }
 
-Result<std::shared_ptr<const DirListing>> DirCache::Reread(const std::string& host_dir) {
+Result<std::shared_ptr<const DirListing>> DirCache::Reread(const OpenDir& dir) {
   int err = 0;
-  const Entry* entry = Load(host_dir, err);
+  const Entry* entry = Load(dir, err);
   if (!entry) return FromErrno(err);
   return entry->listing;
 }
@@ -140,24 +171,38 @@ const DirCache::Entry* DirCache::Current(const std::string& host_dir,
 }
 
 const DirCache::Entry* DirCache::Load(const std::string& host_dir, int& err) {
-  entries_.erase(host_dir);
-  // The snapshot is taken before the read, so a change during the read shows up next time.
-  struct stat st;
-  if (::stat(host_dir.c_str(), &st) != 0) {
-    err = errno;
+  std::optional<OpenDir> dir = OpenHostDir(host_dir, err);
+  if (!dir) {
+    entries_.erase(host_dir);
     return nullptr;
   }
-  std::int64_t now = Now();
-  std::optional<std::vector<std::string>> names = ReadNames(host_dir, err);
-  if (!names) return nullptr;
+  return Load(*dir, err);
+}
 
-  if (entries_.size() >= kMaxDirectories) entries_.clear();
-  Entry entry;
+const DirCache::Entry* DirCache::Load(const OpenDir& dir, int& err) {
+  // The snapshot is taken before the read, so a change during the read shows up next time.
+  const struct stat& st = dir.status();
+  std::int64_t now = Now();
+  std::optional<std::vector<std::string>> names = ReadNames(dir.fd(), err);
+  if (!names) {
+    entries_.erase(dir.host());
+    return nullptr;
+  }
+
+  auto it = entries_.find(dir.host());
+  if (it == entries_.end()) {
+    if (entries_.size() >= kMaxDirectories) entries_.clear();
+    it = entries_.emplace(dir.host(), Entry{}).first;
+  }
+  Entry& entry = it->second;
   entry.snapshot = {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
   entry.last_change_ns = std::max(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
   entry.racy = now - entry.last_change_ns < kRacyWindowNs;
-  entry.listing = MakeListing(std::move(*names));
-  return &entries_.emplace(host_dir, std::move(entry)).first->second;
+  // A directory searched again and again (the scratch folder) mostly holds what it held.
+  if (!entry.listing || entry.listing->host_names != *names) {
+    entry.listing = MakeListing(std::move(*names));
+  }
+  return &entry;
 }
 
 }  // namespace dos

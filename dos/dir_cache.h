@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_error.h"
@@ -33,6 +34,28 @@ struct DirListing {
   std::optional<std::size_t> Find(std::string_view component) const;
 };
 
+// A host directory opened for reading, with its status; closed when it goes.
+class OpenDir {
+ public:
+  OpenDir(std::string host, int fd, const struct stat& status)
+      : host_(std::move(host)), fd_(fd), status_(status) {}
+  OpenDir(OpenDir&& other) noexcept;
+  OpenDir& operator=(OpenDir&&) = delete;
+  ~OpenDir();
+
+  const std::string& host() const { return host_; }
+  int fd() const { return fd_; }
+  const struct stat& status() const { return status_; }
+
+ private:
+  std::string host_;
+  int fd_;
+  struct stat status_;
+};
+
+// Opens host_dir for reading; nothing, and the errno value in err, when it cannot.
+std::optional<OpenDir> OpenHostDir(std::string host_dir, int& err);
+
 class DirCache {
  public:
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
@@ -41,8 +64,8 @@ class DirCache {
                                     std::string_view component);
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
   std::string DosName(const std::string& host_dir, const std::string& host_name);
-  // Reads host_dir afresh: a directory search must see every change.
-  Result<std::shared_ptr<const DirListing>> Reread(const std::string& host_dir);
+  // Reads an open directory afresh: a directory search must see every change.
+  Result<std::shared_ptr<const DirListing>> Reread(const OpenDir& dir);
   // The layer itself changed host_dir.
   void Forget(const std::string& host_dir);
 
@@ -66,6 +89,7 @@ class DirCache {
   // directory cannot be read.
   const Entry* Current(const std::string& host_dir, const struct stat& dir_status, bool& reread);
   const Entry* Load(const std::string& host_dir, int& err);
+  const Entry* Load(const OpenDir& dir, int& err);
 
   std::unordered_map<std::string, Entry> entries_;
 };

@@ -52,7 +52,7 @@ bool IsWritableFile(const struct stat& status) {
 Result<Resolved> WritableFile(Dos::Impl& impl, std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
-  Result<Resolved> target = impl.Resolve(parsed);
+  Result<Resolved> target = impl.Resolve(std::move(parsed));
   if (!target) return target;
   if (!target->exists()) return target->Missing();
   if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -118,12 +118,12 @@ DosError Dos::MakeDir(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return parsed.components.empty() ? DosError::kAccessDenied
                                                            : DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
+  Result<Resolved> target = impl_->Resolve(std::move(parsed));
   if (!target) return target.error();
   if (target->exists()) return DosError::kAccessDenied;
   if (!target->parent_exists()) return DosError::kPathNotFound;
   if (::mkdir(target->Host().c_str(), 0777) != 0) return ErrnoError();
-  impl_->cache.Forget(target->HostParent());
+  impl_->Changed(target->HostParent());
   return DosError::kNone;
 }
 
@@ -136,7 +136,7 @@ Result<File> Dos::Open(std::string_view path) {
 Result<File> Dos::Create(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
+  Result<Resolved> target = impl_->Resolve(std::move(parsed));
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -144,7 +144,7 @@ Result<File> Dos::Create(std::string_view path) {
   }
   if (!target->parent_exists()) return DosError::kPathNotFound;
   Result<File> file = OpenHost(target->Host(), O_RDWR | O_CREAT | O_TRUNC);
-  impl_->cache.Forget(target->HostParent());
+  impl_->Changed(target->HostParent());
   return file;
 }
 
@@ -152,7 +152,7 @@ DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();
   if (::unlink(target->Host().c_str()) != 0) return ErrnoError();
-  impl_->cache.Forget(target->HostParent());
+  impl_->Changed(target->HostParent());
   return DosError::kNone;
 }
 
@@ -170,12 +170,10 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
   if (parsed.components.empty()) return std::vector<DirEntry>{};
   std::string name_pattern = std::move(parsed.components.back());
   parsed.components.pop_back();
-  Result<Resolved> dir = impl_->Resolve(parsed);
+  Result<OpenDir> dir = impl_->OpenDirectory(std::move(parsed));
   if (!dir) return dir.error();
-  if (!dir->is_directory()) return DosError::kPathNotFound;
-
-  std::string host_dir = dir->Host();
-  Result<std::shared_ptr<const DirListing>> listing = impl_->cache.Reread(host_dir);
+  const std::string& host_dir = dir->host();
+  Result<std::shared_ptr<const DirListing>> listing = impl_->cache.Reread(*dir);
   if (!listing) return listing.error();
   const DirListing& entries = **listing;
 

@@ -1,5 +1,7 @@
 #include "dos/dos_path.h"
 
+#include <algorithm>
+
 namespace dos {
 
 DosPath ParseDosPath(std::string_view path) {
@@ -14,16 +16,14 @@ DosPath ParseDosPath(std::string_view path) {
   }
   auto is_separator = [](char c) { return c == '\\' || c == '/'; };
   parsed.rooted = !path.empty() && is_separator(path.front());
-  std::string component;
-  for (char c : path) {
-    if (!is_separator(c)) {
-      component += c;
-    } else if (!component.empty()) {
-      parsed.components.push_back(std::move(component));
-      component.clear();
-    }
+  parsed.components.reserve(
+      static_cast<std::size_t>(std::count_if(path.begin(), path.end(), is_separator)) + 1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !is_separator(path[i])) continue;
+    if (i > start) parsed.components.emplace_back(path.substr(start, i - start));
+    start = i + 1;
   }
-  if (!component.empty()) parsed.components.push_back(std::move(component));
   return parsed;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/dir_cache.h"
@@ -24,17 +25,29 @@ struct Resolved {
   std::size_t found = 0;
   bool blocked = false;  // a component before the last is no directory
   struct stat status {};  // of the whole path when it exists
+  std::string parent;     // the host path of all components but the last (root when none)
 
   bool exists() const { return !blocked && found == components.size(); }
   bool parent_exists() const { return !blocked && found + 1 >= components.size(); }
   bool is_directory() const { return exists() && S_ISDIR(status.st_mode); }
   // The host path of the first count components.
   std::string HostPrefix(std::size_t count) const;
-  std::string Host() const { return HostPrefix(components.size()); }
-  std::string HostParent() const { return HostPrefix(components.empty() ? 0 : components.size() - 1); }
+  std::string Host() const;
+  const std::string& HostParent() const { return parent; }
   // Why an existing entry was wanted and not found: only the last component missing is
   // "file not found", anything before it "path not found".
   DosError Missing() const;
+};
+
+// A directory that a DOS path led to, kept so that the next path through it needs no walk from
+// the root. It is trusted while its host path still names the same directory; the directories
+// above it are not asked again.
+struct KnownDir {
+  std::vector<std::string> host_components;  // below the drive's root
+  std::string host;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool exact_names = false;  // the last name looked up in it was its exact host name
 };
 
 struct Dos::Impl {
@@ -42,11 +55,32 @@ struct Dos::Impl {
   int current_drive = 2;
   std::array<std::vector<std::string>, 26> cwd;  // host names below each drive's root
   DirCache cache;
+  // By drive and components as written (see Key).
+  std::unordered_map<std::string, KnownDir> known_dirs;
 
-  Result<Resolved> Resolve(const DosPath& path);
+  Result<Resolved> Resolve(DosPath path);
   Result<Resolved> Resolve(std::string_view path) { return Resolve(ParseDosPath(path)); }
+  // The directory a DOS path names, opened for reading.
+  Result<OpenDir> OpenDirectory(DosPath path);
+  // The layer itself changed host_dir: what was read of it and looked up through it is stale.
+  void Changed(const std::string& host_dir);
   // The current directory of the current drive.
   Resolved Here() const;
+
+ private:
+  // The drive and the components of a path, "." and ".." applied; nothing found yet.
+  Result<Resolved> Start(DosPath path) const;
+  // Resolves through the known directory of all components but the last; false when there is
+  // none or it no longer stands where it was.
+  bool ThroughKnownDir(Resolved& resolved, const std::string& key);
+  // From the root, one component at a time; key names the last component's directory.
+  void Walk(Resolved& resolved, const std::string& key);
+  // Looks the last component up in resolved.parent, whose status is given; true when it was
+  // found under its exact host name.
+  bool FindLast(Resolved& resolved, const struct stat& dir_status);
+  // The first `found` components of resolved lead to host.
+  KnownDir& Remember(const std::string& key, const Resolved& resolved, const std::string& host,
+                     const struct stat& status);
 };
 
 // A file with no write permission bit for anyone is DOS's read-only file.
