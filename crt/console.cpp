@@ -40,7 +40,7 @@ struct Console::State {
 
   void Put(int cx, int cy, Cell cell) {
     cells[Index(cx, cy)] = cell;
-    damaged.set(cy - 1);
+    damaged[cy - 1] = true;
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
@@ -49,10 +49,10 @@ struct Console::State {
     const int width = right - left + 1;
     const auto first = cells.begin() + Index(left, from_row);
     std::fill_n(first, width, cell);
-    damaged.set(from_row - 1);
+    damaged[from_row - 1] = true;
     for (int row = from_row + 1; row <= to_row; ++row) {
       std::copy_n(first, width, cells.begin() + Index(left, row));
-      damaged.set(row - 1);
+      damaged[row - 1] = true;
     }
   }
 
@@ -69,12 +69,14 @@ struct Console::State {
   void PutGlyph(Display& display, std::uint8_t ch) {
     Put(x, y, Cell{ch, attr});
     display.StreamGlyph(ch, attr);
-    if (++x > right) {
-      x = left;
-      LineFeed();
-      display.StreamCarriageReturn();
-      display.StreamLineFeed(x);
-    }
+    if (++x > right) [[unlikely]] Wrap(display);
+  }
+
+  [[gnu::noinline]] void Wrap(Display& display) {
+    x = left;
+    LineFeed();
+    display.StreamCarriageReturn();
+    display.StreamLineFeed(x);
   }
 
   void LineFeed() {
@@ -186,7 +188,7 @@ void Console::Write(std::string_view bytes) {
 }
 
 void Console::WriteChar(std::uint8_t ch) {
-  if (ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn) {
+  if (ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn) [[unlikely]] {
     const char c = static_cast<char>(ch);
     Write(std::string_view(&c, 1));
     return;
@@ -195,7 +197,7 @@ void Console::WriteChar(std::uint8_t ch) {
   State& s = *state_;
   s.placed_cursor.reset();
   s.PutGlyph(display_, ch);
-  if (display_.DrawDue()) Flush();
+  if (display_.DrawDue()) [[unlikely]] Flush();
 }
 
 void Console::WriteLn(std::string_view bytes) {

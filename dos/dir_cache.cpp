@@ -71,35 +71,30 @@ std::optional<std::size_t> FindExact(const DirListing& listing, std::string_view
   return static_cast<std::size_t>(it - listing.host_names.begin());
 }
 
-bool Exists(const std::string& host_dir, std::string_view name) {
+bool Exists(const std::string& host_dir, int dir_fd, std::string_view name) {
+  struct stat status;
+  if (dir_fd >= 0) return ::fstatat(dir_fd, std::string(name).c_str(), &status, 0) == 0;
   std::string path = host_dir == "/" ? "/" : host_dir + "/";
   path += name;
-  struct stat status;
   return ::stat(path.c_str(), &status) == 0;
 }
 
 }  // namespace
 
-OpenDir::OpenDir(OpenDir&& other) noexcept
-    : host_(std::move(other.host_)), fd_(std::exchange(other.fd_, -1)), status_(other.status_) {}
+DirFd& DirFd::operator=(DirFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
 
-OpenDir::~OpenDir() {
+DirFd::~DirFd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<OpenDir> OpenHostDir(std::string host_dir, int& err) {
-  int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return std::nullopt;
-  }
-  struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    err = errno;
-    ::close(fd);
-    return std::nullopt;
-  }
-  return OpenDir(std::move(host_dir), fd, status);
+DirFd OpenHostDir(const std::string& host_dir) {
+  return DirFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::optional<std::size_t> DirListing::Find(std::string_view component) const {
@@ -110,18 +105,18 @@ std::optional<std::size_t> DirListing::Find(std::string_view component) const {
   return std::nullopt;
 }
 
-std::optional<std::string> DirCache::Lookup(const std::string& host_dir,
+std::optional<std::string> DirCache::Lookup(const std::string& host_dir, int dir_fd,
                                             const struct stat& dir_status,
                                             std::string_view component) {
   bool reread = false;
-  const Entry* entry = Current(host_dir, dir_status, reread);
+  const Entry* entry = Current(host_dir, dir_fd, dir_status, reread);
   if (!entry) return std::nullopt;
   // A racy listing may lack a name made since; the host knows.
-  if (entry->racy && Exists(host_dir, component)) return std::string(component);
+  if (entry->racy && Exists(host_dir, dir_fd, component)) return std::string(component);
   std::optional<std::size_t> index = entry->listing->Find(component);
   if (!index && entry->racy && !reread) {
     int err = 0;
-    entry = Load(host_dir, err);
+    entry = Load(host_dir, dir_fd, nullptr, err);
     if (!entry) return std::nullopt;
     index = entry->listing->Find(component);
   }
@@ -132,30 +127,32 @@ std::optional<std::string> DirCache::Lookup(const std::string& host_dir,
 std::string DirCache::DosName(const std::string& host_dir, const std::string& host_name) {
   struct stat dir_status;
   bool reread = false;
-  const Entry* entry =
-      ::stat(host_dir.c_str(), &dir_status) == 0 ? Current(host_dir, dir_status, reread) : nullptr;
+  const Entry* entry = ::stat(host_dir.c_str(), &dir_status) == 0
+                           ? Current(host_dir, -1, dir_status, reread)
+                           : nullptr;
   for (int attempt = 0; entry && attempt < 2; ++attempt) {
     if (std::optional<std::size_t> index = FindExact(*entry->listing, host_name)) {
       return entry->listing->dos_names[*index];
     }
     if (reread || !entry->racy) break;
     int err = 0;
-    entry = Load(host_dir, err);
+    entry = Load(host_dir, -1, nullptr, err);
     reread = true;
   }
   return ShortNames(std::span<const std::string>(&host_name, 1)).front();
 }
 
-Result<std::shared_ptr<const DirListing>> DirCache::Reread(const OpenDir& dir) {
+Result<std::shared_ptr<const DirListing>> DirCache::Reread(const std::string& host_dir, int dir_fd,
+                                                           const struct stat& dir_status) {
   int err = 0;
-  const Entry* entry = Load(dir, err);
+  const Entry* entry = Load(host_dir, dir_fd, &dir_status, err);
   if (!entry) return FromErrno(err);
   return entry->listing;
 }
 
 void DirCache::Forget(const std::string& host_dir) { entries_.erase(host_dir); }
 
-const DirCache::Entry* DirCache::Current(const std::string& host_dir,
+const DirCache::Entry* DirCache::Current(const std::string& host_dir, int dir_fd,
                                          const struct stat& dir_status, bool& reread) {
   auto it = entries_.find(host_dir);
   if (it != entries_.end()) {
@@ -167,32 +164,42 @@ const DirCache::Entry* DirCache::Current(const std::string& host_dir,
   }
   reread = true;
   int err = 0;
-  return Load(host_dir, err);
+  return Load(host_dir, dir_fd, nullptr, err);
 }
 
-const DirCache::Entry* DirCache::Load(const std::string& host_dir, int& err) {
-  std::optional<OpenDir> dir = OpenHostDir(host_dir, err);
-  if (!dir) {
+const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
+                                      const struct stat* dir_status, int& err) {
+  DirFd own;
+  if (dir_fd < 0) {
+    own = OpenHostDir(host_dir);
+    dir_fd = own.get();
+  }
+  // The snapshot is taken before the read, so a change during the read shows up next time.
+  struct stat st;
+  if (dir_status) {
+    st = *dir_status;
+  } else if (dir_fd < 0 || ::fstat(dir_fd, &st) != 0) {
+    err = errno;
     entries_.erase(host_dir);
     return nullptr;
   }
-  return Load(*dir, err);
-}
-
-const DirCache::Entry* DirCache::Load(const OpenDir& dir, int& err) {
-  // The snapshot is taken before the read, so a change during the read shows up next time.
-  const struct stat& st = dir.status();
   std::int64_t now = Now();
-  std::optional<std::vector<std::string>> names = ReadNames(dir.fd(), err);
+  // A descriptor kept open was read before: from the start again.
+  std::optional<std::vector<std::string>> names;
+  if (own.get() >= 0 || ::lseek(dir_fd, 0, SEEK_SET) == 0) {
+    names = ReadNames(dir_fd, err);
+  } else {
+    err = errno;
+  }
   if (!names) {
-    entries_.erase(dir.host());
+    entries_.erase(host_dir);
     return nullptr;
   }
 
-  auto it = entries_.find(dir.host());
+  auto it = entries_.find(host_dir);
   if (it == entries_.end()) {
     if (entries_.size() >= kMaxDirectories) entries_.clear();
-    it = entries_.emplace(dir.host(), Entry{}).first;
+    it = entries_.emplace(host_dir, Entry{}).first;
   }
   Entry& entry = it->second;
   entry.snapshot = {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};

@@ -34,38 +34,38 @@ struct DirListing {
   std::optional<std::size_t> Find(std::string_view component) const;
 };
 
-// A host directory opened for reading, with its status; closed when it goes.
-class OpenDir {
+// An open host directory descriptor, closed when it goes.
+class DirFd {
  public:
-  OpenDir(std::string host, int fd, const struct stat& status)
-      : host_(std::move(host)), fd_(fd), status_(status) {}
-  OpenDir(OpenDir&& other) noexcept;
-  OpenDir& operator=(OpenDir&&) = delete;
-  ~OpenDir();
+  DirFd() = default;
+  explicit DirFd(int fd) : fd_(fd) {}
+  DirFd(DirFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  DirFd& operator=(DirFd&& other) noexcept;
+  DirFd(const DirFd&) = delete;
+  DirFd& operator=(const DirFd&) = delete;
+  ~DirFd();
 
-  const std::string& host() const { return host_; }
-  int fd() const { return fd_; }
-  const struct stat& status() const { return status_; }
+  int get() const { return fd_; }
 
  private:
-  std::string host_;
-  int fd_;
-  struct stat status_;
+  int fd_ = -1;
 };
 
-// Opens host_dir for reading; nothing, and the errno value in err, when it cannot.
-std::optional<OpenDir> OpenHostDir(std::string host_dir, int& err);
+// Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
+DirFd OpenHostDir(const std::string& host_dir);
 
 class DirCache {
  public:
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
-  // caller's fresh stat of host_dir.
-  std::optional<std::string> Lookup(const std::string& host_dir, const struct stat& dir_status,
-                                    std::string_view component);
+  // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1.
+  std::optional<std::string> Lookup(const std::string& host_dir, int dir_fd,
+                                    const struct stat& dir_status, std::string_view component);
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
   std::string DosName(const std::string& host_dir, const std::string& host_name);
-  // Reads an open directory afresh: a directory search must see every change.
-  Result<std::shared_ptr<const DirListing>> Reread(const OpenDir& dir);
+  // Reads a directory afresh from its open descriptor, whose fresh stat is dir_status: a
+  // directory search must see every change.
+  Result<std::shared_ptr<const DirListing>> Reread(const std::string& host_dir, int dir_fd,
+                                                   const struct stat& dir_status);
   // The layer itself changed host_dir.
   void Forget(const std::string& host_dir);
 
@@ -87,9 +87,12 @@ class DirCache {
   // The entry of host_dir, read again when the directory differs from its snapshot or a racy
   // listing has grown old enough; reread tells whether this call read it. Nothing when the
   // directory cannot be read.
-  const Entry* Current(const std::string& host_dir, const struct stat& dir_status, bool& reread);
-  const Entry* Load(const std::string& host_dir, int& err);
-  const Entry* Load(const OpenDir& dir, int& err);
+  const Entry* Current(const std::string& host_dir, int dir_fd, const struct stat& dir_status,
+                       bool& reread);
+  // Reads host_dir through dir_fd (-1: opens it) from its start. dir_status, when given, is a
+  // stat taken just before; else the descriptor is asked.
+  const Entry* Load(const std::string& host_dir, int dir_fd, const struct stat* dir_status,
+                    int& err);
 
   std::unordered_map<std::string, Entry> entries_;
 };

@@ -31,8 +31,16 @@ std::vector<std::string> Components(std::string_view relative) {
 
 DosError ErrnoError() { return FromErrno(errno); }
 
-Result<File> OpenHost(const std::string& host_path, int flags) {
-  int fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
+// Opens the entry a path resolved to, beside its directory's descriptor when there is one.
+int OpenHostFd(const Resolved& target, int flags) {
+  flags |= O_CLOEXEC;
+  return target.parent_fd >= 0
+             ? ::openat(target.parent_fd, target.components.back().c_str(), flags, 0666)
+             : ::open(target.Host().c_str(), flags, 0666);
+}
+
+Result<File> OpenHost(const Resolved& target, int flags) {
+  int fd = OpenHostFd(target, flags);
   if (fd < 0) return ErrnoError();
   return File(fd);
 }
@@ -82,7 +90,7 @@ Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_c
       found = true;
       best_length = candidate.size();
       impl->current_drive = drive;
-      impl->cwd[drive] = Components(candidate == "/" ? cwd : cwd.substr(candidate.size()));
+      impl->SetCwd(drive, Components(candidate == "/" ? cwd : cwd.substr(candidate.size())));
     }
   }
   if (!found) return DosError::kInvalidDrive;
@@ -110,7 +118,7 @@ DosError Dos::ChangeDir(std::string_view path) {
     return errno == ENOENT ? DosError::kPathNotFound : ErrnoError();
   }
   impl_->current_drive = target->drive;
-  impl_->cwd[target->drive] = std::move(target->components);
+  impl_->SetCwd(target->drive, std::move(target->components));
   return DosError::kNone;
 }
 
@@ -128,9 +136,22 @@ DosError Dos::MakeDir(std::string_view path) {
 }
 
 Result<File> Dos::Open(std::string_view path) {
-  Result<Resolved> target = WritableFile(*impl_, path);
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kFileNotFound;
+  // The descriptor is asked for the status: one lookup of the name instead of two.
+  Result<Resolved> target = impl_->Resolve(std::move(parsed), /*stat_last=*/false);
   if (!target) return target.error();
-  return OpenHost(target->Host(), O_RDWR);
+  if (!target->exists()) return target->Missing();
+  if (target->status_known && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  int fd = OpenHostFd(*target, O_RDWR);
+  if (fd < 0) return ErrnoError();
+  File file(fd);
+  struct stat status;
+  if (!target->status_known) {
+    if (::fstat(fd, &status) != 0) return ErrnoError();
+    if (!IsWritableFile(status)) return DosError::kAccessDenied;
+  }
+  return file;
 }
 
 Result<File> Dos::Create(std::string_view path) {
@@ -140,10 +161,10 @@ Result<File> Dos::Create(std::string_view path) {
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
-    return OpenHost(target->Host(), O_RDWR | O_TRUNC);
+    return OpenHost(*target, O_RDWR | O_TRUNC);
   }
   if (!target->parent_exists()) return DosError::kPathNotFound;
-  Result<File> file = OpenHost(target->Host(), O_RDWR | O_CREAT | O_TRUNC);
+  Result<File> file = OpenHost(*target, O_RDWR | O_CREAT | O_TRUNC);
   impl_->Changed(target->HostParent());
   return file;
 }
@@ -151,7 +172,10 @@ Result<File> Dos::Create(std::string_view path) {
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();
-  if (::unlink(target->Host().c_str()) != 0) return ErrnoError();
+  const int removed = target->parent_fd >= 0
+                          ? ::unlinkat(target->parent_fd, target->components.back().c_str(), 0)
+                          : ::unlink(target->Host().c_str());
+  if (removed != 0) return ErrnoError();
   impl_->Changed(target->HostParent());
   return DosError::kNone;
 }
@@ -161,7 +185,10 @@ DosError Dos::ClearReadOnly(std::string_view path) {
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
   mode_t mode = (target->status.st_mode & 07777) | S_IWUSR;
-  if (::chmod(target->Host().c_str(), mode) != 0) return ErrnoError();
+  const int changed = target->parent_fd >= 0 && !target->components.empty()
+                          ? ::fchmodat(target->parent_fd, target->components.back().c_str(), mode, 0)
+                          : ::chmod(target->Host().c_str(), mode);
+  if (changed != 0) return ErrnoError();
   return DosError::kNone;
 }
 
@@ -170,10 +197,12 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
   if (parsed.components.empty()) return std::vector<DirEntry>{};
   std::string name_pattern = std::move(parsed.components.back());
   parsed.components.pop_back();
-  Result<OpenDir> dir = impl_->OpenDirectory(std::move(parsed));
+  struct stat dir_status;
+  Result<KnownDir*> dir = impl_->OpenDirectory(std::move(parsed), dir_status);
   if (!dir) return dir.error();
-  const std::string& host_dir = dir->host();
-  Result<std::shared_ptr<const DirListing>> listing = impl_->cache.Reread(*dir);
+  const int dir_fd = (*dir)->fd.get();
+  Result<std::shared_ptr<const DirListing>> listing =
+      impl_->cache.Reread((*dir)->host, dir_fd, dir_status);
   if (!listing) return listing.error();
   const DirListing& entries = **listing;
 
@@ -182,8 +211,7 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
     const std::string& host_name = entries.host_names[i];
     if (!MatchesWildcard(name_pattern, entries.dos_names[i])) continue;
     struct stat status;
-    std::string host_path = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
-    if (::stat(host_path.c_str(), &status) != 0) continue;
+    if (::fstatat(dir_fd, host_name.c_str(), &status, 0) != 0) continue;
 
     std::uint8_t entry_attributes = 0;
     if (S_ISDIR(status.st_mode)) {

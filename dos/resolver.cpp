@@ -1,13 +1,12 @@
 #include "dos/resolver.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace dos {
 namespace {
 
-// Enough for every directory a run works in; past it the known directories start over.
-constexpr std::size_t kMaxKnownDirs = 1024;
+// Each known directory holds a descriptor; past this many they start over.
+constexpr std::size_t kMaxKnownDirs = 64;
 
 std::string Join(const std::string& dir, const std::string& name) {
   std::string path;
@@ -24,8 +23,9 @@ std::optional<struct stat> Status(const std::string& host_path) {
   return status;
 }
 
-bool SameDirectory(const struct stat& status, const KnownDir& dir) {
-  return S_ISDIR(status.st_mode) && status.st_dev == dir.device && status.st_ino == dir.inode;
+bool SameTimes(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // The drive and the first count components. "/" separates: no host name and no component
@@ -63,6 +63,8 @@ Result<Resolved> Dos::Impl::Start(DosPath path) const {
   if (!root) return DosError::kInvalidDrive;
   resolved.root = *root;
 
+  resolved.components.reserve((path.rooted ? 0 : cwd[resolved.drive].size()) +
+                              path.components.size());
   if (!path.rooted) resolved.components = cwd[resolved.drive];
   for (std::string& component : path.components) {
     if (component.find('\0') != std::string::npos) return DosError::kPathNotFound;
@@ -76,55 +78,66 @@ Result<Resolved> Dos::Impl::Start(DosPath path) const {
   return resolved;
 }
 
-Result<Resolved> Dos::Impl::Resolve(DosPath path) {
+Result<Resolved> Dos::Impl::Resolve(DosPath path, bool stat_last) {
   Result<Resolved> started = Start(std::move(path));
   if (!started) return started;
   Resolved& resolved = *started;
   const std::size_t count = resolved.components.size();
   const std::string key = Key(resolved, count == 0 ? 0 : count - 1);
-  if (count == 0 || !ThroughKnownDir(resolved, key)) Walk(resolved, key);
+  struct stat dir_status;
+  KnownDir* dir = count == 0 ? nullptr : Known(key, dir_status);
+  if (!dir) {
+    Walk(resolved, key, stat_last);
+    return started;
+  }
+  std::copy(dir->host_components.begin(), dir->host_components.end(), resolved.components.begin());
+  resolved.found = count - 1;
+  resolved.parent = dir->host;
+  resolved.parent_fd = dir->fd.get();
+  FindLast(resolved, dir_status, stat_last);
   return started;
 }
 
-bool Dos::Impl::ThroughKnownDir(Resolved& resolved, const std::string& key) {
+KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
   auto it = known_dirs.find(key);
-  if (it == known_dirs.end()) return false;
+  if (it == known_dirs.end()) return nullptr;
   KnownDir& dir = it->second;
-  const std::size_t count = resolved.components.size();
-  auto adopt = [&] {
-    std::copy(dir.host_components.begin(), dir.host_components.end(), resolved.components.begin());
-    resolved.found = count - 1;
-    resolved.parent = dir.host;
-  };
-
-  // Where the last name was found as written, it most likely is again: one stat.
-  if (dir.exact_names) {
-    if (std::optional<struct stat> status = Status(Join(dir.host, resolved.components.back()))) {
-      adopt();
-      resolved.found = count;
-      resolved.status = *status;
-      return true;
+  if (::fstat(dir.fd.get(), &status) == 0 && status.st_nlink > 0) {
+    if (SameTimes(status, dir.seen)) return &dir;
+    std::optional<struct stat> at_path = Status(dir.host);
+    if (at_path && at_path->st_dev == status.st_dev && at_path->st_ino == status.st_ino) {
+      dir.seen = status;
+      return &dir;
     }
   }
-  // The directory's stat both checks that the path still leads to it and tells the cache
-  // whether its listing still holds.
-  std::optional<struct stat> dir_status = Status(dir.host);
-  if (!dir_status || !SameDirectory(*dir_status, dir)) {
-    known_dirs.erase(it);
-    return false;
-  }
-  adopt();
-  dir.exact_names = FindLast(resolved, *dir_status);
-  return true;
+  known_dirs.erase(it);
+  return nullptr;
 }
 
-void Dos::Impl::Walk(Resolved& resolved, const std::string& key) {
+KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, std::size_t count,
+                              const std::string& host, struct stat& status) {
+  DirFd fd = OpenHostDir(host);
+  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return nullptr;
+  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) known_dirs.clear();
+  KnownDir& known = known_dirs[key];
+  known.host_components.assign(resolved.components.begin(), resolved.components.begin() + count);
+  known.host = host;
+  known.fd = std::move(fd);
+  known.seen = status;
+  return &known;
+}
+
+void Dos::Impl::Walk(Resolved& resolved, const std::string& key, bool stat_last) {
   const std::size_t count = resolved.components.size();
   resolved.parent = resolved.HostPrefix(count == 0 ? 0 : count - 1);
   // The path as written costs one stat.
   if (std::optional<struct stat> status = Status(resolved.Host())) {
     resolved.found = count;
     resolved.status = *status;
+    struct stat dir_status;
+    KnownDir* dir = count == 0 ? nullptr
+                               : Remember(key, resolved, count - 1, resolved.parent, dir_status);
+    if (dir) resolved.parent_fd = dir->fd.get();
     return;
   }
   if (count == 0) return;
@@ -136,12 +149,16 @@ void Dos::Impl::Walk(Resolved& resolved, const std::string& key) {
   while (dir_status) {
     if (resolved.found + 1 == count) {
       resolved.parent = dir;
-      KnownDir& known = Remember(key, resolved, dir, *dir_status);
-      known.exact_names = FindLast(resolved, *dir_status);
+      struct stat known_status;
+      if (KnownDir* known = Remember(key, resolved, count - 1, dir, known_status)) {
+        resolved.parent_fd = known->fd.get();
+        dir_status = known_status;
+      }
+      FindLast(resolved, *dir_status, stat_last);
       return;
     }
     std::string& component = resolved.components[resolved.found];
-    std::optional<std::string> host_name = cache.Lookup(dir, *dir_status, component);
+    std::optional<std::string> host_name = cache.Lookup(dir, -1, *dir_status, component);
     if (!host_name) break;
     std::string candidate = Join(dir, *host_name);
     std::optional<struct stat> status = Status(candidate);
@@ -158,55 +175,65 @@ void Dos::Impl::Walk(Resolved& resolved, const std::string& key) {
   resolved.parent = resolved.HostPrefix(count - 1);
 }
 
-bool Dos::Impl::FindLast(Resolved& resolved, const struct stat& dir_status) {
+void Dos::Impl::FindLast(Resolved& resolved, const struct stat& dir_status, bool stat_last) {
   std::string& last = resolved.components.back();
-  std::optional<std::string> host_name = cache.Lookup(resolved.parent, dir_status, last);
-  if (!host_name) return false;
-  std::optional<struct stat> status = Status(Join(resolved.parent, *host_name));
-  if (!status) return false;
-  const bool exact = *host_name == last;
+  std::optional<std::string> host_name =
+      cache.Lookup(resolved.parent, resolved.parent_fd, dir_status, last);
+  if (!host_name) return;
+  if (!stat_last && resolved.parent_fd >= 0) {
+    last = std::move(*host_name);
+    ++resolved.found;
+    resolved.status_known = false;
+    return;
+  }
+  struct stat status;
+  const int got = resolved.parent_fd >= 0
+                      ? ::fstatat(resolved.parent_fd, host_name->c_str(), &status, 0)
+                      : ::stat(Join(resolved.parent, *host_name).c_str(), &status);
+  if (got != 0) return;
   last = std::move(*host_name);
   ++resolved.found;
-  resolved.status = *status;
-  return exact;
+  resolved.status = status;
 }
 
-KnownDir& Dos::Impl::Remember(const std::string& key, const Resolved& resolved,
-                              const std::string& host, const struct stat& status) {
-  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) known_dirs.clear();
-  KnownDir& known = known_dirs[key];
-  const std::size_t count = std::min(resolved.found, resolved.components.size());
-  known.host_components.assign(resolved.components.begin(), resolved.components.begin() + count);
-  known.host = host;
-  known.device = status.st_dev;
-  known.inode = status.st_ino;
-  return known;
-}
-
-Result<OpenDir> Dos::Impl::OpenDirectory(DosPath path) {
-  Result<Resolved> started = Start(path);
-  if (!started) return started.error();
-  const std::string key = Key(*started, started->components.size());
-  int err = 0;
-  if (auto it = known_dirs.find(key); it != known_dirs.end()) {
-    std::optional<OpenDir> dir = OpenHostDir(it->second.host, err);
-    if (dir && SameDirectory(dir->status(), it->second)) return std::move(*dir);
-    known_dirs.erase(it);
+Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
+  std::string key;
+  if (!path.rooted && path.components.empty()) {
+    // The current directory, searched for every record: its key is kept.
+    const int drive = path.drive ? *path.drive - 'A' : current_drive;
+    if (!drives.Root(static_cast<char>('A' + drive))) return DosError::kInvalidDrive;
+    std::string& cwd_key = cwd_keys[drive];
+    if (cwd_key.empty()) {
+      Resolved here;
+      here.drive = drive;
+      here.components = cwd[drive];
+      cwd_key = Key(here, here.components.size());
+    }
+    key = cwd_key;
+  } else {
+    Result<Resolved> started = Start(path);
+    if (!started) return started.error();
+    key = Key(*started, started->components.size());
   }
+  if (KnownDir* dir = Known(key, status)) return dir;
 
   Result<Resolved> target = Resolve(std::move(path));
   if (!target) return target.error();
   if (!target->is_directory()) return DosError::kPathNotFound;
-  std::optional<OpenDir> dir = OpenHostDir(target->Host(), err);
-  if (!dir) return FromErrno(err);
-  Remember(key, *target, dir->host(), dir->status());
-  return std::move(*dir);
+  KnownDir* dir = Remember(key, *target, target->components.size(), target->Host(), status);
+  if (!dir) return FromErrno(errno);
+  return dir;
 }
 
 void Dos::Impl::Changed(const std::string& host_dir) {
   cache.Forget(host_dir);
   const std::string below = host_dir == "/" ? host_dir : host_dir + "/";
   std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); });
+}
+
+void Dos::Impl::SetCwd(int drive, std::vector<std::string> host_components) {
+  cwd[drive] = std::move(host_components);
+  cwd_keys[drive].clear();
 }
 
 Resolved Dos::Impl::Here() const {

@@ -24,8 +24,10 @@ struct Resolved {
   std::vector<std::string> components;
   std::size_t found = 0;
   bool blocked = false;  // a component before the last is no directory
-  struct stat status {};  // of the whole path when it exists
+  struct stat status {};  // of the whole path when it exists and status_known
+  bool status_known = true;
   std::string parent;     // the host path of all components but the last (root when none)
+  int parent_fd = -1;     // an open descriptor of parent for the rest of the call, or -1
 
   bool exists() const { return !blocked && found == components.size(); }
   bool parent_exists() const { return !blocked && found + 1 >= components.size(); }
@@ -39,48 +41,51 @@ struct Resolved {
   DosError Missing() const;
 };
 
-// A directory that a DOS path led to, kept so that the next path through it needs no walk from
-// the root. It is trusted while its host path still names the same directory; the directories
-// above it are not asked again.
+// A directory that a DOS path led to, held open, so that the next path through it needs no
+// walk from the root and its entries are reached beside it. It is trusted while it exists;
+// when its change times move (renaming it moves them too) its host path is checked again. The
+// directories above it are not asked again.
 struct KnownDir {
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool exact_names = false;  // the last name looked up in it was its exact host name
+  DirFd fd;
+  struct stat seen {};  // its status when its host path last led to it
 };
 
 struct Dos::Impl {
   DriveMap drives;
   int current_drive = 2;
   std::array<std::vector<std::string>, 26> cwd;  // host names below each drive's root
+  std::array<std::string, 26> cwd_keys;          // known-directory key of each; "" until asked
   DirCache cache;
-  // By drive and components as written (see Key).
+  // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;
 
-  Result<Resolved> Resolve(DosPath path);
+  // With stat_last false, a last component that its directory's listing vouches for is not
+  // asked for its status (status_known false): the caller opens it and asks the descriptor.
+  Result<Resolved> Resolve(DosPath path, bool stat_last = true);
   Result<Resolved> Resolve(std::string_view path) { return Resolve(ParseDosPath(path)); }
-  // The directory a DOS path names, opened for reading.
-  Result<OpenDir> OpenDirectory(DosPath path);
+  // The directory a DOS path names, open, with its fresh status; valid until the next call.
+  Result<KnownDir*> OpenDirectory(DosPath path, struct stat& status);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
   // The current directory of the current drive.
   Resolved Here() const;
+  void SetCwd(int drive, std::vector<std::string> host_components);
 
  private:
   // The drive and the components of a path, "." and ".." applied; nothing found yet.
   Result<Resolved> Start(DosPath path) const;
-  // Resolves through the known directory of all components but the last; false when there is
-  // none or it no longer stands where it was.
-  bool ThroughKnownDir(Resolved& resolved, const std::string& key);
+  // The known directory under key, with its fresh status; nothing when there is none or it no
+  // longer stands where it was.
+  KnownDir* Known(const std::string& key, struct stat& status);
+  // Holds host open as the directory that the first count components of resolved lead to.
+  KnownDir* Remember(const std::string& key, const Resolved& resolved, std::size_t count,
+                     const std::string& host, struct stat& status);
   // From the root, one component at a time; key names the last component's directory.
-  void Walk(Resolved& resolved, const std::string& key);
-  // Looks the last component up in resolved.parent, whose status is given; true when it was
-  // found under its exact host name.
-  bool FindLast(Resolved& resolved, const struct stat& dir_status);
-  // The first `found` components of resolved lead to host.
-  KnownDir& Remember(const std::string& key, const Resolved& resolved, const std::string& host,
-                     const struct stat& status);
+  void Walk(Resolved& resolved, const std::string& key, bool stat_last);
+  // Looks the last component up in resolved.parent, whose fresh status is given.
+  void FindLast(Resolved& resolved, const struct stat& dir_status, bool stat_last);
 };
 
 // A file with no write permission bit for anyone is DOS's read-only file.

@@ -16,8 +16,10 @@ void ShowStatusLine(Program& program) {
   console.SetTextBackground(1);
   console.SetWindow(1, 1, 79, 1);
   console.ClearWindow();
-  ColorWrite(console, Text("^15 Now processing^11 ") + program.dir_record.FileName() +
-                          "^15 ...  ^12Please wait ...");
+  Text status("^15 Now processing^11 ");
+  status += program.dir_record.FileName();
+  status += "^15 ...  ^12Please wait ...";
+  ColorWrite(console, status);
   console.SetWindow(1, 2, 79, 24);
   console.SetTextBackground(0);
   console.SetTextColor(7);
@@ -104,10 +106,10 @@ void WalkListing(Program& program, const Text& listing_name) {
 
   const common::ConfigRecord& config = program.config;
   for (std::int32_t record_index = 0;; ++record_index) {
-    auto at_end = listing.Eof();
-    if (!at_end) CheckIo(at_end.error(), "reading", path);
-    if (*at_end) break;
-    CheckIo(listing.Read(program.dir_record.bytes), "reading", path);
+    // A read that finds no whole record left is the end, as Eof would have said.
+    const dos::DosError read = listing.Read(program.dir_record.bytes);
+    if (read == dos::DosError::kReadPastEnd) break;
+    CheckIo(read, "reading", path);
     ShowStatusLine(program);
 
     const Text file_name = program.dir_record.FileName();
