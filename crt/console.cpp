@@ -1,8 +1,11 @@
 #include "crt/console.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "crt/display.h"
 
@@ -37,6 +40,20 @@ struct Console::State {
   std::uint8_t attr;
   std::uint8_t start_attr;
   std::optional<Position> placed_cursor;  // set by PlaceCursor until the text cursor moves
+  // Characters stored but not yet streamed to the display, all in run_attr: text comes a
+  // character at a time, and the display takes it a run at a time.
+  std::array<char, 128> run;
+  std::size_t run_length = 0;
+  std::uint8_t run_attr = 0;
+
+  // The display with every character streamed; anything else told to it comes after them.
+  Display& Drained(Display& display) {
+    if (run_length != 0) {
+      display.StreamGlyphs(std::string_view(run.data(), run_length), run_attr);
+      run_length = 0;
+    }
+    return display;
+  }
 
   void Put(int cx, int cy, Cell cell) {
     cells[Index(cx, cy)] = cell;
@@ -44,14 +61,15 @@ struct Console::State {
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
-    // One row filled, the others copied from it: a status line and window cleared for every
-    // record must cost next to nothing.
+    // Written as two-byte units, which the compiler turns into wide stores: a status line and
+    // window cleared for every record must cost next to nothing.
+    static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+    std::uint16_t unit;
+    std::memcpy(&unit, &cell, sizeof unit);
     const int width = right - left + 1;
-    const auto first = cells.begin() + Index(left, from_row);
-    std::fill_n(first, width, cell);
-    damaged[from_row - 1] = true;
-    for (int row = from_row + 1; row <= to_row; ++row) {
-      std::copy_n(first, width, cells.begin() + Index(left, row));
+    for (int row = from_row; row <= to_row; ++row) {
+      auto* bytes = reinterpret_cast<unsigned char*>(&cells[Index(left, row)]);
+      for (int i = 0; i < width; ++i) std::memcpy(bytes + 2 * i, &unit, sizeof unit);
       damaged[row - 1] = true;
     }
   }
@@ -68,14 +86,16 @@ struct Console::State {
   // A character at the cursor, which moves on and wraps at the window's right edge.
   void PutGlyph(Display& display, std::uint8_t ch) {
     Put(x, y, Cell{ch, attr});
-    display.StreamGlyph(ch, attr);
+    if (run_length == run.size() || (run_length != 0 && run_attr != attr)) Drained(display);
+    run[run_length++] = static_cast<char>(ch);
+    run_attr = attr;
     if (++x > right) [[unlikely]] Wrap(display);
   }
 
   [[gnu::noinline]] void Wrap(Display& display) {
     x = left;
     LineFeed();
-    display.StreamCarriageReturn();
+    Drained(display).StreamCarriageReturn();
     display.StreamLineFeed(x);
   }
 
@@ -107,8 +127,8 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) {
     return;
   }
-  display_.TakeScreen();
   State& s = *state_;
+  s.Drained(display_).TakeScreen();
   s.left = left;
   s.top = top;
   s.right = right;
@@ -119,8 +139,8 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
 }
 
 void Console::ClearWindow() {
-  display_.TakeScreen();
   State& s = *state_;
+  s.Drained(display_).TakeScreen();
   s.Fill(s.top, s.bottom, Cell{' ', s.attr});
   s.x = s.left;
   s.y = s.top;
@@ -132,7 +152,7 @@ void Console::GotoXY(int x, int y) {
   const int sx = s.left + x - 1;
   const int sy = s.top + y - 1;
   if (x < 1 || y < 1 || sx > s.right || sy > s.bottom) return;
-  display_.TakeScreen();
+  s.Drained(display_).TakeScreen();
   s.x = sx;
   s.y = sy;
   s.placed_cursor.reset();
@@ -163,21 +183,21 @@ void Console::Write(std::string_view bytes) {
     const auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
       case kBell:
-        display_.Beep();
+        s.Drained(display_).Beep();
         break;
       case kBackspace:
         if (s.x > s.left) {
           --s.x;
-          display_.StreamBackspace();
+          s.Drained(display_).StreamBackspace();
         }
         break;
       case kLineFeed:
         s.LineFeed();
-        display_.StreamLineFeed(s.x);
+        s.Drained(display_).StreamLineFeed(s.x);
         break;
       case kCarriageReturn:
         s.x = s.left;
-        display_.StreamCarriageReturn();
+        s.Drained(display_).StreamCarriageReturn();
         break;
       default:
         s.PutGlyph(display_, ch);
@@ -211,17 +231,17 @@ void Console::Pause(int milliseconds) {
 }
 
 void Console::Flush() {
-  display_.Draw(state_->MakeFrame());
+  state_->Drained(display_).Draw(state_->MakeFrame());
   state_->damaged.reset();
 }
 
 void Console::BeforeChild() {
   Flush();
-  display_.BeforeChild(state_->MakeFrame());
+  state_->Drained(display_).BeforeChild(state_->MakeFrame());
 }
 
 void Console::AfterChild() {
-  display_.AfterChild();
+  state_->Drained(display_).AfterChild();
   state_->damaged.set();
   Flush();
 }
@@ -233,20 +253,20 @@ Cell Console::CellAt(int x, int y) const {
 
 void Console::PutCell(int x, int y, Cell cell) {
   if (!OnScreen(x, y)) return;
-  display_.TakeScreen();
+  state_->Drained(display_).TakeScreen();
   state_->Put(x, y, cell);
   if (display_.DrawDue()) Flush();
 }
 
 const ScreenCells& Console::cells() const { return state_->cells; }
 
-void Console::SetCursorShape(CursorShape shape) { display_.SetCursorShape(shape); }
+void Console::SetCursorShape(CursorShape shape) { state_->Drained(display_).SetCursorShape(shape); }
 
 void Console::PlaceCursor(int x, int y) {
   if (!OnScreen(x, y)) return;
   state_->placed_cursor = Position{x, y};
 }
 
-void Console::Beep() { display_.Beep(); }
+void Console::Beep() { state_->Drained(display_).Beep(); }
 
 }  // namespace crt

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 
 #include "crt/console.h"
 
@@ -25,6 +26,10 @@ class Display {
   // The text as it is written at the cursor, for a backend that shows a stream: a log, or a
   // terminal before the program first takes the whole screen. The cells are already stored.
   virtual void StreamGlyph(std::uint8_t /*ch*/, std::uint8_t /*attr*/) {}
+  // A run of characters in one attribute, as StreamGlyph for each.
+  virtual void StreamGlyphs(std::string_view glyphs, std::uint8_t attr) {
+    for (const char ch : glyphs) StreamGlyph(static_cast<std::uint8_t>(ch), attr);
+  }
   virtual void StreamCarriageReturn() {}
   // The cursor went one row down and stays in `column` (screen coordinates from 1).
   virtual void StreamLineFeed(int /*column*/) {}

@@ -22,6 +22,18 @@ void PlainDisplay::StreamGlyph(std::uint8_t ch, std::uint8_t) {
   line_has_text_ = true;
 }
 
+void PlainDisplay::StreamGlyphs(std::string_view glyphs, std::uint8_t) {
+  for (const char c : glyphs) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    if (ch >= ' ' && ch < 0x7f) {
+      pending_ += c;
+    } else {
+      AppendCp437AsUtf8(pending_, ch);
+    }
+  }
+  line_has_text_ = line_has_text_ || !glyphs.empty();
+}
+
 void PlainDisplay::StreamLineFeed(int) { EndLine(); }
 
 void PlainDisplay::TakeScreen() {

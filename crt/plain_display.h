@@ -15,6 +15,7 @@ class PlainDisplay : public Display {
   explicit PlainDisplay(ByteSink sink);
 
   void StreamGlyph(std::uint8_t ch, std::uint8_t attr) override;
+  void StreamGlyphs(std::string_view glyphs, std::uint8_t attr) override;
   void StreamLineFeed(int column) override;
   // Clearing or moving the window starts a new line.
   void TakeScreen() override;

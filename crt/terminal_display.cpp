@@ -65,6 +65,12 @@ void TerminalDisplay::StreamGlyph(std::uint8_t ch, std::uint8_t attr) {
   AppendCp437AsUtf8(out_, ch);
 }
 
+void TerminalDisplay::StreamGlyphs(std::string_view glyphs, std::uint8_t attr) {
+  if (on_screen_ || glyphs.empty()) return;
+  SetAttr(attr);
+  for (const char ch : glyphs) AppendCp437AsUtf8(out_, static_cast<std::uint8_t>(ch));
+}
+
 void TerminalDisplay::StreamCarriageReturn() {
   if (!on_screen_) out_ += '\r';
 }

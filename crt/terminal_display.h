@@ -22,6 +22,7 @@ class TerminalDisplay : public Display {
   explicit TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval = kDrawInterval);
 
   void StreamGlyph(std::uint8_t ch, std::uint8_t attr) override;
+  void StreamGlyphs(std::string_view glyphs, std::uint8_t attr) override;
   void StreamCarriageReturn() override;
   void StreamLineFeed(int column) override;
   void StreamBackspace() override;

@@ -13,9 +13,18 @@
 namespace dos {
 namespace {
 
-// Timestamps of a change that close to the read may be shared by a change made just after it
-// (coarse kernel clocks, file systems that keep whole seconds).
+// Timestamps of a change that close to the read may be shared by a change made just after it.
+// A file system that keeps whole seconds (or two, as FAT does) needs the long window; one that
+// keeps fractions takes them from the kernel's clock tick (a few milliseconds), so a change a
+// tenth of a second old is settled there.
 constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
+constexpr std::int64_t kFineRacyWindowNs = 100'000'000;
+
+std::int64_t RacyWindow(std::int64_t modified_ns, std::int64_t changed_ns) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  return modified_ns % kSecond != 0 || changed_ns % kSecond != 0 ? kFineRacyWindowNs
+                                                                  : kRacyWindowNs;
+}
 // Enough for every directory a run touches; past it the cache starts over.
 constexpr std::size_t kMaxDirectories = 1024;
 
@@ -27,6 +36,36 @@ std::int64_t Now() {
   timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
   return Nanoseconds(now);
+}
+
+// The first eight bytes of a name as a number that orders as the bytes do.
+std::uint64_t Prefix(const std::string& name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  }
+  return prefix;
+}
+
+// Byte order, as std::sort would give it; most names of a big directory differ in their
+// first eight bytes, which compare as one number.
+void SortNames(std::vector<std::string>& names) {
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    keys[i] = {Prefix(names[i]), static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return names[a.index] < names[b.index];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Key& key : keys) sorted.push_back(std::move(names[key.index]));
+  names = std::move(sorted);
 }
 
 // Reads the names with getdents64 directly: opendir would stat the descriptor once more.
@@ -48,19 +87,19 @@ std::optional<std::vector<std::string>> ReadNames(int fd, int& err) {
       at += entry->d_reclen;
     }
   }
-  std::sort(names.begin(), names.end());
+  SortNames(names);
   return names;
 }
 
 std::shared_ptr<const DirListing> MakeListing(std::vector<std::string> names) {
   auto listing = std::make_shared<DirListing>();
-  listing->dos_names = ShortNames(names);
   listing->host_names = std::move(names);
-  listing->by_upper_host.reserve(listing->host_names.size());
-  listing->by_dos_name.reserve(listing->host_names.size());
-  for (std::size_t i = 0; i < listing->host_names.size(); ++i) {
-    listing->by_upper_host.emplace(UpperName(listing->host_names[i]), i);
-    listing->by_dos_name.emplace(listing->dos_names[i], i);
+  const std::vector<std::string>& host_names = listing->host_names;
+  listing->by_capitals = UpperIndex(host_names);
+  listing->dos_names = ShortNames(host_names, listing->by_capitals);
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    const std::string& dos_name = listing->dos_names[i];
+    if (!SameCapitals(dos_name, host_names[i])) listing->by_alias.emplace(dos_name, i);
   }
   return listing;
 }
@@ -98,10 +137,16 @@ DirFd OpenHostDir(const std::string& host_dir) {
 }
 
 std::optional<std::size_t> DirListing::Find(std::string_view component) const {
-  if (std::optional<std::size_t> exact = FindExact(*this, component)) return exact;
-  std::string upper = UpperName(component);
-  if (auto it = by_upper_host.find(upper); it != by_upper_host.end()) return it->second;
-  if (auto it = by_dos_name.find(upper); it != by_dos_name.end()) return it->second;
+  if (std::optional<UpperIndex::Holder> holder = by_capitals.Find(host_names, component)) {
+    // Another case variant may be the exact name, which wins.
+    if (holder->shared && host_names[holder->index] != component) {
+      if (std::optional<std::size_t> exact = FindExact(*this, component)) return exact;
+    }
+    return holder->index;
+  }
+  // No host name has these capitals, so none is the component itself: an alias perhaps.
+  if (by_alias.empty()) return std::nullopt;
+  if (auto it = by_alias.find(UpperName(component)); it != by_alias.end()) return it->second;
   return std::nullopt;
 }
 
@@ -160,7 +205,9 @@ const DirCache::Entry* DirCache::Current(const std::string& host_dir, int dir_fd
     bool same = entry.snapshot == Snapshot{dir_status.st_dev, dir_status.st_ino,
                                            Nanoseconds(dir_status.st_mtim),
                                            Nanoseconds(dir_status.st_ctim)};
-    if (same && (!entry.racy || Now() - entry.last_change_ns < kRacyWindowNs)) return &entry;
+    if (same && (!entry.racy || Now() - entry.last_change_ns < entry.racy_window_ns)) {
+      return &entry;
+    }
   }
   reread = true;
   int err = 0;
@@ -204,7 +251,8 @@ const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
   Entry& entry = it->second;
   entry.snapshot = {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
   entry.last_change_ns = std::max(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
-  entry.racy = now - entry.last_change_ns < kRacyWindowNs;
+  entry.racy_window_ns = RacyWindow(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
+  entry.racy = now - entry.last_change_ns < entry.racy_window_ns;
   // A directory searched again and again (the scratch folder) mostly holds what it held.
   if (!entry.listing || entry.listing->host_names != *names) {
     entry.listing = MakeListing(std::move(*names));

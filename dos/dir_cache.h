@@ -19,15 +19,17 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/short_name.h"
 
 namespace dos {
 
 struct DirListing {
   std::vector<std::string> host_names;  // byte order, without "." and ".."
   std::vector<std::string> dos_names;   // the DOS name of each host name
-  // Capitals of a host name -> its first holder in byte order; DOS name -> its holder.
-  std::unordered_map<std::string, std::size_t> by_upper_host;
-  std::unordered_map<std::string, std::size_t> by_dos_name;
+  UpperIndex by_capitals;               // of the host names
+  // The DOS names that are not the capitals of their host name (the ~N aliases): the others
+  // are found through by_capitals.
+  std::unordered_map<std::string, std::size_t> by_alias;
 
   // The entry a DOS name component stands for: the exact host name, else its first case
   // variant in byte order, else the host name of an alias.
@@ -81,6 +83,7 @@ class DirCache {
     std::shared_ptr<const DirListing> listing;
     Snapshot snapshot;
     std::int64_t last_change_ns = 0;
+    std::int64_t racy_window_ns = 0;  // how long after a change its timestamps may recur
     bool racy = false;
   };
 

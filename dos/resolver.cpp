@@ -1,5 +1,6 @@
 #include "dos/resolver.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace dos {
@@ -67,7 +68,9 @@ Result<Resolved> Dos::Impl::Start(DosPath path) const {
                               path.components.size());
   if (!path.rooted) resolved.components = cwd[resolved.drive];
   for (std::string& component : path.components) {
-    if (component.find('\0') != std::string::npos) return DosError::kPathNotFound;
+    if (std::find(component.begin(), component.end(), '\0') != component.end()) {
+      return DosError::kPathNotFound;
+    }
     if (component == ".") continue;
     if (component == "..") {
       if (!resolved.components.empty()) resolved.components.pop_back();

@@ -1,5 +1,6 @@
 #include "dos/wildcard.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dos {
@@ -40,7 +41,7 @@ bool MatchesWildcard(std::string_view pattern, std::string_view dos_name) {
 }
 
 bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 }  // namespace dos
