@@ -32,15 +32,11 @@ std::vector<std::string> Components(std::string_view relative) {
 DosError ErrnoError() { return FromErrno(errno); }
 
 // Opens the entry a path resolved to, beside its directory's descriptor when there is one.
-int OpenHostFd(const Resolved& target, int flags) {
-  flags |= O_CLOEXEC;
-  return target.parent_fd >= 0
-             ? ::openat(target.parent_fd, target.components.back().c_str(), flags, 0666)
-             : ::open(target.Host().c_str(), flags, 0666);
-}
-
 Result<File> OpenHost(const Resolved& target, int flags) {
-  int fd = OpenHostFd(target, flags);
+  flags |= O_CLOEXEC;
+  int fd = target.parent_fd >= 0
+               ? ::openat(target.parent_fd, target.components.back().c_str(), flags, 0666)
+               : ::open(target.Host().c_str(), flags, 0666);
   if (fd < 0) return ErrnoError();
   return File(fd);
 }
@@ -65,6 +61,18 @@ Result<Resolved> WritableFile(Dos::Impl& impl, std::string_view path) {
   if (!target->exists()) return target->Missing();
   if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
   return target;
+}
+
+// An existing file opened in mode 2 beside its directory's descriptor; the descriptor tells
+// what the name is.
+Result<File> OpenWritable(int dir_fd, const std::string& name) {
+  int fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return ErrnoError();
+  File file(fd);
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return ErrnoError();
+  if (!IsWritableFile(status)) return DosError::kAccessDenied;
+  return file;
 }
 
 }  // namespace
@@ -136,6 +144,17 @@ DosError Dos::MakeDir(std::string_view path) {
 }
 
 Result<File> Dos::Open(std::string_view path) {
+  // A record's file in a folder already known (the common case) goes the short way; the
+  // result is the one the long way below gives.
+  struct stat dir_status;
+  std::string_view last;
+  if (KnownDir* dir = impl_->KnownParent(path, dir_status, last); dir && !HasWildcard(last)) {
+    std::optional<std::string> name =
+        impl_->cache.Lookup(dir->host, dir->fd.get(), dir_status, last);
+    if (!name) return DosError::kFileNotFound;
+    return OpenWritable(dir->fd.get(), *name);
+  }
+
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
   // The descriptor is asked for the status: one lookup of the name instead of two.
@@ -143,15 +162,8 @@ Result<File> Dos::Open(std::string_view path) {
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
   if (target->status_known && !IsWritableFile(target->status)) return DosError::kAccessDenied;
-  int fd = OpenHostFd(*target, O_RDWR);
-  if (fd < 0) return ErrnoError();
-  File file(fd);
-  struct stat status;
-  if (!target->status_known) {
-    if (::fstat(fd, &status) != 0) return ErrnoError();
-    if (!IsWritableFile(status)) return DosError::kAccessDenied;
-  }
-  return file;
+  if (!target->status_known) return OpenWritable(target->parent_fd, target->components.back());
+  return OpenHost(*target, O_RDWR);
 }
 
 Result<File> Dos::Create(std::string_view path) {

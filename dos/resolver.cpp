@@ -205,14 +205,7 @@ Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
     // The current directory, searched for every record: its key is kept.
     const int drive = path.drive ? *path.drive - 'A' : current_drive;
     if (!drives.Root(static_cast<char>('A' + drive))) return DosError::kInvalidDrive;
-    std::string& cwd_key = cwd_keys[drive];
-    if (cwd_key.empty()) {
-      Resolved here;
-      here.drive = drive;
-      here.components = cwd[drive];
-      cwd_key = Key(here, here.components.size());
-    }
-    key = cwd_key;
+    key = CwdKey(drive);
   } else {
     Result<Resolved> started = Start(path);
     if (!started) return started.error();
@@ -226,6 +219,54 @@ Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
   KnownDir* dir = Remember(key, *target, target->components.size(), target->Host(), status);
   if (!dir) return FromErrno(errno);
   return dir;
+}
+
+const std::string& Dos::Impl::CwdKey(int drive) {
+  std::string& key = cwd_keys[drive];
+  if (key.empty()) {
+    Resolved here;
+    here.drive = drive;
+    here.components = cwd[drive];
+    key = Key(here, here.components.size());
+  }
+  return key;
+}
+
+KnownDir* Dos::Impl::KnownParent(std::string_view path, struct stat& status,
+                                 std::string_view& last) {
+  // The key as Key would make it of the components Start would give.
+  int drive = current_drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    const char letter = path[0];
+    if (letter >= 'a' && letter <= 'z') drive = letter - 'a';
+    else if (letter >= 'A' && letter <= 'Z') drive = letter - 'A';
+    else return nullptr;
+    path.remove_prefix(2);
+  }
+  if (!drives.Root(static_cast<char>('A' + drive))) return nullptr;
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool rooted = !path.empty() && is_separator(path.front());
+  std::string key = rooted ? std::string(1, static_cast<char>('A' + drive)) : CwdKey(drive);
+  last = {};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !is_separator(path[i])) continue;
+    if (i > start) {
+      const std::string_view component = path.substr(start, i - start);
+      if (component == "." || component == ".." ||
+          component.find('\0') != std::string_view::npos) {
+        return nullptr;
+      }
+      if (!last.empty()) {
+        key += '/';
+        key += last;
+      }
+      last = component;
+    }
+    start = i + 1;
+  }
+  if (last.empty()) return nullptr;
+  return Known(key, status);
 }
 
 void Dos::Impl::Changed(const std::string& host_dir) {

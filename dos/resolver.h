@@ -67,6 +67,10 @@ struct Dos::Impl {
   Result<Resolved> Resolve(std::string_view path) { return Resolve(ParseDosPath(path)); }
   // The directory a DOS path names, open, with its fresh status; valid until the next call.
   Result<KnownDir*> OpenDirectory(DosPath path, struct stat& status);
+  // The known directory of a plain path's last component, found from the path's text without
+  // taking it apart (no "." or ".." in it, a last component that names a file): the short way
+  // for a path that Resolve would send through the same known directory. Nothing otherwise.
+  KnownDir* KnownParent(std::string_view path, struct stat& status, std::string_view& last);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
   // The current directory of the current drive.
@@ -74,6 +78,7 @@ struct Dos::Impl {
   void SetCwd(int drive, std::vector<std::string> host_components);
 
  private:
+  const std::string& CwdKey(int drive);
   // The drive and the components of a path, "." and ".." applied; nothing found yet.
   Result<Resolved> Start(DosPath path) const;
   // The known directory under key, with its fresh status; nothing when there is none or it no
