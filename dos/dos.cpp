@@ -205,10 +205,18 @@ DosError Dos::ClearReadOnly(std::string_view path) {
 }
 
 Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t attributes) {
-  DosPath parsed = ParseDosPath(pattern);
-  if (parsed.components.empty()) return std::vector<DirEntry>{};
-  std::string name_pattern = std::move(parsed.components.back());
-  parsed.components.pop_back();
+  // A bare pattern ("*.*") searches the current directory: nothing to take apart.
+  DosPath parsed;
+  std::string name_pattern;
+  if (pattern.find_first_of("\\/:") == std::string_view::npos) {
+    name_pattern = pattern;
+  } else {
+    parsed = ParseDosPath(pattern);
+    if (parsed.components.empty()) return std::vector<DirEntry>{};
+    name_pattern = std::move(parsed.components.back());
+    parsed.components.pop_back();
+  }
+  if (name_pattern.empty()) return std::vector<DirEntry>{};
   struct stat dir_status;
   Result<KnownDir*> dir = impl_->OpenDirectory(std::move(parsed), dir_status);
   if (!dir) return dir.error();

@@ -205,13 +205,14 @@ Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
     // The current directory, searched for every record: its key is kept.
     const int drive = path.drive ? *path.drive - 'A' : current_drive;
     if (!drives.Root(static_cast<char>('A' + drive))) return DosError::kInvalidDrive;
+    if (KnownDir* dir = Known(CwdKey(drive), status)) return dir;
     key = CwdKey(drive);
   } else {
     Result<Resolved> started = Start(path);
     if (!started) return started.error();
     key = Key(*started, started->components.size());
+    if (KnownDir* dir = Known(key, status)) return dir;
   }
-  if (KnownDir* dir = Known(key, status)) return dir;
 
   Result<Resolved> target = Resolve(std::move(path));
   if (!target) return target.error();
@@ -246,7 +247,12 @@ KnownDir* Dos::Impl::KnownParent(std::string_view path, struct stat& status,
   if (!drives.Root(static_cast<char>('A' + drive))) return nullptr;
   auto is_separator = [](char c) { return c == '\\' || c == '/'; };
   const bool rooted = !path.empty() && is_separator(path.front());
-  std::string key = rooted ? std::string(1, static_cast<char>('A' + drive)) : CwdKey(drive);
+  std::string& key = key_buffer;
+  if (rooted) {
+    key.assign(1, static_cast<char>('A' + drive));
+  } else {
+    key = CwdKey(drive);
+  }
   last = {};
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {

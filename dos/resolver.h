@@ -57,6 +57,7 @@ struct Dos::Impl {
   int current_drive = 2;
   std::array<std::vector<std::string>, 26> cwd;  // host names below each drive's root
   std::array<std::string, 26> cwd_keys;          // known-directory key of each; "" until asked
+  std::string key_buffer;                        // KnownParent's, kept to spare an allocation
   DirCache cache;
   // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;

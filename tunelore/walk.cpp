@@ -1,5 +1,10 @@
 #include "tunelore/walk.h"
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
 #include "tunelore/io_check.h"
@@ -9,6 +14,19 @@ namespace tunelore {
 
 namespace {
 
+// The parts one after the other as one Text, cut at its length as appending would cut it, made
+// in one piece: two of these are made for every record.
+Text Joined(std::initializer_list<std::string_view> parts) {
+  std::array<char, Text::kMax> joined;
+  std::size_t length = 0;
+  for (std::string_view part : parts) {
+    const std::size_t n = std::min(part.size(), joined.size() - length);
+    std::copy_n(part.data(), n, joined.data() + length);
+    length += n;
+  }
+  return Text(std::string_view(joined.data(), length));
+}
+
 void ShowStatusLine(Program& program) {
   crt::Console& console = program.console;
   console.SetWindow(1, 1, 79, 25);
@@ -16,10 +34,8 @@ void ShowStatusLine(Program& program) {
   console.SetTextBackground(1);
   console.SetWindow(1, 1, 79, 1);
   console.ClearWindow();
-  Text status("^15 Now processing^11 ");
-  status += program.dir_record.FileName();
-  status += "^15 ...  ^12Please wait ...";
-  ColorWrite(console, status);
+  ColorWrite(console, Joined({"^15 Now processing^11 ", program.dir_record.FileName().view(),
+                               "^15 ...  ^12Please wait ..."}));
   console.SetWindow(1, 2, 79, 24);
   console.SetTextBackground(0);
   console.SetTextColor(7);
@@ -115,7 +131,8 @@ void WalkListing(Program& program, const Text& listing_name) {
     const Text file_name = program.dir_record.FileName();
     const Text ending = LastThree(file_name);
     if (ending == "MOD") {
-      ProcessModule(program, listing, program.area_dir + file_name, record_index);
+      ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
+                    record_index);
     } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {
       RunArchiver(program, file_name, Archiver::kPkunzip);
       FindExtractedModule(program, listing, record_index);
