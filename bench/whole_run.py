@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
                                 "fixtures"))
 import bbsfix  # noqa: E402
 
-RUNS = 3
+RUNS = 5
 ZIP_COUNT = 200
 MODULE = bbsfix.mod_bytes("bench", orders=[0], volumes=[64] * 4)
 SUMMARY = bbsfix.expected_summary(MODULE)
@@ -60,11 +60,11 @@ def build_zips(root, build_dir):
                    "entries": entries}]})
 
 
-def timed(argv, cwd, out_path):
-    """Best wall time of RUNS runs and the largest peak resident set (KB)."""
+def timed(argv, cwd, out_path, runs=RUNS):
+    """Best wall time of runs runs and the largest peak resident set (KB)."""
     best, peak = None, 0
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
-        for _ in range(RUNS):
+        for _ in range(runs):
             with open(out_path, "wb") as out:
                 started = time.perf_counter()
                 result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
@@ -80,11 +80,16 @@ def timed(argv, cwd, out_path):
     return best, peak
 
 
-def run_tunelore(build_dir, tree, listing_name, work):
+def run_tunelore(build_dir, tree, listing_name, work, runs=RUNS):
     os.makedirs(os.path.join(tree.start_dir, "temp"), exist_ok=True)
     seconds, peak = timed([os.path.join(build_dir, "bin", "tunelore"), listing_name, "3"],
-                          tree.start_dir, os.path.join(work, "tunelore.out"))
+                          tree.start_dir, os.path.join(work, "tunelore.out"), runs)
     return seconds, peak
+
+
+def best_of(a, b):
+    """The better time and the larger peak of two (seconds, peak) pairs."""
+    return (b if a is None else (min(a[0], b[0]), max(a[1], b[1])))
 
 
 def check_described(tree, base, expected_count):
@@ -99,11 +104,17 @@ def module_row(build_dir, floor, work, files, listing):
     root = os.path.join(work, f"files{files}-listing{listing}")
     shutil.rmtree(root, ignore_errors=True)
     tree = build_modules(root, files, listing)
-    seconds, peak = run_tunelore(build_dir, tree, "MODS.DIR", root)
-    check_described(tree, "MODS", listing)
     temp = os.path.join(tree.start_dir, "temp")
-    floor_seconds, floor_peak = timed([floor, tree.listing("MODS"), tree.area_dirs["MODS"], temp],
-                                      root, os.path.join(root, "floor.out"))
+    # The tree was just written: the kernel writes it out first, and the two programs take
+    # turns, so that neither meets a machine the other did not.
+    os.sync()
+    ours = theirs = None
+    for _ in range(RUNS):
+        ours = best_of(ours, run_tunelore(build_dir, tree, "MODS.DIR", root, runs=1))
+        theirs = best_of(theirs, timed([floor, tree.listing("MODS"), tree.area_dirs["MODS"],
+                                        temp], root, os.path.join(root, "floor.out"), runs=1))
+    check_described(tree, "MODS", listing)
+    (seconds, peak), (floor_seconds, floor_peak) = ours, theirs
     shutil.rmtree(root)
     return {"files": files, "listing": listing, "seconds": seconds, "peak": peak,
             "floor": floor_seconds, "floor_peak": floor_peak}
