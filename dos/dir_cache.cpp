@@ -187,8 +187,13 @@ std::string DirCache::DosName(const std::string& host_dir, const std::string& ho
   return ShortNames(std::span<const std::string>(&host_name, 1)).front();
 }
 
-Result<std::shared_ptr<const DirListing>> DirCache::Reread(const std::string& host_dir, int dir_fd,
-                                                           const struct stat& dir_status) {
+Result<std::shared_ptr<const DirListing>> DirCache::Listing(const std::string& host_dir,
+                                                            int dir_fd,
+                                                            const struct stat& dir_status) {
+  if (auto it = entries_.find(host_dir); it != entries_.end()) {
+    const Entry& entry = it->second;
+    if (!entry.racy && entry.snapshot == SnapshotOf(dir_status)) return entry.listing;
+  }
   int err = 0;
   const Entry* entry = Load(host_dir, dir_fd, &dir_status, err);
   if (!entry) return FromErrno(err);
@@ -197,14 +202,16 @@ Result<std::shared_ptr<const DirListing>> DirCache::Reread(const std::string& ho
 
 void DirCache::Forget(const std::string& host_dir) { entries_.erase(host_dir); }
 
+DirCache::Snapshot DirCache::SnapshotOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+}
+
 const DirCache::Entry* DirCache::Current(const std::string& host_dir, int dir_fd,
                                          const struct stat& dir_status, bool& reread) {
   auto it = entries_.find(host_dir);
   if (it != entries_.end()) {
     const Entry& entry = it->second;
-    bool same = entry.snapshot == Snapshot{dir_status.st_dev, dir_status.st_ino,
-                                           Nanoseconds(dir_status.st_mtim),
-                                           Nanoseconds(dir_status.st_ctim)};
+    bool same = entry.snapshot == SnapshotOf(dir_status);
     if (same && (!entry.racy || Now() - entry.last_change_ns < entry.racy_window_ns)) {
       return &entry;
     }
@@ -249,7 +256,7 @@ const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
     it = entries_.emplace(host_dir, Entry{}).first;
   }
   Entry& entry = it->second;
-  entry.snapshot = {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  entry.snapshot = SnapshotOf(st);
   entry.last_change_ns = std::max(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
   entry.racy_window_ns = RacyWindow(entry.snapshot.modified_ns, entry.snapshot.changed_ns);
   entry.racy = now - entry.last_change_ns < entry.racy_window_ns;

@@ -64,10 +64,11 @@ class DirCache {
                                     const struct stat& dir_status, std::string_view component);
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
   std::string DosName(const std::string& host_dir, const std::string& host_name);
-  // Reads a directory afresh from its open descriptor, whose fresh stat is dir_status: a
-  // directory search must see every change.
-  Result<std::shared_ptr<const DirListing>> Reread(const std::string& host_dir, int dir_fd,
-                                                   const struct stat& dir_status);
+  // Every name of a directory for a search, given its open descriptor and fresh stat: the
+  // listing kept is used only when the directory is unchanged and the listing settled, since
+  // a search must see every name; otherwise it is read afresh.
+  Result<std::shared_ptr<const DirListing>> Listing(const std::string& host_dir, int dir_fd,
+                                                    const struct stat& dir_status);
   // The layer itself changed host_dir.
   void Forget(const std::string& host_dir);
 
@@ -79,6 +80,8 @@ class DirCache {
     std::int64_t changed_ns = 0;
     bool operator==(const Snapshot&) const = default;
   };
+  static Snapshot SnapshotOf(const struct stat& status);
+
   struct Entry {
     std::shared_ptr<const DirListing> listing;
     Snapshot snapshot;

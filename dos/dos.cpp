@@ -222,7 +222,7 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
   if (!dir) return dir.error();
   const int dir_fd = (*dir)->fd.get();
   Result<std::shared_ptr<const DirListing>> listing =
-      impl_->cache.Reread((*dir)->host, dir_fd, dir_status);
+      impl_->cache.Listing((*dir)->host, dir_fd, dir_status);
   if (!listing) return listing.error();
   const DirListing& entries = **listing;
 

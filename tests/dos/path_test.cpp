@@ -125,7 +125,9 @@ TEST_F(DosTest, SettledListingNoticesChangesToo) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "1");
   EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "<error 2>");
+  EXPECT_EQ(dos->Find("DATA\\*.*", dos::attr::kArchive)->size(), 1u);
   root.Write("data/two.dat", "2");
+  EXPECT_EQ(dos->Find("DATA\\*.*", dos::attr::kArchive)->size(), 2u);  // a search sees it too
   EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "2");
   std::filesystem::rename(root / "data/one.dat", root / "data/One.dat");
   EXPECT_EQ(ReadAll("DATA\\one.dat"), "1");
