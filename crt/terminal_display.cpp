@@ -1,5 +1,7 @@
 #include "crt/terminal_display.h"
 
+#include <time.h>
+
 #include <utility>
 
 #include "crt/cp437.h"
@@ -15,6 +17,14 @@ int AnsiColour(int pc_colour) {
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
+// Asked after every character written: the coarse clock costs a few nanoseconds, and its
+// resolution (the kernel's tick) is far below the draw interval.
+std::chrono::nanoseconds CoarseNow() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetAttr = "\x1b[0m";
@@ -28,7 +38,7 @@ constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\
 TerminalDisplay::TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval)
     : sink_(std::move(sink)),
       draw_interval_(draw_interval),
-      last_draw_(std::chrono::steady_clock::now() - draw_interval) {}
+      last_draw_(CoarseNow() - draw_interval) {}
 
 void TerminalDisplay::SetAttr(std::uint8_t attr) {
   if (sgr_attr_ == attr) return;
@@ -103,7 +113,7 @@ void TerminalDisplay::TakeScreen() {
 }
 
 bool TerminalDisplay::DrawDue() {
-  return std::chrono::steady_clock::now() - last_draw_ >= draw_interval_;
+  return CoarseNow() - last_draw_ >= draw_interval_;
 }
 
 void TerminalDisplay::DrawCells(const Frame& frame) {
@@ -133,7 +143,7 @@ void TerminalDisplay::Draw(const Frame& frame) {
   if (restored_) return;  // the terminal is the shell's again
   if (on_screen_) DrawCells(frame);
   Send();
-  last_draw_ = std::chrono::steady_clock::now();
+  last_draw_ = CoarseNow();
 }
 
 void TerminalDisplay::Send() {

@@ -53,7 +53,7 @@ class TerminalDisplay : public Display {
 
   ByteSink sink_;
   std::chrono::milliseconds draw_interval_;
-  std::chrono::steady_clock::time_point last_draw_;  // the first Write is due at once
+  std::chrono::nanoseconds last_draw_;  // on the coarse monotonic clock; the first is due at once
   std::string out_;
 
   volatile std::sig_atomic_t on_screen_ = 0;
