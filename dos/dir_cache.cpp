@@ -120,6 +120,12 @@ bool Exists(const std::string& host_dir, int dir_fd, std::string_view name) {
 
 }  // namespace
 
+bool Settled(const struct stat& status) {
+  const std::int64_t modified = Nanoseconds(status.st_mtim);
+  const std::int64_t changed = Nanoseconds(status.st_ctim);
+  return Now() - std::max(modified, changed) >= RacyWindow(modified, changed);
+}
+
 DirFd& DirFd::operator=(DirFd&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);

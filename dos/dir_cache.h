@@ -53,6 +53,10 @@ class DirFd {
   int fd_ = -1;
 };
 
+// True when the change times in status are old enough that no later change can share them, so
+// that equal times later mean no change.
+bool Settled(const struct stat& status);
+
 // Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
 DirFd OpenHostDir(const std::string& host_dir);
 

@@ -106,10 +106,11 @@ KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
   if (it == known_dirs.end()) return nullptr;
   KnownDir& dir = it->second;
   if (::fstat(dir.fd.get(), &status) == 0 && status.st_nlink > 0) {
-    if (SameTimes(status, dir.seen)) return &dir;
+    if (dir.settled && SameTimes(status, dir.seen)) return &dir;
     std::optional<struct stat> at_path = Status(dir.host);
     if (at_path && at_path->st_dev == status.st_dev && at_path->st_ino == status.st_ino) {
       dir.seen = status;
+      dir.settled = Settled(status);
       return &dir;
     }
   }
@@ -127,6 +128,7 @@ KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, 
   known.host = host;
   known.fd = std::move(fd);
   known.seen = status;
+  known.settled = Settled(status);
   return &known;
 }
 

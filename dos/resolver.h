@@ -43,13 +43,15 @@ struct Resolved {
 
 // A directory that a DOS path led to, held open, so that the next path through it needs no
 // walk from the root and its entries are reached beside it. It is trusted while it exists;
-// when its change times move (renaming it moves them too) its host path is checked again. The
-// directories above it are not asked again.
+// when its change times move (renaming it moves them too), or while they are too recent to
+// tell a later change, its host path is checked again. The directories above it are not
+// asked again.
 struct KnownDir {
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
   DirFd fd;
   struct stat seen {};  // its status when its host path last led to it
+  bool settled = false;  // seen's change times were settled then
 };
 
 struct Dos::Impl {

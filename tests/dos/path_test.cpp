@@ -118,10 +118,21 @@ TEST_F(DosTest, CacheNoticesChangesMadeBehindItsBack) {
   EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "one");
 }
 
+// A folder that a path led to is held open; moved away and made again, it is the new one that
+// the path reaches.
+TEST_F(DosTest, FolderMovedAwayBehindItsBackIsLeftBehind) {
+  root.Write("data/one.dat", "old");
+  EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "old");
+  std::filesystem::rename(root / "data", root / "moved");
+  root.Write("data/one.dat", "new");
+  EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "new");
+}
+
 // A listing read well after the directory's last change is trusted without asking the host;
 // a change made later must still be seen.
 TEST_F(DosTest, SettledListingNoticesChangesToo) {
   root.Write("data/one.dat", "1");
+  root.Write("other/x.dat", "x");
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "1");
   EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "<error 2>");
@@ -131,6 +142,11 @@ TEST_F(DosTest, SettledListingNoticesChangesToo) {
   EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "2");
   std::filesystem::rename(root / "data/one.dat", root / "data/One.dat");
   EXPECT_EQ(ReadAll("DATA\\one.dat"), "1");
+  // A settled folder moved away: renaming it changed its times.
+  EXPECT_EQ(ReadAll("OTHER\\X.DAT"), "x");
+  std::filesystem::rename(root / "other", root / "moved");
+  EXPECT_EQ(ReadAll("OTHER\\X.DAT"), "<error 3>");
+  EXPECT_EQ(dos->Find("OTHER\\*.*", dos::attr::kArchive).error(), DosError::kPathNotFound);
 }
 
 TEST(DriveMap, ParsesTheDriveSetting) {
