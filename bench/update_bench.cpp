@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crt/console.h"
@@ -112,6 +113,9 @@ class Bbs {
     PutFile(Host("MODS.DIR"), listing);
     ResetExtended(scene);
     program_->process_mode = scene.mode;
+    // A BBS's data folder has not just been made: let its timestamps settle, so the DOS layer
+    // trusts what it has read of it, as it does in a real run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     return entry;
   }
   void ResetExtended(const Scene& scene) {

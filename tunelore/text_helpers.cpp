@@ -15,6 +15,7 @@ Text IntToText(std::int16_t value) { return Text(std::to_string(value)); }
 
 Text CleanName(const Text& text) {
   std::string s;
+  s.reserve(text.size());
   for (unsigned char c : text.view()) {
     switch (c) {
       case 0: case 1: case 2: case 16: case 22: case 23: case 26: case 29: case 30: case 31:
