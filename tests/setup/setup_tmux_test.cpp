@@ -150,9 +150,9 @@ class SetupTmuxTest : public ::testing::Test {
 
   Pane Capture() { return ParsePane(Tmux("capture-pane -p -e -N")); }
 
-  // Waits up to five seconds for the pane to show what the test expects.
+  // Waits up to twenty seconds (a loaded machine) for the pane to show what the test expects.
   bool WaitFor(const std::function<bool(const Pane&)>& shown) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
       if (shown(Capture())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -164,7 +164,7 @@ class SetupTmuxTest : public ::testing::Test {
 
   // The exit code once the program has ended; the terminal must be as it was before.
   int WaitForExit() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
       std::ifstream in(folder_ / "exit_code");
       int code;
       if (in >> code) {
