@@ -37,13 +37,13 @@ DriveMap DriveMap::Default() {
   return map;
 }
 
-Result<DriveMap> DriveMap::Parse(std::string_view spec) {
-  if (Trim(spec).empty()) return Default();
+Result<DriveMap> DriveMap::Parse(std::string_view mapping) {
+  if (Trim(mapping).empty()) return Default();
   DriveMap map;
-  while (!spec.empty()) {
-    std::size_t end = spec.find(';');
-    std::string_view item = Trim(spec.substr(0, end));
-    spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
+  while (!mapping.empty()) {
+    std::size_t end = mapping.find(';');
+    std::string_view item = Trim(mapping.substr(0, end));
+    mapping = end == std::string_view::npos ? std::string_view() : mapping.substr(end + 1);
     if (item.empty()) continue;
     std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) return DosError::kInvalidDrive;
@@ -58,8 +58,8 @@ Result<DriveMap> DriveMap::Parse(std::string_view spec) {
 }
 
 Result<DriveMap> DriveMap::FromEnvironment() {
-  const char* spec = std::getenv("TUNELORE_DRIVES");
-  return Parse(spec ? spec : "");
+  const char* mapping = std::getenv("TUNELORE_DRIVES");
+  return Parse(mapping ? mapping : "");
 }
 
 std::optional<std::string> DriveMap::Root(char letter) const {

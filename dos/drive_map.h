@@ -17,7 +17,7 @@ class DriveMap {
   static DriveMap Default();  // C: is "/"
   // Parses a TUNELORE_DRIVES value; an empty or missing value gives Default(). Host folders
   // are made absolute and lose any final slash (except "/" itself).
-  static Result<DriveMap> Parse(std::string_view spec);
+  static Result<DriveMap> Parse(std::string_view mapping);
   static Result<DriveMap> FromEnvironment();
 
   // The host folder of a drive letter (either case), or nothing when it is not mapped.

@@ -16,7 +16,7 @@ using tunelore::HeaderBlock;
 using tunelore::ModSummary;
 
 // A module header with its fields where the given layout keeps them.
-struct ModuleSpec {
+struct ModuleShape {
   std::string title;  // the 20 title bytes, NUL-filled
   std::string signature;
   bool long_layout = true;
@@ -25,13 +25,13 @@ struct ModuleSpec {
   std::uint8_t highest_pattern = 0;
 };
 
-Bytes MakeModule(const ModuleSpec& spec) {
+Bytes MakeModule(const ModuleShape& wanted) {
   Bytes bytes(tunelore::kHeaderSize, 0);
-  std::copy(spec.title.begin(), spec.title.end(), bytes.begin());
-  std::copy(spec.signature.begin(), spec.signature.end(), bytes.begin() + 1080);
-  bytes[spec.long_layout ? 950 : 470] = spec.song_length;
-  for (int k = 0; k < spec.samples_with_volume; ++k) bytes[45 + 30 * k] = static_cast<std::uint8_t>(1 + k);
-  bytes[(spec.long_layout ? 952 : 472) + 5] = spec.highest_pattern;
+  std::copy(wanted.title.begin(), wanted.title.end(), bytes.begin());
+  std::copy(wanted.signature.begin(), wanted.signature.end(), bytes.begin() + 1080);
+  bytes[wanted.long_layout ? 950 : 470] = wanted.song_length;
+  for (int k = 0; k < wanted.samples_with_volume; ++k) bytes[45 + 30 * k] = static_cast<std::uint8_t>(1 + k);
+  bytes[(wanted.long_layout ? 952 : 472) + 5] = wanted.highest_pattern;
   return bytes;
 }
 
