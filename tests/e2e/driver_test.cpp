@@ -70,4 +70,33 @@ TEST(Driver, ShortConfigurationIsAReadPastTheEnd) {
   EXPECT_EQ(e2e::ReadFile(dir.path() / "tunelore.cfg"), std::string(1023, '\0'));
 }
 
+TEST(Driver, StartOutsideEveryMappedDriveIsAnOrderlyStop) {
+  e2e::TempDir dir;
+  e2e::TempDir elsewhere;
+  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, dir.path(),
+                             {{"TUNELORE_DRIVES", "C=" + elsewhere.path().string()}});
+  EXPECT_EQ(run.exit_code, 1);
+  std::string shown = run.out;  // the console wraps at column 80
+  std::erase(shown, '\n');
+  EXPECT_EQ(shown, "Error!  The start directory " + dir.path().string() +
+                       " lies on no DOS drive (see TUNELORE_DRIVES).");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Driver, WorkingDirectoriesLongerThanADosPathAreAnOrderlyStop) {
+  e2e::TempDir dir;
+  // C: and 19 levels of "\ABCDEFGH.IJK" make 249 characters: the start directory fits in a
+  // DOS path, C:\...\backup (256) does not.
+  std::filesystem::path start = dir.path();
+  for (int level = 0; level < 19; ++level) start /= "ABCDEFGH.IJK";
+  std::filesystem::create_directories(start);
+  e2e::WriteFile(start / "TUNELORE.CFG", std::string(1024, '\0'));
+  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, start,
+                             {{"TUNELORE_DRIVES", "C=" + dir.path().string()}});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("Error!  The start directory is too long"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(start / "backup"));
+  EXPECT_FALSE(std::filesystem::exists(start / "temp"));
+}
+
 }  // namespace
