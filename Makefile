@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages the build, the tests, the demo and the fuzzers need.
 PACKAGES = cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           libncurses-dev ncurses-term tmux zip unzip arj lhasa jlha-utils valgrind
+           libncurses-dev tmux python3 time zip unzip arj lhasa jlha-utils
 
 CTEST = ctest --output-on-failure -j $(JOBS)
 
