@@ -10,6 +10,7 @@
 #include "archivers/quiet_runner.h"
 #include "archivers/staging_dir.h"
 #include "dos/dos.h"
+#include "dos/start_here.h"
 
 namespace archivers {
 namespace {
@@ -63,15 +64,11 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  auto drives = dos::DriveMap::FromEnvironment();
-  if (!drives) return "TUNELORE_DRIVES: " + std::string(dos::Meaning(drives.error()));
-  std::error_code error;
-  const std::string cwd = fs::current_path(error).string();
-  if (error) return "cannot find the current directory: " + error.message();
-  auto dos = dos::Dos::Start(std::move(*drives), cwd);
-  if (!dos) return "the current directory " + cwd + " is on no DOS drive";
+  dos::StartedHere started = dos::StartHere();
+  if (!started.dos) return started.problem;
 
-  const auto archive_host = (*dos)->HostPath(archive);
+  std::error_code error;
+  const auto archive_host = started.dos->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
   if (!fs::is_regular_file(*archive_host, error)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
@@ -79,9 +76,11 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
     return archive + ": a name with wildcard characters is not unpacked";
   paths.archive = *archive_host;
 
-  paths.target = cwd;
+  // LHARC.EXE unpacks where it was started.
+  paths.target = fs::current_path(error).string();
+  if (error) return "cannot find the current directory: " + error.message();
   if (adapter.names_target) {
-    const auto host = (*dos)->HostPath(words.back());
+    const auto host = started.dos->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
     if (!fs::is_directory(paths.target, error)) return words.back() + ": directory not found";

@@ -1,11 +1,9 @@
 // setup: the full-screen editor of TUNELORE.CFG.
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "crt/host_console.h"
-#include "dos/dos.h"
+#include "dos/start_here.h"
 #include "setup/setup_driver.h"
 #include "tot/terminal_keys.h"
 
@@ -15,16 +13,9 @@ int main() {
     std::cerr << "setup: " << *problem << "\n";
     return 1;
   }
-  std::error_code ec;
-  const auto cwd = std::filesystem::current_path(ec);
-  auto drives = dos::DriveMap::FromEnvironment();
-  if (!drives) {
-    std::cerr << "setup: TUNELORE_DRIVES is not a valid drive map\n";
-    return 1;
-  }
-  auto dos_layer = dos::Dos::Start(*drives, cwd.string());
-  if (!dos_layer) {
-    std::cerr << "setup: the start directory " << cwd.string() << " lies on no DOS drive (see TUNELORE_DRIVES)\n";
+  auto started = dos::StartHere();
+  if (!started.dos) {
+    std::cerr << "setup: " << started.problem << "\n";
     return 1;
   }
 
@@ -32,7 +23,7 @@ int main() {
   auto keys = tot::TerminalKeys::Open();
   tot::Toolkit toolkit(host->console(), *keys);
   try {
-    int exit_code = setup::RunSetup(toolkit, **dos_layer);
+    int exit_code = setup::RunSetup(toolkit, *started.dos);
     keys->Restore();
     host->Restore();
     return exit_code;

@@ -25,6 +25,7 @@
 
 #include "crt/cp437.h"
 #include "dos/dos.h"
+#include "dos/start_here.h"
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
 
@@ -58,11 +59,9 @@ bool IsDosPath(std::string_view path) {
 }
 
 std::unique_ptr<dos::Dos> StartDos() {
-  auto drives = dos::DriveMap::FromEnvironment();
-  if (!drives) throw Failure{"TUNELORE_DRIVES: cannot read the drive map"};
-  auto started = dos::Dos::Start(*drives, fs::current_path().string());
-  if (!started) throw Failure{"the current directory lies on no mapped drive"};
-  return std::move(*started);
+  dos::StartedHere started = dos::StartHere();
+  if (!started.dos) throw Failure{started.problem};
+  return std::move(started.dos);
 }
 
 std::string HostPathOf(std::string_view path, std::unique_ptr<dos::Dos>& dos) {

@@ -1,11 +1,10 @@
 // tunelore: describes the MOD music modules of one Renegade file area.
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "crt/host_console.h"
 #include "dos/dos.h"
+#include "dos/start_here.h"
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
 #include "tunelore/screens.h"
@@ -18,21 +17,13 @@ int main(int argc, char** argv) {
   try {
     if (words.size() < 2) tunelore::ShowUsage(console);
 
-    std::error_code ec;
-    const auto cwd = std::filesystem::current_path(ec);
-    auto drives = dos::DriveMap::FromEnvironment();
-    if (!drives) {
-      tunelore::ColorWriteLn(console, "^12Error!^04  TUNELORE_DRIVES is not a valid drive map.");
-      throw tunelore::Stop{tunelore::kOrderlyStopCode};
-    }
-    auto dos_layer = dos::Dos::Start(*drives, cwd.string());
-    if (!dos_layer) {
-      tunelore::ColorWriteLn(console, "^12Error!^04  The start directory ^12" + cwd.string() +
-                                          "^04 lies on no DOS drive (see TUNELORE_DRIVES).");
+    auto started = dos::StartHere();
+    if (!started.dos) {
+      tunelore::ColorWriteLn(console, "^12Error!^04  " + started.problem + ".");
       throw tunelore::Stop{tunelore::kOrderlyStopCode};
     }
     dos::HostProcessRunner runner;
-    tunelore::Program program{**dos_layer, console, runner};
+    tunelore::Program program{*started.dos, console, runner};
     tunelore::RunTunelore(program, words);
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
