@@ -58,7 +58,7 @@ std::vector<dos::DirEntry> ScratchFiles(Program& program) {
 }
 
 // Archivers keep DOS's read-only attribute; the unpacked files are our scratch copies, and a
-// read-only module could be neither opened in mode 2 nor deleted afterwards.
+// read-only one could be neither opened in mode 2 (the module) nor deleted afterwards.
 void MakeWritable(Program& program, const dos::DirEntry& entry) {
   if (entry.attributes & dos::attr::kReadOnly)
     CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
@@ -89,12 +89,12 @@ void RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   program.console.BeforeChild();
   program.dos.Exec(path.view(), tail.view(), program.runner);
   program.console.AfterChild();
-  for (const auto& entry : ScratchFiles(program)) MakeWritable(program, entry);
 }
 
 void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   for (const auto& entry : ScratchFiles(program)) {
     if (LastThree(entry.name) == "MOD") {
+      MakeWritable(program, entry);
       ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
       return;
     }
