@@ -36,26 +36,27 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
   ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
-  auto destination_file = program.dos.Create(destination.view());
-  if (!destination_file) CheckIo(destination_file.error(), "creating", destination);
+  auto created = program.dos.Create(destination.view());
+  if (!created) CheckIo(created.error(), "creating", destination);
+  // Files of 1-byte records, copied in blocks of 1000 (not 1024) as the progress marks count.
+  dos::RecordFile from(std::move(*source_file), 1);
+  dos::RecordFile to(std::move(*created), 1);
 
   std::array<std::uint8_t, 1000> block;
-  std::uint64_t offset = 0;
   for (;;) {
-    auto read = source_file->ReadAt(offset, block);
+    auto read = from.ReadBlock(block);
     if (!read) CheckIo(read.error(), "reading", source);
     const std::size_t n = *read;
     if (n == 0) break;
     ColorWrite(console, "^01o");
-    auto written = destination_file->WriteAt(offset, std::span(block).first(n));
+    auto written = to.WriteBlock(std::span(block).first(n));
     if (!written) CheckIo(written.error(), "writing", destination);
     if (*written != n) CheckIo(dos::DosError::kDiskWrite, "writing", destination);
-    offset += n;
   }
   ColorWriteLn(console, "^12 Done!");
   console.WriteLn();
-  CheckIo(source_file->Close(), "closing", source);
-  CheckIo(destination_file->Close(), "closing", destination);
+  CheckIo(from.Close(), "closing", source);
+  CheckIo(to.Close(), "closing", destination);
 }
 
 void BackupData(Program& program) {
