@@ -26,7 +26,6 @@ dos::DirectoryLock LockTempDir(Program& program) {
 }  // namespace
 
 void RunTunelore(Program& program, const std::vector<std::string>& words) {
-  if (words.size() < 2) ShowUsage(program.console);
   program.listing_name = words[0];
   program.process_mode = ParseProcessMode(words[1]);
 

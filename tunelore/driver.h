@@ -8,7 +8,8 @@
 
 namespace tunelore {
 
-// Runs every step for the command-line words (already split by the DOS rule). Returns on a
+// Runs every step for the command-line words (already split by the DOS rule, at least two:
+// main shows the usage text before the DOS layer starts when one is missing). Returns on a
 // normal end; orderly stops throw Stop, input/output failures throw dos::IoFailure.
 void RunTunelore(Program& program, const std::vector<std::string>& words);
 
