@@ -32,10 +32,12 @@ std::string_view Chars(const HeaderBlock& header, std::size_t offset, std::size_
 }
 
 // XM ("Extended Module: "), IT ("IMPM") or S3M ("SCRM" at 44): formats that real archives
-// carry under .MOD names.
+// carry under .MOD names. Files packed by Pack-Ice ("Ice!", "ICE!"), PowerPacker ("PP20") or
+// XPK ("XPKF") are modules only once unpacked; their bytes describe nothing.
 bool HasOtherFormatMagic(const HeaderBlock& header) {
-  return Chars(header, 0, 17) == "Extended Module: " || Chars(header, 0, 4) == "IMPM" ||
-         Chars(header, 44, 4) == "SCRM";
+  const std::string_view start = Chars(header, 0, 4);
+  return Chars(header, 0, 17) == "Extended Module: " || start == "IMPM" || start == "Ice!" ||
+         start == "ICE!" || start == "PP20" || start == "XPKF" || Chars(header, 44, 4) == "SCRM";
 }
 
 }  // namespace
@@ -43,7 +45,8 @@ bool HasOtherFormatMagic(const HeaderBlock& header) {
 bool IsLongLayoutSignature(const common::ShortText<4>& signature) {
   static constexpr std::string_view kFixed[] = {
       "M.K.", "M!K!", "M&K!", "FEST", "N.T.", "PATT", "NSMS", "LARD", "FLT4", "FLT8",
-      "EXO4", "EXO8", "OKTA", "OCTA", "CD61", "CD81", "FA04", "FA05", "FA06", "FA07", "FA08"};
+      "EXO4", "EXO8", "OKTA", "OCTA", "CD61", "CD81", "FA04", "FA05", "FA06", "FA07", "FA08",
+      "TDZ1", "TDZ2", "TDZ3"};
   const std::string_view s = signature.view();
   if (std::find(std::begin(kFixed), std::end(kFixed), s) != std::end(kFixed)) return true;
   if (s.size() != 4) return false;

@@ -20,8 +20,8 @@ struct ModSummary {
   std::uint8_t song_length = 0;    // SongLength
   std::uint8_t sample_count = 0;   // SampleCount: sample records with a non-zero volume
   std::uint8_t highest_pattern = 0;  // HighestPattern: the largest order-table entry
-  // An XM, IT or S3M module under a .MOD name: its bytes mean something else, so it is not
-  // described.
+  // An XM, IT or S3M module, or a packed file, under a .MOD name: its bytes mean something
+  // else, so it is not described.
   bool other_format = false;
 };
 

@@ -45,9 +45,10 @@ TEST(IsLongLayoutSignature, KnowsTheThirtyOneSampleSignatures) {
   const char* long_ones[] = {"M.K.", "M!K!", "M&K!", "FEST", "N.T.", "PATT", "NSMS", "LARD",
                              "FLT4", "FLT8", "EXO4", "EXO8", "OKTA", "OCTA", "CD61", "CD81",
                              "FA04", "FA06", "FA08", "1CHN", "6CHN", "9CHN", "10CH", "32CH",
-                             "99CH", "10CN", "99CN"};
+                             "99CH", "10CN", "99CN", "TDZ1", "TDZ2", "TDZ3"};
   const char* others[] = {"m.k.", "M.K ", "M.K", "", "0CHN", "FA03", "FA09", "09CH", "05CN",
-                          "CH10", "1CH", "A0CH", "1ACH", "100C", "FLT6", "XCHN"};
+                          "CH10", "1CH", "A0CH", "1ACH", "100C", "FLT6", "XCHN", "TDZ0", "TDZ4",
+                          "tdz1"};
   for (const char* s : long_ones) EXPECT_TRUE(tunelore::IsLongLayoutSignature(s)) << s;
   for (const char* s : others) EXPECT_FALSE(tunelore::IsLongLayoutSignature(s)) << s;
   EXPECT_FALSE(tunelore::IsLongLayoutSignature(std::string(4, '\0')));
@@ -102,6 +103,31 @@ TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
     EXPECT_EQ(s.song_length, c.song_length);
     EXPECT_EQ(s.sample_count, c.sample_count);
     EXPECT_EQ(s.highest_pattern, c.highest_pattern);
+    EXPECT_EQ(s.other_format, c.other_format);
+  }
+}
+
+// TakeTracker's 1 to 3 channel modules keep the 31-sample layout; packed files (Pack-Ice,
+// PowerPacker, XPK) are no module until unpacked, unless a 31-sample signature says otherwise.
+TEST(SummariseHeader, TakeTrackerAndPackedFiles) {
+  struct Case {
+    const char* start;      // the first four bytes
+    const char* signature;  // bytes 1080 to 1083
+    std::uint8_t layout, song_length;
+    bool other_format;
+  };
+  const Case cases[] = {
+      {"tune", "TDZ1", 2, 1, false},  {"tune", "TDZ2", 2, 1, false}, {"tune", "TDZ3", 2, 1, false},
+      {"Ice!", "", 1, 0, true},       {"ICE!", "", 1, 0, true},      {"PP20", "", 1, 0, true},
+      {"XPKF", "", 1, 0, true},       {"Ice!", "M.K.", 2, 1, false}, {"PP20", "TDZ2", 2, 1, false},
+      {"ice!", "", 1, 0, false},      {"PP2", "", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + "/" + c.signature);
+    Bytes bytes = MakeModule({c.start, c.signature, true, 1, 2, 3});
+    const ModSummary s = tunelore::SummariseHeader(Header(bytes));
+    EXPECT_EQ(s.layout, c.layout);
+    EXPECT_EQ(s.song_length, c.song_length);  // a 15-sample reading finds byte 470 empty
     EXPECT_EQ(s.other_format, c.other_format);
   }
 }
