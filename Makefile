@@ -7,32 +7,56 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-# Debian packages the build, the tests, the demo and the fuzzers need.
-PACKAGES = cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           libncurses-dev tmux python3 time zip unzip arj lhasa jlha-utils
+# Debian packages, by what needs them: building and running the programs (all that
+# `make install` asks for), what `make deb` adds, and what the tests (which build the package
+# too), the demo, the fuzzers and the benchmarks add.
+BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev
+RUN_PACKAGES   = unzip arj lhasa
+TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
+                 tmux python3 time zip jlha-utils
+DEB_PACKAGES   = dpkg-dev
 
 CTEST = ctest --output-on-failure -j $(JOBS)
+# What `make install` put under PREFIX, one path a line, for `make uninstall`.
+INSTALLED_LIST = $(PREFIX)/share/tunelore/installed-files
 
-.PHONY: all deps build test test-plain test-asan demo install fuzz bench clean
+.PHONY: all deps install-deps deb-deps programs build test test-plain test-asan demo install uninstall \
+        deb fuzz bench clean
 
 all: build
 
+# Installs the missing ones among the packages named, as root; anyone else is told the command.
+define need-packages
+@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    echo "Installing:" $$missing; \
+    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+  else \
+    echo "Missing packages; run: sudo apt-get install -y $$missing"; exit 1; \
+  fi; \
+fi
+endef
+
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:" $$missing; \
-	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
-	  else \
-	    echo "Missing packages; run: sudo apt-get install -y $$missing"; exit 1; \
-	  fi; \
-	fi
+	$(call need-packages,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES))
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja
+install-deps:
+	$(call need-packages,$(BUILD_PACKAGES) $(RUN_PACKAGES))
 
-build: deps $(BUILD)/CMakeCache.txt
+deb-deps:
+	$(call need-packages,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+
+# The build tree of `make test` has the tests; one made by `make install` or `make deb` alone
+# has not, and gets them here.
+build: deps
+	@grep -qs '^TUNELORE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DTUNELORE_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs alone, for a machine that has only what building and running need.
+programs:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DTUNELORE_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 test-plain: build
@@ -50,8 +74,27 @@ test: test-plain test-asan
 demo: build
 	tools/make_demo.sh $(BUILD)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install: install-deps
+	$(MAKE) --no-print-directory programs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	mkdir -p $(dir $(INSTALLED_LIST))
+	{ cat $(BUILD)/install_manifest.txt; echo; echo $(INSTALLED_LIST); } | grep -v '^$$' >$(INSTALLED_LIST)
+
+# Removes what `make install` listed, only below PREFIX, then the folders left empty.
+uninstall:
+	@test -f $(INSTALLED_LIST) || { echo "Nothing to uninstall: $(INSTALLED_LIST) is missing"; exit 1; }
+	@prefix=$$(realpath -m $(PREFIX)); \
+	while IFS= read -r file; do \
+	  case "$$(realpath -m "$$file")" in "$$prefix"/*) rm -f "$$file";; *) echo "Left alone: $$file";; esac; \
+	done <$(INSTALLED_LIST)
+	@for dir in lib/tunelore share/tunelore share/doc/tunelore; do \
+	  [ ! -d $(PREFIX)/$$dir ] || rmdir --ignore-fail-on-non-empty $(PREFIX)/$$dir; \
+	done
+
+# A Debian package of the programs, the adapters and the manuals, in $(BUILD).
+deb: deb-deps
+	$(MAKE) --no-print-directory programs
+	cd $(BUILD) && cpack -G DEB
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTUNELORE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -66,9 +66,10 @@ void Pack(Kind kind, const fs::path& dir, const fs::path& archive,
       args = {"a", "-r", archive.string()};
       break;
     case Kind::kLzh:
-      tool = "lha";
+      // By its own name: the lha alternative may point at lhasa, which cannot create archives.
+      tool = "jlha";
       args = {"a", archive.string()};
-      break;  // jlha-utils
+      break;
   }
   args.insert(args.end(), files.begin(), files.end());
   const auto run = e2e::RunProgram(Tool(tool), args, dir);
