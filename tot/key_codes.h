@@ -28,10 +28,18 @@ inline constexpr int kInsert = 256 + 82;
 inline constexpr int kDel = 256 + 83;
 inline constexpr int kCtrlF5 = 256 + 98;
 inline constexpr int kLeftClick = 513;
+// The left button moved while held, and let go: the toolkit's own codes, for dragging windows.
+inline constexpr int kLeftDrag = 514;
+inline constexpr int kLeftRelease = 515;
 }  // namespace key
 
 // Alt plus a letter (either case), or 0 for any other character.
 int AltLetterCode(char letter);
+
+enum class Modifier { kNone, kShift, kCtrl, kAlt };
+// F1 to F12 alone or with one of Shift, Ctrl and Alt, as the BIOS numbers them; 0 for any
+// other number.
+int FunctionKeyCode(int number, Modifier modifier = Modifier::kNone);
 
 // What a key source delivers: a key code, with the screen cell of a click (counted from 1).
 // A key the terminal sent that has no code here (a character CP437 lacks) comes as refused, so
@@ -46,6 +54,8 @@ struct KeyEvent {
 
 inline KeyEvent Key(int code) { return KeyEvent{code, 0, 0, false}; }
 inline KeyEvent Click(int x, int y) { return KeyEvent{key::kLeftClick, x, y, false}; }
+inline KeyEvent Drag(int x, int y) { return KeyEvent{key::kLeftDrag, x, y, false}; }
+inline KeyEvent Release(int x, int y) { return KeyEvent{key::kLeftRelease, x, y, false}; }
 inline KeyEvent Refused() { return KeyEvent{0, 0, 0, true}; }
 
 }  // namespace tot

@@ -1,8 +1,10 @@
 #pragma once
 // Turns the bytes a terminal sends into key codes: a pure function over a byte buffer, so the
-// terminal reader and the tests share it. Knows the key sequences of a table (from the
-// terminal database and the common xterm, tmux and Linux-console forms), xterm's SGR mouse
-// reports, ESC followed by a letter as Alt+letter, and UTF-8 characters as CP437 bytes.
+// terminal reader and the tests share it. Reads the control sequences of xterm and tmux, the
+// Linux console, rxvt and screen (CSI and SS3 with xterm's modifier parameter, rxvt's $ ^ @
+// endings, ESC before a sequence as Alt), the terminal database's sequences from a table,
+// xterm's SGR mouse reports, ESC followed by a letter as Alt+letter, and UTF-8 characters as
+// CP437 bytes. A sequence it does not know is taken whole and gives no key.
 
 #include <cstddef>
 #include <string>
@@ -17,9 +19,6 @@ struct KeySequence {
   std::string bytes;
   int code = 0;
 };
-
-// The sequences that xterm, tmux and the Linux console send for the keys the toolkit names.
-std::vector<KeySequence> CommonSequences();
 
 class SequenceTable {
  public:

@@ -78,7 +78,7 @@ std::optional<std::string> TerminalProblem() {
 }
 
 std::unique_ptr<TerminalKeys> TerminalKeys::Open() {
-  SequenceTable table(CommonSequences());
+  SequenceTable table;
   if (const char* term = std::getenv("TERM"))
     for (const KeySequence& sequence : TerminfoSequences(term)) table.Add(sequence.bytes, sequence.code);
   std::unique_ptr<TerminalKeys> keys(new TerminalKeys(std::move(table)));

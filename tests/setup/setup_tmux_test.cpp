@@ -254,6 +254,28 @@ TEST_F(SetupTmuxTest, F10SavesAndEscLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
 }
 
+// F2 to F4 arrive as ESC O Q, R and S; Alt+digit as ESC and the digit, Alt+Enter as ESC and
+// CR. None of them is a key of the form: it keeps running with the edits, and Esc leaves the
+// file as it was.
+TEST_F(SetupTmuxTest, KeysTheFormDoesNotKnowLeaveItRunning) {
+  WriteFile("TUNELORE.CFG", ConfigBytes({"\\PKZIP\\", "", "", "\\BBS\\"}));
+  const std::vector<std::uint8_t> before = ReadFile("TUNELORE.CFG");
+  Start();
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys("Enter");
+  ASSERT_TRUE(WaitForText(9, "\\PKZIP\\▓"));
+  Keys("-l zz");
+  ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZ▓"));
+  for (const char* keys : {"F2", "F3", "F4", "M-1", "M-9", "M-Enter", "S-F2", "C-F3", "M-F4", "F12"}) Keys(keys);
+  Keys("-l y");
+  ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZY▓")) << "the form ended or took a key as a letter";
+  EXPECT_TRUE(LabelFocused(Capture(), 16, 9)) << "the focus moved";
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), before);
+  Keys("Escape");
+  ASSERT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), before);
+}
+
 TEST_F(SetupTmuxTest, ASignalLeavesTheTerminalAsItWas) {
   Start();
   ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
