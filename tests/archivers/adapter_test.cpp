@@ -12,13 +12,14 @@
 #include "archivers/quiet_runner.h"
 #include "crafted_archives.h"
 #include "dos/dos.h"
-#include "run_program.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace archivers_test {
 namespace {
 namespace fs = std::filesystem;
-using e2e::ReadFile;
-using e2e::WriteFile;
+using support::ReadFile;
+using support::WriteFile;
 
 enum class Kind { kZip, kArj, kLzh };
 
@@ -72,7 +73,7 @@ void Pack(Kind kind, const fs::path& dir, const fs::path& archive,
       break;
   }
   args.insert(args.end(), files.begin(), files.end());
-  const auto run = e2e::RunProgram(Tool(tool), args, dir);
+  const auto run = support::RunProgram(Tool(tool), args, {.cwd = dir});
   ASSERT_EQ(run.exit_code, 0) << tool << ": " << run.out << run.err;
   ASSERT_TRUE(fs::is_regular_file(archive));
 }
@@ -110,11 +111,11 @@ class AdapterTest : public ::testing::Test {
     return {};
   }
 
-  e2e::ProgramRun Run(Kind kind, const std::vector<std::string>& tail,
+  support::ProgramRun Run(Kind kind, const std::vector<std::string>& tail,
                       std::map<std::string, std::string> env = {}) {
     env["TUNELORE_DRIVES"] = "C=" + (root() / "c").string() + ";D=" + (root() / "d").string();
     // LHARC.EXE unpacks into the current directory, which tunelore keeps at TempDir.
-    return e2e::RunProgram(Program(kind), tail, target(), env);
+    return support::RunProgram(Program(kind), tail, {.cwd = target(), .extra_env = env});
   }
 
   // Every path below the root but the target, with its contents or link target.
@@ -145,7 +146,7 @@ class AdapterTest : public ::testing::Test {
     return names;
   }
 
-  e2e::TempDir dir_;
+  support::TempFolder dir_{"adapter-test"};
 };
 
 class RealArchiveTest : public AdapterTest, public ::testing::WithParamInterface<Kind> {};

@@ -8,37 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "crt/memory_display.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class PlainDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("crt_plain_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     path_ = dir_ / "log.txt";
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd_, 0);
   }
   void TearDown() override {
     if (fd_ >= 0) ::close(fd_);
-    std::filesystem::remove_all(dir_);
   }
-  std::string Log() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Log() const { return support::ReadFile(path_); }
 
-  std::filesystem::path dir_;
+  support::TempFolder dir_{"crt-plain"};
   std::filesystem::path path_;
   int fd_ = -1;
   crt::RecordingClock clock_;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dos_test {
 
@@ -20,7 +20,7 @@ class DosTest : public ::testing::Test {
     dos::DriveMap drives;
     drives.Map('C', root.path());
     dos::Result<std::unique_ptr<dos::Dos>> started =
-        dos::Dos::Start(drives, start_dir.empty() ? root.path() : root / start_dir);
+        dos::Dos::Start(drives, (start_dir.empty() ? root.path() : root / start_dir).string());
     ASSERT_TRUE(started.ok()) << dos::Number(started.error());
     dos = std::move(*started);
   }
@@ -33,7 +33,7 @@ class DosTest : public ::testing::Test {
     return bytes;
   }
 
-  TempDir root;
+  support::TempFolder root{"dos-test"};
   std::unique_ptr<dos::Dos> dos;
 };
 

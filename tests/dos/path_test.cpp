@@ -163,14 +163,14 @@ TEST(DriveMap, ParsesTheDriveSetting) {
 }
 
 TEST(DriveMap, StartDirectoryShowsOnItsDrive) {
-  TempDir c_root, d_root, elsewhere;
+  support::TempFolder c_root, d_root, elsewhere;
   d_root.Write("rg/files/song.mod", "mod");
   c_root.Write("x.dat", "x");
   dos::DriveMap drives;
   drives.Map('C', c_root.path());
   drives.Map('D', d_root.path());
 
-  dos::Result<std::unique_ptr<dos::Dos>> in_d = dos::Dos::Start(drives, d_root / "rg");
+  dos::Result<std::unique_ptr<dos::Dos>> in_d = dos::Dos::Start(drives, (d_root / "rg").string());
   ASSERT_TRUE(in_d.ok());
   dos::Dos& on_d = **in_d;
   EXPECT_EQ(on_d.CurrentDir(), "D:\\RG");
@@ -183,16 +183,16 @@ TEST(DriveMap, StartDirectoryShowsOnItsDrive) {
   EXPECT_EQ(on_d.ChangeDir("D:"), DosError::kNone);  // each drive keeps its directory
   EXPECT_EQ(on_d.CurrentDir(), "D:\\RG");
 
-  EXPECT_EQ(dos::Dos::Start(drives, elsewhere.path()).error(), DosError::kInvalidDrive);
+  EXPECT_EQ(dos::Dos::Start(drives, elsewhere.path().string()).error(), DosError::kInvalidDrive);
 }
 
 TEST(DriveMap, DefaultDriveIsTheHostRoot) {
-  TempDir dir;
+  support::TempFolder dir;
   dir.Write("Data/File.Dat", "x");
   dos::Result<std::unique_ptr<dos::Dos>> started = dos::Dos::Start(dos::DriveMap::Default(), "/");
   ASSERT_TRUE(started.ok());
   EXPECT_EQ((*started)->CurrentDir(), "C:\\");
-  std::string dos_path = "C:" + dir.path() + "/DATA/FILE.DAT";
+  std::string dos_path = "C:" + dir.path().string() + "/DATA/FILE.DAT";
   for (char& c : dos_path) c = c == '/' ? '\\' : c;
   EXPECT_EQ(*(*started)->HostPath(dos_path), dir / "Data/File.Dat");
   EXPECT_EQ((*started)->Open("D:\\FILE.DAT").error(), DosError::kInvalidDrive);

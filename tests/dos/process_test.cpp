@@ -71,7 +71,7 @@ TEST_F(DosTest, HostChildGetsPlainWordsAndNoShell) {
 }
 
 TEST(HostProcessRunner, ExitCodes) {
-  TempDir dir;
+  support::TempFolder dir;
   dos::HostProcessRunner runner;
   EXPECT_EQ(runner.Run(DOS_ARGS_CHILD, {"--exit=3"}, dir.path()).exit_code, 3);
   dos::ChildExit killed = runner.Run(DOS_ARGS_CHILD, {"--signal"}, dir.path());

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ const char kUsage[] =
     "\n";
 
 TEST(Driver, MissingWordsShowTheUsageText) {
-  e2e::TempDir dir;
+  support::TempFolder dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"GENERAL.DIR"}, {"  "}, {"\t"}}) {
-    auto run = e2e::RunProgram(kTunelore, args, dir.path());
+    auto run = support::RunProgram(kTunelore, args, {.cwd = dir.path()});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, kUsage);
   }
@@ -34,47 +35,48 @@ TEST(Driver, MissingWordsShowTheUsageText) {
 }
 
 TEST(Driver, ArgumentWithABlankIsTwoWords) {
-  e2e::TempDir dir;
+  support::TempFolder dir;
   // "GENERAL.DIR 2" as one quoted argument is two words, as under DOS: the configuration is
   // looked for, so the run got past the usage text.
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR 2"}, dir.path());
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR 2"}, {.cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
 }
 
 TEST(Driver, MissingConfigurationIsAnOrderlyStop) {
-  e2e::TempDir dir;
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, dir.path());
+  support::TempFolder dir;
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, {.cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(Driver, ReadOnlyConfigurationCountsAsMissing) {
-  e2e::TempDir dir;
-  e2e::WriteFile(dir.path() / "TUNELORE.CFG", std::string(1024, '\0'));
+  support::TempFolder dir;
+  support::WriteFile(dir.path() / "TUNELORE.CFG", std::string(1024, '\0'));
   std::filesystem::permissions(dir.path() / "TUNELORE.CFG", std::filesystem::perms::owner_read |
                                                                 std::filesystem::perms::group_read);
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, dir.path());
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, {.cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
 }
 
 TEST(Driver, ShortConfigurationIsAReadPastTheEnd) {
-  e2e::TempDir dir;
-  e2e::WriteFile(dir.path() / "tunelore.cfg", std::string(1023, '\0'));
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, dir.path());
+  support::TempFolder dir;
+  support::WriteFile(dir.path() / "tunelore.cfg", std::string(1023, '\0'));
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, {.cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 100);
   EXPECT_NE(run.err.find("100"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("TUNELORE.CFG"), std::string::npos) << run.err;
-  EXPECT_EQ(e2e::ReadFile(dir.path() / "tunelore.cfg"), std::string(1023, '\0'));
+  EXPECT_EQ(support::ReadFile(dir.path() / "tunelore.cfg"), std::string(1023, '\0'));
 }
 
 TEST(Driver, StartOutsideEveryMappedDriveIsAnOrderlyStop) {
-  e2e::TempDir dir;
-  e2e::TempDir elsewhere;
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, dir.path(),
-                             {{"TUNELORE_DRIVES", "C=" + elsewhere.path().string()}});
+  support::TempFolder dir;
+  support::TempFolder elsewhere;
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, 
+                                 {.cwd = dir.path(),
+                                  .extra_env = {{"TUNELORE_DRIVES", "C=" + elsewhere.path().string()}}});
   EXPECT_EQ(run.exit_code, 1);
   std::string shown = run.out;  // the console wraps at column 80
   std::erase(shown, '\n');
@@ -84,15 +86,15 @@ TEST(Driver, StartOutsideEveryMappedDriveIsAnOrderlyStop) {
 }
 
 TEST(Driver, WorkingDirectoriesLongerThanADosPathAreAnOrderlyStop) {
-  e2e::TempDir dir;
+  support::TempFolder dir;
   // C: and 19 levels of "\ABCDEFGH.IJK" make 249 characters: the start directory fits in a
   // DOS path, C:\...\backup (256) does not.
   std::filesystem::path start = dir.path();
   for (int level = 0; level < 19; ++level) start /= "ABCDEFGH.IJK";
   std::filesystem::create_directories(start);
-  e2e::WriteFile(start / "TUNELORE.CFG", std::string(1024, '\0'));
-  auto run = e2e::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, start,
-                             {{"TUNELORE_DRIVES", "C=" + dir.path().string()}});
+  support::WriteFile(start / "TUNELORE.CFG", std::string(1024, '\0'));
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, 
+                                 {.cwd = start, .extra_env = {{"TUNELORE_DRIVES", "C=" + dir.path().string()}}});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("Error!  The start directory is too long"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(start / "backup"));

@@ -3,21 +3,22 @@ its colours. PC colours show as the ANSI ones: blue 1 is ANSI 4, cyan 3 is 6, re
 magenta 5 is 5, light blue 9 is 12, light cyan 11 is 14, light red 12 is 9, white 15 is 15."""
 
 import itertools
+import json
 import os
-import re
 import shlex
 import shutil
 import subprocess
 import time
 import unittest
 
-from e2e_support import ALL_ARCHIVERS, DATA_DOS, TUNELORE, BbsTestCase
+from e2e_support import ALL_ARCHIVERS, BIN_DIR, DATA_DOS, TUNELORE, BbsTestCase
 
 BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHITE = (
     4, 1, 5, 6, 12, 13, 14, 9, 15)
 
 _servers = itertools.count()
-_SGR = re.compile(r"\x1b\[([0-9;]*)m")
+# The pane as the C++ tests read it: one parser of tmux's output for every test.
+TMUX_CAPTURE = os.path.join(BIN_DIR, "tmux_capture")
 
 
 class Cell:
@@ -25,52 +26,6 @@ class Cell:
 
     def __init__(self, ch, fg, bg):
         self.ch, self.fg, self.bg = ch, fg, bg
-
-
-def _apply_sgr(parameters, fg, bg):
-    params = [int(p) if p else 0 for p in parameters.split(";")]
-    k = 0
-    while k < len(params):
-        v = params[k]
-        if v == 0:
-            fg = bg = -1
-        elif 30 <= v <= 37:
-            fg = v - 30
-        elif v == 39:
-            fg = -1
-        elif 40 <= v <= 47:
-            bg = v - 40
-        elif v == 49:
-            bg = -1
-        elif 90 <= v <= 97:
-            fg = v - 90 + 8
-        elif 100 <= v <= 107:
-            bg = v - 100 + 8
-        elif v in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
-            if v == 38:
-                fg = params[k + 2]
-            else:
-                bg = params[k + 2]
-            k += 2
-        k += 1
-    return fg, bg
-
-
-def parse_pane(capture):
-    """The rows of `capture-pane -p -e`: lists of cells. The pen carries over between rows,
-    since tmux sends only changes."""
-    rows = []
-    fg = bg = -1
-    for text in capture.split("\n"):
-        row = []
-        pos = 0
-        for match in _SGR.finditer(text):
-            row += [Cell(ch, fg, bg) for ch in text[pos:match.start()]]
-            pos = match.end()
-            fg, bg = _apply_sgr(match.group(1), fg, bg)
-        row += [Cell(ch, fg, bg) for ch in text[pos:]]
-        rows.append(row)
-    return rows
 
 
 def text_of(row):
@@ -112,7 +67,10 @@ class TerminalTest(BbsTestCase):
         """The visible pane, with some lines of history above it, once seen(rows) holds."""
         deadline = time.monotonic() + timeout
         while True:
-            rows = parse_pane(self.tmux("capture-pane", "-p", "-e", "-N", "-S", str(-history)))
+            capture = subprocess.run([TMUX_CAPTURE, self.server, str(history)], env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     check=True).stdout.decode("utf-8")
+            rows = [[Cell(*cell) for cell in row] for row in json.loads(capture)]
             if seen(rows) or time.monotonic() > deadline:
                 return rows
             time.sleep(0.02)

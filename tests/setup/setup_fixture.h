@@ -3,19 +3,17 @@
 // the screen each time the program waits for one.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "crt/memory_display.h"
 #include "dos/dos.h"
 #include "setup/setup_driver.h"
+#include "support/temp_folder.h"
 #include "tot/key_codes.h"
 #include "tot/toolkit.h"
 
@@ -114,23 +112,14 @@ struct Session {
 class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
-    char name[] = "/tmp/setup-test-XXXXXX";
-    folder_ = ::mkdtemp(name);
-    auto started = dos::Dos::Start(dos::DriveMap::Default(), folder_.string());
+    auto started = dos::Dos::Start(dos::DriveMap::Default(), folder_.path().string());
     EXPECT_TRUE(started.ok());
     dos_ = std::move(*started);
   }
-  ~SetupTest() override { std::filesystem::remove_all(folder_); }
 
   std::filesystem::path ConfigPath() const { return folder_ / "TUNELORE.CFG"; }
-  void WriteConfig(const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(ConfigPath(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::vector<std::uint8_t> ReadConfig() const {
-    std::ifstream in(ConfigPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void WriteConfig(const std::vector<std::uint8_t>& bytes) { folder_.WriteBytes("TUNELORE.CFG", bytes); }
+  std::vector<std::uint8_t> ReadConfig() const { return folder_.ReadBytes("TUNELORE.CFG"); }
 
   // Runs setup to its end with these keys; every key must be used.
   int Run(Session& run, const std::vector<KeyEvent>& events) {
@@ -148,7 +137,7 @@ class SetupTest : public ::testing::Test {
   }
   static std::vector<KeyEvent> Repeat(KeyEvent event, int count) { return std::vector<KeyEvent>(count, event); }
 
-  std::filesystem::path folder_;
+  support::TempFolder folder_{"setup-test"};
   std::unique_ptr<dos::Dos> dos_;
   Session session_;
   crt::MemoryDisplay& display = session_.display;

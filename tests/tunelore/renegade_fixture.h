@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "support/temp_folder.h"
 #include "tunelore/program.h"
 
 namespace renegade_test {
@@ -51,35 +49,19 @@ class NullRunner : public dos::ProcessRunner {
   }
 };
 
-inline std::string MakeTempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "rgXXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  return templ;
-}
-
 class RenegadeFixture : public ::testing::Test {
  protected:
   RenegadeFixture()
-      : host_dir_(MakeTempDir()),
+      : host_dir_(folder_.path().string()),
         dos_(std::move(*dos::Dos::Start(dos::DriveMap::Default(), host_dir_))),
         program_{*dos_, console_, runner_} {
     data_path_ = dos_->CurrentDir() + "\\";
     program_.config.Set(common::ConfigText::kDataPath, data_path_);
   }
-  ~RenegadeFixture() override { std::filesystem::remove_all(host_dir_); }
-
   std::string HostPath(const std::string& name) const { return host_dir_ + "/" + name; }
-  void PutFile(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(HostPath(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes GetFile(const std::string& name) const {
-    std::ifstream in(HostPath(name), std::ios::binary);
-    Bytes bytes(std::filesystem::file_size(HostPath(name)));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(HostPath(name)); }
+  void PutFile(const std::string& name, const Bytes& bytes) const { folder_.WriteBytes(name, bytes); }
+  Bytes GetFile(const std::string& name) const { return folder_.ReadBytes(name); }
+  bool Exists(const std::string& name) const { return folder_.Exists(name); }
 
   // Every row of the screen, blanks at the right dropped, one line each.
   std::string Screen() const {
@@ -93,6 +75,7 @@ class RenegadeFixture : public ::testing::Test {
     return out;
   }
 
+  support::TempFolder folder_{"renegade-test"};
   std::string host_dir_;
   std::unique_ptr<dos::Dos> dos_;
   crt::MemoryDisplay display_;
