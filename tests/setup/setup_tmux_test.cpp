@@ -152,16 +152,16 @@ TEST_F(SetupTmuxTest, KeysTheFormDoesNotKnowLeaveItRunning) {
   const std::vector<std::uint8_t> before = ReadFile("TUNELORE.CFG");
   Start();
   ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
-  Keys("Enter");
+  Keys({"Enter"});
   ASSERT_TRUE(WaitForText(9, "\\PKZIP\\▓"));
-  Keys("-l zz");
+  Keys({"-l", "zz"});
   ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZ▓"));
-  for (const char* keys : {"F2", "F3", "F4", "M-1", "M-9", "M-Enter", "S-F2", "C-F3", "M-F4", "F12"}) Keys(keys);
-  Keys("-l y");
+  for (const char* keys : {"F2", "F3", "F4", "M-1", "M-9", "M-Enter", "S-F2", "C-F3", "M-F4", "F12"}) Keys({keys});
+  Keys({"-l", "y"});
   ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZY▓")) << "the form ended or took a key as a letter";
   EXPECT_TRUE(LabelFocused(Capture(), 16, 9)) << "the focus moved";
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), before);
-  Keys("Escape");
+  Keys({"Escape"});
   ASSERT_EQ(WaitForExit(), 0);
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), before);
 }
