@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -102,6 +105,8 @@ Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_c
     }
   }
   if (!found) return DosError::kInvalidDrive;
+  // SIGXFSZ would kill the program at the file-size limit; ignored, the write gets EFBIG.
+  std::signal(SIGXFSZ, SIG_IGN);
   impl->drives = std::move(drives);
   if (::chdir(impl->Here().Host().c_str()) != 0) return ErrnoError();
   return std::unique_ptr<Dos>(new Dos(std::move(impl)));
@@ -144,6 +149,12 @@ DosError Dos::MakeDir(std::string_view path) {
 }
 
 Result<File> Dos::Open(std::string_view path) {
+  Result<File> file = OpenFile(path);
+  if (file) file->InjectFaults(impl_->faults);
+  return file;
+}
+
+Result<File> Dos::OpenFile(std::string_view path) {
   // A record's file in a folder already known (the common case) goes the short way; the
   // result is the one the long way below gives.
   struct stat dir_status;
@@ -173,11 +184,14 @@ Result<File> Dos::Create(std::string_view path) {
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
-    return OpenHost(*target, O_RDWR | O_TRUNC);
+    Result<File> file = OpenHost(*target, O_RDWR | O_TRUNC);
+    if (file) file->InjectFaults(impl_->faults);
+    return file;
   }
   if (!target->parent_exists()) return DosError::kPathNotFound;
   Result<File> file = OpenHost(*target, O_RDWR | O_CREAT | O_TRUNC);
   impl_->Changed(target->HostParent());
+  if (file) file->InjectFaults(impl_->faults);
   return file;
 }
 
@@ -191,6 +205,47 @@ DosError Dos::Delete(std::string_view path) {
   impl_->Changed(target->HostParent());
   return DosError::kNone;
 }
+
+DosError Dos::RemoveDir(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(path);
+  if (!target) return target.error();
+  if (!target->is_directory() || target->components.empty()) return DosError::kPathNotFound;
+  if (::rmdir(target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
+DosError Dos::Rename(std::string_view from, std::string_view to) {
+  Result<Resolved> source = WritableFile(*impl_, from);
+  if (!source) return source.error();
+  DosPath parsed = ParseDosPath(to);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  if (!target) return target.error();
+  if (target->exists()) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
+Result<FileIdentity> Dos::Identity(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(path);
+  if (!target) return target.error();
+  if (!target->exists()) return target->Missing();
+  return FileIdentity{static_cast<std::uint64_t>(target->status.st_dev),
+                      static_cast<std::uint64_t>(target->status.st_ino)};
+}
+
+Dos::Date Dos::Today() const {
+  const std::time_t now = std::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);

@@ -37,7 +37,9 @@ struct DirEntry {
 class Dos {
  public:
   // Starts the DOS layer in the host directory host_cwd (normally the process's own). Fails
-  // with kInvalidDrive when host_cwd lies outside every mapped drive.
+  // with kInvalidDrive when host_cwd lies outside every mapped drive. From then on a write
+  // over the process's file-size limit fails with error 101, as on a full disk, instead of
+  // the host's signal ending the program without a word.
   static Result<std::unique_ptr<Dos>> Start(DriveMap drives, std::string_view host_cwd);
   ~Dos();
 
@@ -47,6 +49,8 @@ class Dos {
   // process's working directory follows, so child programs start there.
   DosError ChangeDir(std::string_view path);
   DosError MakeDir(std::string_view path);
+  // Removes an empty directory.
+  DosError RemoveDir(std::string_view path);
 
   // Opens an existing file for reading and writing (DOS open mode 2). A read-only file is
   // refused with kAccessDenied, also for root.
@@ -56,6 +60,11 @@ class Dos {
   // Deletes a file; a read-only one is refused with kAccessDenied.
   DosError Delete(std::string_view path);
   DosError ClearReadOnly(std::string_view path);
+  // Moves a file to a new name, also into another directory of the same host file system;
+  // a new name that exists already is refused with kAccessDenied.
+  DosError Rename(std::string_view from, std::string_view to);
+  // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.
+  Result<FileIdentity> Identity(std::string_view path);
 
   // Find first / find next, taken whole: every entry of the directory named by the pattern's
   // directory part that matches the pattern's last component ("*.*", "*.MOD", "SONG?.ZIP")
@@ -74,6 +83,17 @@ class Dos {
   // the current directory. started is false when the program cannot be found or started.
   ChildExit Exec(std::string_view program, std::string_view tail, ProcessRunner& runner);
 
+  // Today's date as DOS gives it.
+  struct Date {
+    int year;
+    int month;
+    int day;
+  };
+  Date Today() const;
+
+  // Every file opened or created from now on lets faults cut its writes short (null: none).
+  void InjectFaults(WriteFaults* faults);
+
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.
   Result<DirectoryLock> LockDirectory(std::string_view path);
@@ -82,6 +102,7 @@ class Dos {
 
  private:
   explicit Dos(std::unique_ptr<Impl> impl);
+  Result<File> OpenFile(std::string_view path);
   std::unique_ptr<Impl> impl_;
 };
 

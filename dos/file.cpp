@@ -1,6 +1,9 @@
 #include "dos/file.h"
 
+#include "dos/journal.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +22,14 @@ DosError WriteError(int err) {
 
 }  // namespace
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), faults_(std::exchange(other.faults_, nullptr)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    faults_ = std::exchange(other.faults_, nullptr);
   }
   return *this;
 }
@@ -40,9 +45,13 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
 }
 
 Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> in) {
+  const std::size_t reaching = faults_ ? std::min(faults_->Reaching(in.size()), in.size()) : in.size();
   for (;;) {
-    ssize_t n = ::pwrite(fd_, in.data(), in.size(), static_cast<off_t>(offset));
-    if (n >= 0) return static_cast<std::size_t>(n);
+    ssize_t n = ::pwrite(fd_, in.data(), reaching, static_cast<off_t>(offset));
+    if (n >= 0) {
+      if (reaching < in.size()) faults_->Cut();
+      return static_cast<std::size_t>(n);
+    }
     if (errno != EINTR) return WriteError(errno);
   }
 }
@@ -51,6 +60,25 @@ Result<std::uint64_t> File::Size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return FromErrno(errno);
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<FileIdentity> File::Identity() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return FromErrno(errno);
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+DosError File::Sync() {
+  if (::fsync(fd_) != 0) return WriteError(errno);
+  return DosError::kNone;
+}
+
+DosError File::Lock(bool wait) {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return DosError::kNone;
+    if (errno == EWOULDBLOCK) return DosError::kAccessDenied;
+    if (errno != EINTR) return FromErrno(errno);
+  }
 }
 
 DosError File::Close() {
@@ -78,11 +106,18 @@ DosError RecordFile::Read(std::span<std::uint8_t> record) {
 
 DosError RecordFile::Write(std::span<const std::uint8_t> record) {
   record = record.first(std::min(record.size(), record_size_));
-  Result<std::size_t> n = file_.WriteAt(Offset(position_), record);
+  Result<std::size_t> n = journal_ && journal_->is_open()
+                              ? journal_->Write(file_, journal_name_, Offset(position_), record)
+                              : file_.WriteAt(Offset(position_), record);
   if (!n) return n.error();
   if (*n != record.size()) return DosError::kDiskWrite;
   ++position_;
   return DosError::kNone;
+}
+
+void RecordFile::UseJournal(Journal& journal, std::string name) {
+  journal_ = &journal;
+  journal_name_ = std::move(name);
 }
 
 Result<std::size_t> RecordFile::ReadBlock(std::span<std::uint8_t> out) {

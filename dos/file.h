@@ -1,16 +1,38 @@
 #pragma once
 // Open files: a host file descriptor opened read/write, and a typed file of fixed-size records
 // on top of it, as a DOS program sees `file of Record`. Every record travels in one pread or
-// pwrite, so a record on disk is always either its old or its new bytes.
+// pwrite; a kill can still cut a pwrite short where it crosses a page, so a record file that
+// must never hold a torn record writes through a Journal.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "dos/dos_error.h"
 
 namespace dos {
+
+class Journal;
+
+// Which file an open descriptor is, whatever path led to it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A test's hand on the writes of the files a Dos opens: it may cut a write short, as a kill
+// during the kernel's copy does, and then end its process.
+class WriteFaults {
+ public:
+  virtual ~WriteFaults() = default;
+  // How many of a write's size bytes reach the file; fewer cuts the write there.
+  virtual std::size_t Reaching(std::size_t size) = 0;
+  // Called once a cut write has put its bytes down.
+  virtual void Cut() = 0;
+};
 
 class File {
  public:
@@ -30,10 +52,19 @@ class File {
   // EFBIG is error 101.
   Result<std::size_t> WriteAt(std::uint64_t offset, std::span<const std::uint8_t> in);
   Result<std::uint64_t> Size() const;
+  Result<FileIdentity> Identity() const;
+  // Puts the file's data on the disk (fsync): what was written survives a power cut.
+  DosError Sync();
+  // An exclusive lock for as long as this descriptor is open (flock: closing other
+  // descriptors of the file keeps it). Without wait, kAccessDenied while another holds it.
+  DosError Lock(bool wait);
   DosError Close();
+
+  void InjectFaults(WriteFaults* faults) { faults_ = faults; }
 
  private:
   int fd_ = -1;
+  WriteFaults* faults_ = nullptr;
 };
 
 // A file of fixed-size records with a current position counted in records.
@@ -54,7 +85,10 @@ class RecordFile {
   // error 100. The span holds one record (record_size() bytes; a longer one is cut).
   DosError Read(std::span<std::uint8_t> record);
   // Writes the whole record at the position and moves past it; a short write is error 101.
+  // With a journal, the write is recorded there first (see Journal).
   DosError Write(std::span<const std::uint8_t> record);
+  // Every later Write goes through journal, which names the file by name.
+  void UseJournal(Journal& journal, std::string name);
   // DOS's block read and write: up to out.size() / record_size() records at the position in
   // one system call, giving the count of whole records done and moving past them. A short
   // count is not an error here; the caller decides (end of file, disk full).
@@ -64,6 +98,7 @@ class RecordFile {
   Result<std::int64_t> RecordCount() const;
   // True when the position is at or behind the last whole record.
   Result<bool> Eof() const;
+  DosError Sync() { return file_.Sync(); }
   DosError Close();
 
  private:
@@ -72,6 +107,8 @@ class RecordFile {
   File file_;
   std::size_t record_size_ = 1;
   std::int64_t position_ = 0;
+  Journal* journal_ = nullptr;
+  std::string journal_name_;
 };
 
 }  // namespace dos

@@ -56,6 +56,9 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
   ColorWriteLn(console, "^12 Done!");
   console.WriteLn();
   CheckIo(from.Close(), "closing", source);
+  // On the disk before the first record is changed, so a power cut never finds the backup
+  // still in the page cache.
+  CheckIo(to.Sync(), "flushing", destination);
   CheckIo(to.Close(), "closing", destination);
 }
 

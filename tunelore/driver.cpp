@@ -2,9 +2,11 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "tunelore/data_lock.h"
 #include "tunelore/file_area.h"
 #include "tunelore/load_config.h"
 #include "tunelore/process_mode.h"
+#include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
 #include "tunelore/text_helpers.h"
 #include "tunelore/walk.h"
@@ -35,10 +37,16 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   EnterWorkDir(program, "\\backup", program.backup_dir);
   EnterWorkDir(program, "\\temp", program.temp_dir);
   const dos::DirectoryLock temp_lock = LockTempDir(program);
+  LockDataDir(program);
+  // What a killed run left half written is finished before the backup copies it.
+  ReplayLeftJournal(program);
 
   BackupData(program);
+  StartJournal(program);
   FindFileArea(program, UpperText(words[0]));
   WalkListing(program, program.listing_name);
+  SyncExtended(program);
+  EndJournal(program);
   Farewell(program);
 }
 

@@ -29,6 +29,7 @@ void OpenExtended(Program& program) {
     throw Stop{kOrderlyStopCode};
   }
   program.extended_file = dos::RecordFile(std::move(*opened), ExtendedRecord::kSize);
+  program.extended_file.UseJournal(program.journal, path.str());
 }
 
 std::int32_t NewExtendedRecord(Program& program) {

@@ -9,6 +9,7 @@
 #include "crt/console.h"
 #include "dos/dos.h"
 #include "dos/file.h"
+#include "dos/journal.h"
 #include "dos/process.h"
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
@@ -35,6 +36,8 @@ struct Program {
   ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
   dos::RecordFile extended_file{};   // EXTENDED.DAT, open within one description update
   ModSummary mod_summary{};          // what the last module's header gave
+  dos::Journal journal{};            // every record write of the run goes through it
+  dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
 };
 
 // An orderly stop: the message has been shown; main ends the program with exit_code.

@@ -116,6 +116,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     throw Stop{kOrderlyStopCode};
   }
   dos::RecordFile listing(std::move(*file), DirRecord::kSize);
+  listing.UseJournal(program.journal, path.str());
 
   // A run that was stopped may have left its unpacked files behind.
   EmptyTempDir(program);
@@ -147,6 +148,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     }
     EmptyTempDir(program);
   }
+  CheckIo(listing.Sync(), "flushing", path);
   CheckIo(listing.Close(), "closing", path);
 }
 

@@ -1,5 +1,6 @@
 """tunelore killed at random moments of a mode-2 run that makes a new extended record for every
-entry: the two files stay consistent, and a second run finishes the work."""
+entry: once the next start has finished the write a kill cut short, the two files are
+consistent, and a second run finishes the work."""
 
 import random
 import signal
@@ -80,6 +81,9 @@ class KillTest(BbsTestCase):
             process.wait(timeout=30)
 
             with self.subTest(kill=kill, delay=delay):
+                # A run that writes nothing (mode 0) finishes what the kill cut short.
+                replay = self.run_tunelore("MODS.DIR", "0")
+                self.assertEqual(replay.code, 0, replay.stderr)
                 done = self.check_consistent()
                 if 0 < len(done) < ENTRIES:
                     partial += 1

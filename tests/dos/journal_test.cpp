@@ -1,0 +1,168 @@
+// Record writes through the journal, cut short in a child that then dies as a kill would
+// leave it, and finished by the next start's replay.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dos/journal.h"
+#include "dos_fixture.h"
+
+namespace {
+
+using dos::Replay;
+
+// Cuts the nth write (counted from 1) after keep bytes, then dies by SIGKILL.
+class CutAndDie : public dos::WriteFaults {
+ public:
+  CutAndDie(int nth, std::size_t keep) : nth_(nth), keep_(keep) {}
+  std::size_t Reaching(std::size_t size) override { return ++writes_ == nth_ ? keep_ : size; }
+  void Cut() override { ::raise(SIGKILL); }
+
+ private:
+  int nth_;
+  std::size_t keep_;
+  int writes_ = 0;
+};
+
+constexpr int kJournalWrite = 1;
+constexpr int kRecordWrite = 2;
+constexpr int kNoCut = 99;
+
+std::string Pattern(std::size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + 7 * i);
+  return bytes;
+}
+
+class JournalTest : public dos_test::DosTest {
+ protected:
+  // Writes record `index` of a file of `records` records of `size` bytes through the journal,
+  // in a child whose writes are cut as faults says. The child's end is returned.
+  int WriteInChild(std::size_t size, std::int64_t index, std::size_t records, int nth, std::size_t keep) {
+    root.Write("DATA.DAT", Pattern(size * records, 'a'));
+    fresh = Pattern(size, 'K');
+    const pid_t child = ::fork();
+    if (child == 0) {
+      CutAndDie faults(nth, keep);
+      dos->InjectFaults(&faults);
+      dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")));
+      dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), size);
+      file.UseJournal(journal, "C:\\DATA.DAT");
+      file.Seek(index);
+      const dos::DosError written = file.Write(
+          {reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()});
+      ::_exit(written == dos::DosError::kNone ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
+
+  dos::ReplayReport ReplayNow() {
+    dos::Result<dos::File> journal = dos->Open("C:\\TUNELORE.JNL");
+    EXPECT_TRUE(journal.ok());
+    dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal);
+    EXPECT_TRUE(report.ok()) << dos::Number(report.error());
+    return *report;
+  }
+
+  std::string Record(std::size_t size, std::int64_t index) {
+    const std::string all = root.Read("DATA.DAT");
+    return all.substr(std::min(all.size(), size * index), size);
+  }
+
+  std::string fresh;
+};
+
+TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::int64_t index;
+    std::size_t records;
+    int nth;
+    std::size_t keep;
+    Replay outcome;
+    bool holds_new;
+  };
+  const Case cases[] = {
+      {"record cut before its first byte", 146, 3, 5, kRecordWrite, 0, Replay::kFinished, true},
+      {"record cut after one byte", 146, 3, 5, kRecordWrite, 1, Replay::kFinished, true},
+      {"record cut in its middle", 148, 0, 5, kRecordWrite, 74, Replay::kFinished, true},
+      {"record cut one byte short", 204, 4, 5, kRecordWrite, 203, Replay::kFinished, true},
+      {"nine-line record cut", 459, 2, 3, kRecordWrite, 200, Replay::kFinished, true},
+      {"new record behind the end cut", 459, 4, 3, kRecordWrite, 100, Replay::kFinished, true},
+      {"entry cut: record untouched", 146, 3, 5, kJournalWrite, 40, Replay::kNothing, false},
+      {"entry cut one byte short", 146, 3, 5, kJournalWrite, 30 + 11 + 2 * 146 - 1, Replay::kNothing,
+       false},
+      {"write not cut at all", 146, 3, 5, kNoCut, 0, Replay::kNothing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int status = WriteInChild(c.size, c.index, c.records, c.nth, c.keep);
+    if (c.nth == kNoCut) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    const std::string old_record = Pattern(c.size * c.records, 'a').substr(
+        std::min(c.size * c.records, c.size * c.index), c.size);
+    if (c.nth == kRecordWrite) {  // the fault really tore it: a prefix of the new, then the old
+      EXPECT_EQ(Record(c.size, c.index),
+                fresh.substr(0, c.keep) + old_record.substr(std::min(c.keep, old_record.size())));
+    }
+
+    const dos::ReplayReport report = ReplayNow();
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_EQ(Record(c.size, c.index), c.holds_new ? fresh : old_record);
+    if (c.outcome == Replay::kFinished) {
+      EXPECT_EQ(report.name, "C:\\DATA.DAT");
+      EXPECT_EQ(report.index, static_cast<std::uint64_t>(c.index));
+      // Finished once is finished: a second start finds nothing left to do.
+      EXPECT_EQ(ReplayNow().outcome, Replay::kNothing);
+    }
+    // Every other record is as it was.
+    const std::string all = root.Read("DATA.DAT");
+    const std::string before = Pattern(c.size * c.records, 'a');
+    for (std::size_t k = 0; k < c.records; ++k) {
+      if (static_cast<std::int64_t>(k) != c.index)
+        EXPECT_EQ(all.substr(k * c.size, c.size), before.substr(k * c.size, c.size)) << k;
+    }
+  }
+}
+
+TEST_F(JournalTest, RecordChangedSinceOrFileGoneIsLeftAsItIs) {
+  ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 1, 3, kRecordWrite, 60)));
+  std::string all = root.Read("DATA.DAT");
+  all.replace(146 + 100, 1, "!");  // another program wrote into the record since
+  root.Write("DATA.DAT", all);
+  EXPECT_EQ(ReplayNow().outcome, Replay::kChangedSince);
+  EXPECT_EQ(root.Read("DATA.DAT"), all);
+
+  // A file cut back below the old end of the record has been changed too.
+  ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 2, 3, kRecordWrite, 60)));
+  all = root.Read("DATA.DAT").substr(0, 2 * 146 + 10);
+  root.Write("DATA.DAT", all);
+  EXPECT_EQ(ReplayNow().outcome, Replay::kChangedSince);
+  EXPECT_EQ(root.Read("DATA.DAT"), all);
+
+  ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 1, 3, kRecordWrite, 60)));
+  ASSERT_EQ(dos->Delete("C:\\DATA.DAT"), dos::DosError::kNone);
+  const dos::ReplayReport report = ReplayNow();
+  EXPECT_EQ(report.outcome, Replay::kMissing);
+  EXPECT_EQ(report.name, "C:\\DATA.DAT");
+}
+
+TEST_F(JournalTest, EmptyOrForeignJournalHoldsNothing) {
+  root.Write("DATA.DAT", Pattern(146, 'a'));
+  for (const std::string& journal : {std::string(), std::string("TLJ1"), Pattern(600, 'x')}) {
+    root.Write("TUNELORE.JNL", journal);
+    EXPECT_EQ(ReplayNow().outcome, Replay::kNothing);
+  }
+  EXPECT_EQ(root.Read("DATA.DAT"), Pattern(146, 'a'));
+}
+
+}  // namespace
