@@ -106,10 +106,10 @@ class Bbs {
   tunelore::DirRecord Prepare(const Scene& scene) {
     Bytes listing(3 * 146, 0);
     tunelore::DirRecord entry;
-    PutText(std::span(entry.bytes).subspan(0, 13), "SONG    .MOD");
+    PutText(entry.bytes().subspan(0, 13), "SONG    .MOD");
     entry.SetDescription(scene.description);
     entry.SetExtendedPointer(scene.pointer);
-    std::copy(entry.bytes.begin(), entry.bytes.end(), listing.begin() + 146 * kEntry);
+    std::copy(entry.bytes().begin(), entry.bytes().end(), listing.begin() + 146 * kEntry);
     PutFile(Host("MODS.DIR"), listing);
     ResetExtended(scene);
     program_->process_mode = scene.mode;
@@ -145,7 +145,7 @@ void CutBack(benchmark::State& state, Bbs& bbs, const Scene& scene) {
 void Tunelore(benchmark::State& state, Bbs& bbs, const Scene& scene) {
   tunelore::Program& program = bbs.program();
   const tunelore::DirRecord read = bbs.Prepare(scene);
-  dos::RecordFile listing(std::move(*bbs.dos().Open("C:\\MODS.DIR")), tunelore::DirRecord::kSize);
+  dos::RecordFile listing(std::move(*bbs.dos().Open("C:\\MODS.DIR")), read.size());
   for (auto _ : state) {
     program.dir_record = read;
     tunelore::ProcessModule(program, listing, "C:\\SONG.MOD", kEntry);
@@ -174,11 +174,11 @@ void Floor(benchmark::State& state, Bbs& bbs, const Scene& scene) {
       ::fstat(extended, &info);
       const off_t index = info.st_size / 204 + 1;
       benchmark::DoNotOptimize(::pwrite(extended, extended_record.data(), 204, index * 204));
-      benchmark::DoNotOptimize(::pwrite(listing, record.bytes.data(), 146, 146 * kEntry));
+      benchmark::DoNotOptimize(::pwrite(listing, record.bytes().data(), 146, 146 * kEntry));
       ::close(extended);
     }
     if (scene.writes_listing && scene.extended != ExtendedUse::kAdd)
-      benchmark::DoNotOptimize(::pwrite(listing, record.bytes.data(), 146, 146 * kEntry));
+      benchmark::DoNotOptimize(::pwrite(listing, record.bytes().data(), 146, 146 * kEntry));
     ::close(module);
     CutBack(state, bbs, scene);
   }

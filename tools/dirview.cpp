@@ -1,5 +1,6 @@
 // dirview: shows a Renegade listing (.DIR) and the extended descriptions its entries point
-// at, one entry after the other, as plain text. Files are only read.
+// at, one entry after the other, as plain text, in the record layouts that tunelore would
+// choose for them, and says which. Files are only read.
 //
 //   dirview LISTING.DIR [EXTENDED.DAT]
 //
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -28,6 +30,7 @@
 #include "dos/start_here.h"
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
+#include "tunelore/layout_detection.h"
 
 namespace {
 
@@ -86,19 +89,22 @@ std::optional<std::string> ExtendedBeside(const std::string& listing) {
   return std::nullopt;
 }
 
-template <class Record>
-std::vector<Record> ReadRecords(const std::string& path) {
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure{path + ": cannot be opened"};
-  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Record> records(data.size() / Record::kSize);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The file's whole records in the layout, a partial one at the end left out and said so.
+template <class Record, class Layout>
+std::vector<Record> SplitRecords(const std::string& path, const std::vector<std::uint8_t>& data, Layout layout) {
+  const std::size_t size = Record(layout).size();
+  std::vector<Record> records(data.size() / size, Record(layout));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i * Record::kSize), Record::kSize,
-                records[i].bytes.begin());
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i * size), size, records[i].bytes().begin());
   }
-  if (data.size() % Record::kSize != 0) {
-    std::cout << path << ": " << data.size() % Record::kSize
-              << " bytes behind the last whole record are not shown\n";
+  if (data.size() % size != 0) {
+    std::cout << path << ": " << data.size() % size << " bytes behind the last whole record are not shown\n";
   }
   return records;
 }
@@ -129,7 +135,7 @@ void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRec
     return;
   }
   std::cout << '\n';
-  for (int line = 1; line <= tunelore::ExtendedRecord::kLineCount; ++line) {
+  for (int line = 1; line <= extended[index].line_count(); ++line) {
     std::cout << kIndent << "  " << line << " |" << Shown(extended[index].Line(line).view()) << '\n';
   }
 }
@@ -146,9 +152,19 @@ int Run(int argc, char** argv) {
   std::optional<std::string> extended_path =
       argc == 3 ? std::optional(HostPathOf(argv[2], dos)) : ExtendedBeside(listing);
 
-  auto records = ReadRecords<tunelore::DirRecord>(listing);
+  // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
+  const std::vector<std::uint8_t> listing_bytes = ReadBytes(listing);
+  const std::vector<std::uint8_t> extended_bytes = extended_path ? ReadBytes(*extended_path) : std::vector<std::uint8_t>{};
+  const char* setting = std::getenv(tunelore::kExtendedLinesSetting);
+  const tunelore::LayoutVerdict verdict = tunelore::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
+  if (!verdict.layouts) {
+    throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
+                  " (" + tunelore::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
+  }
+  const tunelore::RecordLayouts layouts = *verdict.layouts;
+  auto records = SplitRecords<tunelore::DirRecord>(listing, listing_bytes, layouts.listing);
   std::vector<tunelore::ExtendedRecord> extended;
-  if (extended_path) extended = ReadRecords<tunelore::ExtendedRecord>(*extended_path);
+  if (extended_path) extended = SplitRecords<tunelore::ExtendedRecord>(*extended_path, extended_bytes, layouts.extended);
 
   std::cout << argv[1] << ": " << Count(records.size(), "entry", "entries");
   if (extended_path) {
@@ -156,7 +172,9 @@ int Run(int argc, char** argv) {
   } else {
     std::cout << "; no EXTENDED.DAT beside it";
   }
-  std::cout << "\n\n";
+  std::cout << "\nLayout: ";
+  if (verdict.listing_empty) std::cout << "no listing record to tell its layout by; ";
+  std::cout << tunelore::LayoutName(layouts) << ", EXTENDED.DAT's " << verdict.extended_reason << "\n\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& record = records[i];
     std::cout << std::setw(5) << i << "  ["

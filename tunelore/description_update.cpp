@@ -16,7 +16,7 @@ Text ListingPath(const Program& program) { return program.config.DataPath() + pr
 
 void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   dos::DosError error = listing.Seek(record_index);
-  if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes);
+  if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes());
   if (error != dos::DosError::kNone) CheckIo(error, "writing", ListingPath(program));
 }
 
@@ -44,10 +44,10 @@ void RewriteExtendedRecord(Program& program, ChangeLines change_lines) {
   CloseExtended(program);
 }
 
-// Mode 1: the first line that is empty or already holds the summary; none when all four hold
-// other texts.
+// Mode 1: the first line that is empty or already holds the summary; none when every line
+// holds another text.
 void PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
-  for (int number = 1; number <= ExtendedRecord::kLineCount; ++number) {
+  for (int number = 1; number <= record.line_count(); ++number) {
     const ExtendedLine line = record.Line(number);
     if (line.view() == summary_line.view()) return;
     if (line.empty()) {
@@ -57,10 +57,10 @@ void PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
   }
 }
 
-// Mode 2: the first empty line of lines 1 to 3, else line 4 whatever it holds.
+// Mode 2: the first empty line but the last, else the last line whatever it holds.
 void PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
   int number = 1;
-  while (number < ExtendedRecord::kLineCount && !record.Line(number).empty()) ++number;
+  while (number < record.line_count() && !record.Line(number).empty()) ++number;
   record.SetLine(number, summary_line);
 }
 
@@ -101,6 +101,7 @@ void SetModLines(ExtendedRecord& record, const ModSummary& summary) {
   record.SetLine(2, "Samples : " + IntToText(summary.sample_count));
   record.SetLine(3, "Length  : " + IntToText(summary.song_length));
   record.SetLine(4, "Patterns: " + IntToText(summary.highest_pattern));
+  record.ClearLines(5);  // nine-line records: the labelled values are the whole description
 }
 
 void UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,

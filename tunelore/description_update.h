@@ -8,7 +8,8 @@
 
 namespace tunelore {
 
-// Mode 4's four labelled lines for a summary ("MOD name: ", "Samples : ", ...).
+// Mode 4's four labelled lines for a summary ("MOD name: ", "Samples : ", ...); the lines
+// behind them, in a nine-line record, are emptied.
 void SetModLines(ExtendedRecord& record, const ModSummary& summary);
 
 // Updates program.dir_record, read from listing at record_index, by program.process_mode

@@ -4,6 +4,7 @@
 #include "tunelore/color_write.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/file_area.h"
+#include "tunelore/layout_detection.h"
 #include "tunelore/load_config.h"
 #include "tunelore/process_mode.h"
 #include "tunelore/run_journal.h"
@@ -41,6 +42,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   // What a killed run left half written is finished before the backup copies it.
   ReplayLeftJournal(program);
 
+  ChooseLayouts(program);
   BackupData(program);
   StartJournal(program);
   FindFileArea(program, UpperText(words[0]));

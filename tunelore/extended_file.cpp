@@ -28,7 +28,7 @@ void OpenExtended(Program& program) {
     ColorWriteLn(program.console, "^12" + path + "^04 not found!");
     throw Stop{kOrderlyStopCode};
   }
-  program.extended_file = dos::RecordFile(std::move(*opened), ExtendedRecord::kSize);
+  program.extended_file = dos::RecordFile(std::move(*opened), program.extended_record.size());
   program.extended_file.UseJournal(program.journal, path.str());
 }
 
@@ -45,13 +45,13 @@ std::int32_t NewExtendedRecord(Program& program) {
 void ReadExtendedRecord(Program& program, std::int32_t index) {
   OpenExtended(program);
   dos::DosError error = program.extended_file.Seek(index);
-  if (error == dos::DosError::kNone) error = program.extended_file.Read(program.extended_record.bytes);
+  if (error == dos::DosError::kNone) error = program.extended_file.Read(program.extended_record.bytes());
   CheckExtended(program, error, "reading");
 }
 
 void WriteExtendedRecord(Program& program, std::int32_t index) {
   dos::DosError error = program.extended_file.Seek(index);
-  if (error == dos::DosError::kNone) error = program.extended_file.Write(program.extended_record.bytes);
+  if (error == dos::DosError::kNone) error = program.extended_file.Write(program.extended_record.bytes());
   CheckExtended(program, error, "writing");
 }
 

@@ -10,12 +10,13 @@ namespace tunelore {
 
 // DataPath + "EXTENDED.DAT".
 Text ExtendedPath(const Program& program);
-// Opens EXTENDED.DAT as program.extended_file, positioned at record 0; an open file is
-// closed first. A file that cannot be opened is an orderly stop with a message.
+// Opens EXTENDED.DAT as program.extended_file, in records of program.extended_record's layout,
+// positioned at record 0; an open file is closed first. A file that cannot be opened is an
+// orderly stop with a message.
 void OpenExtended(Program& program);
 // Opens EXTENDED.DAT and positions it at the place of a new record: the record count plus
-// 1. The record at the count is never written; it stays the gap behind the old end. The four
-// lines of program.extended_record are emptied. Returns the index.
+// 1. The record at the count is never written; it stays the gap behind the old end. Every
+// line of program.extended_record is emptied. Returns the index.
 std::int32_t NewExtendedRecord(Program& program);
 
 // Opens EXTENDED.DAT and reads the record at index into program.extended_record. An index

@@ -1,7 +1,5 @@
 #include "tunelore/extended_record.h"
 
-#include <span>
-
 namespace tunelore {
 
 namespace {
@@ -9,15 +7,15 @@ std::size_t LineOffset(int number) { return static_cast<std::size_t>(number - 1)
 }  // namespace
 
 ExtendedLine ExtendedRecord::Line(int number) const {
-  return ExtendedLine::ReadField(std::span(bytes).subspan(LineOffset(number), ExtendedLine::kFieldSize));
+  return ExtendedLine::ReadField(bytes().subspan(LineOffset(number), ExtendedLine::kFieldSize));
 }
 
 void ExtendedRecord::SetLine(int number, const ExtendedLine& text) {
-  text.WriteField(std::span(bytes).subspan(LineOffset(number), ExtendedLine::kFieldSize));
+  text.WriteField(bytes().subspan(LineOffset(number), ExtendedLine::kFieldSize));
 }
 
-void ExtendedRecord::ClearLines() {
-  for (int number = 1; number <= kLineCount; ++number) bytes[LineOffset(number)] = 0;
+void ExtendedRecord::ClearLines(int from) {
+  for (int number = from; number <= line_count(); ++number) storage_[LineOffset(number)] = 0;
 }
 
 }  // namespace tunelore

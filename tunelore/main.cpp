@@ -1,5 +1,6 @@
 // tunelore: describes the MOD music modules of one Renegade file area.
 
+#include <cstdlib>
 #include <iostream>
 
 #include "crt/host_console.h"
@@ -7,6 +8,7 @@
 #include "dos/start_here.h"
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
+#include "tunelore/layout_detection.h"
 #include "tunelore/screens.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     }
     dos::HostProcessRunner runner;
     tunelore::Program program{*started.dos, console, runner};
+    if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting)) program.extended_lines_setting = lines;
     tunelore::RunTunelore(program, words);
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;

@@ -3,6 +3,7 @@
 // plain procedure over this record.
 
 #include <cstdint>
+#include <string>
 
 #include "common/config_record.h"
 #include "common/short_text.h"
@@ -31,7 +32,9 @@ struct Program {
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
   Text area_dir{};                // AreaDir, set by FindFileArea
+  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
 
+  // Both records take the run's layouts from ChooseLayouts before the backup.
   DirRecord dir_record{};            // the listing record the walk read last
   ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
   dos::RecordFile extended_file{};   // EXTENDED.DAT, open within one description update

@@ -115,7 +115,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
     throw Stop{kOrderlyStopCode};
   }
-  dos::RecordFile listing(std::move(*file), DirRecord::kSize);
+  dos::RecordFile listing(std::move(*file), program.dir_record.size());
   listing.UseJournal(program.journal, path.str());
 
   // A run that was stopped may have left its unpacked files behind.
@@ -124,7 +124,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   const common::ConfigRecord& config = program.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
-    const dos::DosError read = listing.Read(program.dir_record.bytes);
+    const dos::DosError read = listing.Read(program.dir_record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;
     CheckIo(read, "reading", path);
     ShowStatusLine(program);

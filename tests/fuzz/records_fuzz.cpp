@@ -1,10 +1,11 @@
-// Any bytes as each of Renegade's three records: fields are read within their bounds, and
-// writing back what was read changes nothing but a length byte that was too large.
+// Any bytes as each of Renegade's three records, in every layout: fields are read within their
+// bounds, and writing back what was read changes nothing but a length byte that was too large.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
@@ -16,41 +17,49 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-template <class Record>
-Record Fill(const std::uint8_t* data, std::size_t size) {
-  Record record;
-  std::copy_n(data, std::min(size, record.bytes.size()), record.bytes.begin());
+template <class Record, class... Layout>
+Record Fill(const std::uint8_t* data, std::size_t size, Layout... layout) {
+  Record record(layout...);
+  std::span<std::uint8_t> bytes;
+  if constexpr (requires { record.bytes(); }) bytes = record.bytes();
+  else bytes = record.bytes;
+  std::copy_n(data, std::min(size, bytes.size()), bytes.begin());
   return record;
 }
 
 // Every byte is as before, except the length byte at `length_at`, now cut at `max`.
-template <class Record>
-void RequireOnlyLengthCut(const Record& before, const Record& after, std::size_t length_at, std::size_t max) {
-  for (std::size_t i = 0; i < before.bytes.size(); ++i) {
+void RequireOnlyLengthCut(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                          std::size_t length_at, std::size_t max) {
+  Require(before.size() == after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
     if (i == length_at)
-      Require(after.bytes[i] == std::min<std::size_t>(before.bytes[i], max));
+      Require(after[i] == std::min<std::size_t>(before[i], max));
     else
-      Require(after.bytes[i] == before.bytes[i]);
+      Require(after[i] == before[i]);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto dir = Fill<tunelore::DirRecord>(data, size);
-  Require(dir.FileName().size() <= 12);
-  Require(dir.Description().size() <= 60);
-  auto rewritten = dir;
-  rewritten.SetDescription(rewritten.Description());
-  rewritten.SetExtendedPointer(rewritten.ExtendedPointer());
-  RequireOnlyLengthCut(dir, rewritten, 13, 60);
+  for (auto layout : {tunelore::ListingLayout::k146, tunelore::ListingLayout::k148}) {
+    const auto dir = Fill<tunelore::DirRecord>(data, size, layout);
+    Require(dir.FileName().size() <= 12);
+    Require(dir.Description().size() <= 60);
+    auto rewritten = dir;
+    rewritten.SetDescription(rewritten.Description());
+    rewritten.SetExtendedPointer(rewritten.ExtendedPointer());
+    RequireOnlyLengthCut(dir.bytes(), rewritten.bytes(), 13, 60);
+  }
 
-  const auto extended = Fill<tunelore::ExtendedRecord>(data, size);
-  for (int n = 1; n <= tunelore::ExtendedRecord::kLineCount; ++n) {
-    Require(extended.Line(n).size() <= 50);
-    auto line_rewritten = extended;
-    line_rewritten.SetLine(n, line_rewritten.Line(n));
-    RequireOnlyLengthCut(extended, line_rewritten, static_cast<std::size_t>(51 * (n - 1)), 50);
+  for (auto layout : {tunelore::ExtendedLayout::kFourLines, tunelore::ExtendedLayout::kNineLines}) {
+    const auto extended = Fill<tunelore::ExtendedRecord>(data, size, layout);
+    for (int n = 1; n <= extended.line_count(); ++n) {
+      Require(extended.Line(n).size() <= 50);
+      auto line_rewritten = extended;
+      line_rewritten.SetLine(n, line_rewritten.Line(n));
+      RequireOnlyLengthCut(extended.bytes(), line_rewritten.bytes(), static_cast<std::size_t>(51 * (n - 1)), 50);
+    }
   }
 
   const auto base = Fill<tunelore::FileBaseRecord>(data, size);

@@ -20,7 +20,7 @@ using renegade_test::PatternRecord;
 using renegade_test::PutText;
 using tunelore::DirRecord;
 using tunelore::ExtendedRecord;
-using Lines = std::array<std::string, 4>;
+using Lines = std::vector<std::string>;
 
 const std::string kSummary = "\"cosmic drift\" - Length 36.  15 samples.";
 const Lines kModLines = {"MOD name: \"cosmic drift\"", "Samples : 15", "Length  : 36", "Patterns: 21"};
@@ -55,26 +55,37 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     PutFile("SONG.MOD", ExampleModule());
   }
 
+  std::size_t ListingSize() const { return tunelore::ListingRecordSize(layouts_.listing); }
+  std::size_t ExtendedSize() const { return tunelore::ExtendedRecordSize(layouts_.extended); }
+  int LineCount() const { return tunelore::LineCount(layouts_.extended); }
+  // The run's layouts, as ChooseLayouts gives them to the two buffers.
+  void UseLayouts(tunelore::RecordLayouts layouts) {
+    layouts_ = layouts;
+    program_.dir_record = DirRecord(layouts.listing);
+    program_.extended_record = renegade_test::PatternRecord<ExtendedRecord>(200, layouts.extended);
+  }
+
   // A listing of three records; record kEntry has the given description and pointer.
   void PutListing(const std::string& description, std::int32_t pointer, std::int32_t entry = kEntry) {
-    listing_.assign(static_cast<std::size_t>(entry + 2) * 146, 0);
+    listing_.assign(static_cast<std::size_t>(entry + 2) * ListingSize(), 0);
     for (std::int32_t i : {std::int32_t{0}, entry, entry + 1}) {
-      auto record = PatternRecord<DirRecord>(static_cast<std::uint8_t>(i));
-      PutText(record.bytes, 0, "SONG    .MOD");
-      PutText(record.bytes, 13, i == entry ? description : "neighbour");
+      auto record = PatternRecord<DirRecord>(static_cast<std::uint8_t>(i), layouts_.listing);
+      PutText(record.bytes(), 0, "SONG    .MOD");
+      PutText(record.bytes(), 13, i == entry ? description : "neighbour");
       record.SetExtendedPointer(i == entry ? pointer : -1);
-      std::copy(record.bytes.begin(), record.bytes.end(), listing_.begin() + 146 * i);
+      std::copy(record.bytes().begin(), record.bytes().end(), listing_.begin() + ListingSize() * i);
     }
     PutFile("MODS.DIR", listing_);
   }
+  // kExtendedCount records of other texts; the one at index holds lines.
   void PutExtended(std::int32_t index, const Lines& lines, std::size_t count = kExtendedCount) {
-    extended_.assign(count * 204, 0);
+    extended_.assign(count * ExtendedSize(), 0);
     for (std::size_t i = 0; i < count; ++i) {
-      auto record = PatternRecord<ExtendedRecord>(static_cast<std::uint8_t>(100 + i));
-      for (int n = 1; n <= 4; ++n) record.SetLine(n, "other " + std::to_string(n));
+      auto record = PatternRecord<ExtendedRecord>(static_cast<std::uint8_t>(100 + i), layouts_.extended);
+      for (int n = 1; n <= LineCount(); ++n) record.SetLine(n, "other " + std::to_string(n));
       if (static_cast<std::int32_t>(i) == index)
-        for (int n = 1; n <= 4; ++n) PutText(record.bytes, 51 * (n - 1), lines[n - 1]);
-      std::copy(record.bytes.begin(), record.bytes.end(), extended_.begin() + 204 * i);
+        for (int n = 1; n <= LineCount(); ++n) PutText(record.bytes(), 51 * (n - 1), lines.at(n - 1));
+      std::copy(record.bytes().begin(), record.bytes().end(), extended_.begin() + ExtendedSize() * i);
     }
     PutFile("EXTENDED.DAT", extended_);
   }
@@ -85,33 +96,77 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   void Process(const std::string& module_name, std::int32_t entry = kEntry) {
     auto opened = dos_->Open(data_path_ + "MODS.DIR");
     ASSERT_TRUE(opened.ok());
-    dos::RecordFile listing(std::move(*opened), 146);
+    dos::RecordFile listing(std::move(*opened), ListingSize());
     ASSERT_EQ(listing.Seek(entry), dos::DosError::kNone);
-    ASSERT_EQ(listing.Read(program_.dir_record.bytes), dos::DosError::kNone);
-    program_.dir_record.bytes[140] ^= 0xFF;
+    ASSERT_EQ(listing.Read(program_.dir_record.bytes()), dos::DosError::kNone);
+    program_.dir_record.bytes()[140] ^= 0xFF;
     read_record_ = program_.dir_record;
     tunelore::ProcessModule(program_, listing, data_path_ + module_name, entry);
     EXPECT_EQ(listing.position(), entry + 1);
     EXPECT_EQ(listing.Close(), dos::DosError::kNone);
   }
 
+  struct UpdateCase {
+    const char* name;
+    int mode;
+    std::string description;
+    std::int32_t pointer;  // -1, or the index of an existing EXTENDED.DAT record
+    Lines lines;           // of that record
+    // Afterwards:
+    bool listing_written;
+    std::string new_description;
+    std::int32_t new_pointer;
+    Lines new_lines;                // of the record at new_pointer
+    bool without_extended = false;  // EXTENDED.DAT is missing: the case must not open it
+  };
+
+  // Runs the case on a fresh listing and EXTENDED.DAT and compares both files byte for byte.
+  void Check(const UpdateCase& c) {
+    const std::int32_t kNew = kExtendedCount + 1;  // behind the gap record
+    program_.process_mode = static_cast<std::uint8_t>(c.mode);
+    PutListing(c.description, c.pointer);
+    if (c.without_extended) {
+      std::filesystem::remove(HostPath("EXTENDED.DAT"));
+    } else {
+      PutExtended(c.pointer, c.lines);
+    }
+    const ExtendedRecord buffer_before = program_.extended_record;
+
+    Process("SONG.MOD");
+
+    Bytes expected_listing = listing_;
+    if (c.listing_written) {
+      DirRecord expected = read_record_;
+      expected.SetDescription(c.new_description);
+      expected.SetExtendedPointer(c.new_pointer);
+      std::copy(expected.bytes().begin(), expected.bytes().end(), expected_listing.begin() + ListingSize() * kEntry);
+    }
+    EXPECT_EQ(GetFile("MODS.DIR"), expected_listing);
+
+    if (c.without_extended) {
+      EXPECT_FALSE(Exists("EXTENDED.DAT"));
+      return;
+    }
+    Bytes expected_extended = extended_;
+    ExtendedRecord expected(layouts_.extended);
+    if (c.new_pointer == kNew) {
+      expected = buffer_before;  // the new record is the buffer with its lines set
+      expected_extended.resize((kNew + 1) * ExtendedSize(), 0);
+    } else {
+      std::copy_n(extended_.begin() + ExtendedSize() * c.new_pointer, ExtendedSize(), expected.bytes().begin());
+    }
+    for (int n = 1; n <= LineCount(); ++n)
+      if (c.new_pointer == kNew || c.new_lines.at(n - 1) != c.lines.at(n - 1)) expected.SetLine(n, c.new_lines.at(n - 1));
+    std::copy(expected.bytes().begin(), expected.bytes().end(), expected_extended.begin() + ExtendedSize() * c.new_pointer);
+    EXPECT_EQ(GetFile("EXTENDED.DAT"), expected_extended);
+  }
+
   Bytes listing_, extended_;
   DirRecord read_record_;
+  tunelore::RecordLayouts layouts_;
 };
 
-struct UpdateCase {
-  const char* name;
-  int mode;
-  std::string description;
-  std::int32_t pointer;  // -1, or the index of an existing EXTENDED.DAT record
-  Lines lines;           // of that record
-  // Afterwards:
-  bool listing_written;
-  std::string new_description;
-  std::int32_t new_pointer;
-  Lines new_lines;                // of the record at new_pointer
-  bool without_extended = false;  // EXTENDED.DAT is missing: the case must not open it
-};
+constexpr tunelore::ListingLayout kListingLayouts[] = {tunelore::ListingLayout::k146, tunelore::ListingLayout::k148};
 
 TEST_F(UpdateTest, EachModeWritesWhatItsCaseSays) {
   const std::string& S = kSummary;
@@ -143,44 +198,50 @@ TEST_F(UpdateTest, EachModeWritesWhatItsCaseSays) {
       {"5", 5, "", -1, none, false, "", -1, none, true},
       {"255", 255, "other", 2, full, false, "other", 2, full, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    program_.process_mode = static_cast<std::uint8_t>(c.mode);
-    PutListing(c.description, c.pointer);
-    if (c.without_extended) {
-      std::filesystem::remove(HostPath("EXTENDED.DAT"));
-    } else {
-      PutExtended(c.pointer, c.lines);
+  // The listing's layout moves ExtendedPointer only; every case holds in both.
+  for (auto listing : kListingLayouts) {
+    UseLayouts({listing, tunelore::ExtendedLayout::kFourLines});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(ListingSize()) + "-byte records");
+      Check(c);
     }
-    const ExtendedRecord buffer_before = program_.extended_record;
+  }
+}
 
-    Process("SONG.MOD");
-
-    Bytes expected_listing = listing_;
-    if (c.listing_written) {
-      DirRecord expected = read_record_;
-      expected.SetDescription(c.new_description);
-      expected.SetExtendedPointer(c.new_pointer);
-      std::copy(expected.bytes.begin(), expected.bytes.end(), expected_listing.begin() + 146 * kEntry);
+// Nine lines: mode 1 searches all nine, mode 2 fills lines 1 to 8 and then writes over line 9,
+// mode 4 empties lines 5 to 9; a new record is one of 459 bytes.
+TEST_F(UpdateTest, NineLineRecordsByTheSameRules) {
+  const std::string& S = kSummary;
+  const Lines none(9, "");
+  const Lines full = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+  const Lines eight = {"a", "b", "c", "d", "e", "f", "g", "h", ""};
+  const Lines mod = {kModLines[0], kModLines[1], kModLines[2], kModLines[3], "", "", "", "", ""};
+  const std::int32_t kNew = kExtendedCount + 1;
+  const UpdateCase cases[] = {
+      {"1: no extended", 1, "other", -1, none, true, "other", kNew, {S, "", "", "", "", "", "", "", ""}},
+      {"1: first empty is line 6", 1, "other", 2, {"a", "b", "c", "d", "e", "", S, "", ""}, false, "other", 2,
+       {"a", "b", "c", "d", "e", S, S, "", ""}},
+      {"1: line 9 empty", 1, "other", 2, eight, false, "other", 2, {"a", "b", "c", "d", "e", "f", "g", "h", S}},
+      {"1: summary in line 9", 1, "other", 2, {"a", "b", "c", "d", "e", "f", "g", "h", S}, false, "other", 2,
+       {"a", "b", "c", "d", "e", "f", "g", "h", S}},
+      {"1: nine other lines", 1, "other", 2, full, false, "other", 2, full},
+      {"2: no extended", 2, "other", -1, none, true, "other", kNew, {S, "", "", "", "", "", "", "", ""}},
+      {"2: line 8 empty", 2, "other", 2, {"a", "b", "c", "d", "e", "f", "g", "", "i"}, false, "other", 2,
+       {"a", "b", "c", "d", "e", "f", "g", S, "i"}},
+      {"2: line 5 before line 9", 2, "other", 2, {"a", "b", "c", "d", "", "f", "g", "h", ""}, false, "other", 2,
+       {"a", "b", "c", "d", S, "f", "g", "h", ""}},
+      {"2: lines 1 to 8 full", 2, "other", 2, eight, false, "other", 2, {"a", "b", "c", "d", "e", "f", "g", "h", S}},
+      {"2: nine full lines", 2, "other", 2, full, false, "other", 2, {"a", "b", "c", "d", "e", "f", "g", "h", S}},
+      {"3: other description", 3, "other", 2, full, true, S, 2, full, true},
+      {"4: no extended", 4, "keep", -1, none, true, "keep", kNew, mod},
+      {"4: existing", 4, "keep", 2, full, false, "keep", 2, mod},
+  };
+  for (auto listing : kListingLayouts) {
+    UseLayouts({listing, tunelore::ExtendedLayout::kNineLines});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(ListingSize()) + "-byte records");
+      Check(c);
     }
-    EXPECT_EQ(GetFile("MODS.DIR"), expected_listing);
-
-    if (c.without_extended) {
-      EXPECT_FALSE(Exists("EXTENDED.DAT"));
-      continue;
-    }
-    Bytes expected_extended = extended_;
-    ExtendedRecord expected;
-    if (c.new_pointer == kNew) {
-      expected = buffer_before;  // the new record is the buffer with its lines set
-      expected_extended.resize((kNew + 1) * 204, 0);
-    } else {
-      std::copy_n(extended_.begin() + 204 * c.new_pointer, 204, expected.bytes.begin());
-    }
-    for (int n = 1; n <= 4; ++n)
-      if (c.new_pointer == kNew || c.new_lines[n - 1] != c.lines[n - 1]) expected.SetLine(n, c.new_lines[n - 1]);
-    std::copy(expected.bytes.begin(), expected.bytes.end(), expected_extended.begin() + 204 * c.new_pointer);
-    EXPECT_EQ(GetFile("EXTENDED.DAT"), expected_extended);
   }
 }
 
@@ -215,14 +276,14 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
       Process("SONG.MOD");
       DirRecord entry;
       const Bytes listing = GetFile("MODS.DIR");
-      std::copy_n(listing.begin() + 146 * kEntry, 146, entry.bytes.begin());
+      std::copy_n(listing.begin() + 146 * kEntry, 146, entry.bytes().begin());
       EXPECT_EQ(entry.Description().str(), want.description);
       EXPECT_EQ(entry.ExtendedPointer(), want.pointer);
       if (want.pointer < 0) continue;
       const Bytes extended = GetFile("EXTENDED.DAT");
       ASSERT_EQ(extended.size(), (kNew + 1) * 204u);
       ExtendedRecord record;
-      std::copy_n(extended.begin() + 204 * want.pointer, 204, record.bytes.begin());
+      std::copy_n(extended.begin() + 204 * want.pointer, 204, record.bytes().begin());
       for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), want.lines[n - 1]) << n;
     }
   }
@@ -257,13 +318,13 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   Process("SONG.MOD", far_entry);
   const Bytes extended = GetFile("EXTENDED.DAT");
   ExtendedRecord record;
-  std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes.begin());
+  std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes().begin());
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
 
   program_.process_mode = 3;
   Process("SONG.MOD", far_entry);
   DirRecord entry;
-  std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes.begin());
+  std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes().begin());
   EXPECT_EQ(entry.Description().str(), kSummary);
 }
 

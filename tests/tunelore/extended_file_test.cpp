@@ -8,41 +8,51 @@
 namespace {
 
 using renegade_test::Bytes;
+using tunelore::ExtendedLayout;
 using tunelore::ExtendedRecord;
 
 class ExtendedFileTest : public renegade_test::RenegadeFixture {};
 
-// The new record goes one behind the record count; the record at the count is left as the gap
-// behind the old end, and a partial record at the end is not counted (its bytes stay).
+// The new record goes one behind the record count, counted in records of the layout; the
+// record at the count is left as the gap behind the old end, and a partial record at the end
+// is not counted (its bytes stay).
 TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
   struct Case {
+    ExtendedLayout layout;
     std::size_t old_size;
     std::int32_t index;
     std::size_t new_size;
   };
+  const auto four = ExtendedLayout::kFourLines;
+  const auto nine = ExtendedLayout::kNineLines;
   const Case cases[] = {
-      {0, 1, 2 * 204},
-      {10 * 204, 11, 12 * 204},
-      {10 * 204 + 50, 11, 12 * 204},
+      {four, 0, 1, 2 * 204},
+      {four, 10 * 204, 11, 12 * 204},
+      {four, 10 * 204 + 50, 11, 12 * 204},
+      {nine, 0, 1, 2 * 459},
+      {nine, 10 * 459, 11, 12 * 459},
+      {nine, 9 * 204, 5, 6 * 459},  // 1836 bytes: 9 records of 204, 4 of 459
+      {nine, 10 * 459 + 204, 11, 12 * 459},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.old_size);
+    SCOPED_TRACE(std::to_string(c.old_size) + (c.layout == nine ? " nine lines" : " four lines"));
     Bytes old_bytes(c.old_size);
     for (std::size_t i = 0; i < old_bytes.size(); ++i) old_bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     PutFile("EXTENDED.DAT", old_bytes);
-    program_.extended_record = renegade_test::PatternRecord<ExtendedRecord>(3);
-    for (int n = 1; n <= 4; ++n) program_.extended_record.SetLine(n, "old");
+    program_.extended_record = renegade_test::PatternRecord<ExtendedRecord>(3, c.layout);
+    const int lines = program_.extended_record.line_count();
+    for (int n = 1; n <= lines; ++n) program_.extended_record.SetLine(n, "old");
 
     EXPECT_EQ(tunelore::NewExtendedRecord(program_), c.index);
-    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(program_.extended_record.Line(n).empty());
+    for (int n = 1; n <= lines; ++n) EXPECT_TRUE(program_.extended_record.Line(n).empty());
     // The file stands at the new index.
-    ASSERT_EQ(program_.extended_file.Write(program_.extended_record.bytes), dos::DosError::kNone);
+    ASSERT_EQ(program_.extended_file.Write(program_.extended_record.bytes()), dos::DosError::kNone);
     tunelore::CloseExtended(program_);
 
     Bytes expected = old_bytes;
     expected.resize(c.new_size, 0);
-    std::copy(program_.extended_record.bytes.begin(), program_.extended_record.bytes.end(),
-              expected.end() - 204);
+    const auto record = program_.extended_record.bytes();
+    std::copy(record.begin(), record.end(), expected.end() - static_cast<std::ptrdiff_t>(record.size()));
     EXPECT_EQ(GetFile("EXTENDED.DAT"), expected);
   }
 }
@@ -67,26 +77,31 @@ TEST_F(ExtendedFileTest, MissingFileStopsWithItsMessage) {
   EXPECT_FALSE(Exists("EXTENDED.DAT"));
 }
 
-// The four lines of an existing record are read whole, at the index named; an index behind
+// An existing record is read whole, in the layout's size, at the index named; an index behind
 // the end or below zero is a read failure (error 100).
 TEST_F(ExtendedFileTest, ReadsTheRecordAtTheIndexOrFails) {
-  auto stored = renegade_test::PatternRecord<ExtendedRecord>(5);
-  stored.SetLine(1, "second");
-  Bytes file(204, 0);
-  file.insert(file.end(), stored.bytes.begin(), stored.bytes.end());
-  PutFile("EXTENDED.DAT", file);
+  for (ExtendedLayout layout : {ExtendedLayout::kFourLines, ExtendedLayout::kNineLines}) {
+    auto stored = renegade_test::PatternRecord<ExtendedRecord>(5, layout);
+    stored.SetLine(1, "second");
+    Bytes file(stored.size(), 0);
+    file.insert(file.end(), stored.bytes().begin(), stored.bytes().end());
+    PutFile("EXTENDED.DAT", file);
+    SCOPED_TRACE(file.size());
 
-  tunelore::ReadExtendedRecord(program_, 1);
-  EXPECT_EQ(program_.extended_record.bytes, stored.bytes);
-  for (std::int32_t index : {2, -2, INT32_MIN}) {
-    SCOPED_TRACE(index);
-    try {
-      tunelore::ReadExtendedRecord(program_, index);
-      FAIL() << "no failure";
-    } catch (const dos::IoFailure& failure) {
-      EXPECT_EQ(failure.error, dos::DosError::kReadPastEnd);
-      EXPECT_EQ(failure.file, data_path_ + "EXTENDED.DAT");
+    program_.extended_record = ExtendedRecord(layout);
+    tunelore::ReadExtendedRecord(program_, 1);
+    EXPECT_EQ(program_.extended_record, stored);
+    for (std::int32_t index : {2, -2, INT32_MIN}) {
+      SCOPED_TRACE(index);
+      try {
+        tunelore::ReadExtendedRecord(program_, index);
+        FAIL() << "no failure";
+      } catch (const dos::IoFailure& failure) {
+        EXPECT_EQ(failure.error, dos::DosError::kReadPastEnd);
+        EXPECT_EQ(failure.file, data_path_ + "EXTENDED.DAT");
+      }
     }
+    tunelore::CloseExtended(program_);
   }
 }
 

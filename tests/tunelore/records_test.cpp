@@ -19,16 +19,16 @@ using tunelore::FileBaseRecord;
 template <class Record>
 std::vector<std::size_t> Changed(const Record& before, const Record& after) {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < before.bytes.size(); ++i)
-    if (before.bytes[i] != after.bytes[i]) out.push_back(i);
+  for (std::size_t i = 0; i < before.bytes().size(); ++i)
+    if (before.bytes()[i] != after.bytes()[i]) out.push_back(i);
   return out;
 }
 
 TEST(DirRecord, ReadsItsFieldsAtTheirOffsets) {
   auto record = PatternRecord<DirRecord>(1);
-  PutText(record.bytes, 0, "SONG    .MOD");
-  PutText(record.bytes, 13, "a tune");
-  for (int i = 0; i < 4; ++i) record.bytes[131 + i] = 0xFF;
+  PutText(record.bytes(), 0, "SONG    .MOD");
+  PutText(record.bytes(), 13, "a tune");
+  for (int i = 0; i < 4; ++i) record.bytes()[131 + i] = 0xFF;
   EXPECT_EQ(record.FileName().view(), "SONG    .MOD");
   EXPECT_EQ(record.Description().view(), "a tune");
   EXPECT_EQ(record.ExtendedPointer(), tunelore::kNoExtendedRecord);
@@ -50,13 +50,13 @@ TEST(DirRecord, ExtendedPointerIsLittleEndianThirtyTwoBits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     auto record = PatternRecord<DirRecord>(2);
-    std::copy(c.stored.begin(), c.stored.end(), record.bytes.begin() + 131);
+    std::copy(c.stored.begin(), c.stored.end(), record.bytes().begin() + 131);
     EXPECT_EQ(record.ExtendedPointer(), c.value);
 
     auto written = PatternRecord<DirRecord>(2);
     const auto before = written;
     written.SetExtendedPointer(c.value);
-    EXPECT_EQ(std::vector(written.bytes.begin() + 131, written.bytes.begin() + 135),
+    EXPECT_EQ(std::vector(written.bytes().begin() + 131, written.bytes().begin() + 135),
               std::vector(c.stored.begin(), c.stored.end()));
     for (std::size_t i : Changed(before, written)) EXPECT_TRUE(i >= 131 && i < 135) << i;
   }
@@ -72,16 +72,16 @@ TEST(DirRecord, SettingTheDescriptionChangesOnlyItsLengthAndCharacters) {
   // A text longer than the field is cut at 60; byte 74 behind the field stays.
   record.SetDescription(std::string(70, 'x'));
   EXPECT_EQ(record.Description().view(), std::string(60, 'x'));
-  EXPECT_EQ(record.bytes[74], before.bytes[74]);
+  EXPECT_EQ(record.bytes()[74], before.bytes()[74]);
 }
 
 TEST(ExtendedRecord, LinesLieFiftyOneBytesApart) {
   auto record = PatternRecord<ExtendedRecord>(4);
   const std::string four(50, '4');
-  PutText(record.bytes, 0, "one");
-  PutText(record.bytes, 51, "");
-  PutText(record.bytes, 102, "three");
-  PutText(record.bytes, 153, four);
+  PutText(record.bytes(), 0, "one");
+  PutText(record.bytes(), 51, "");
+  PutText(record.bytes(), 102, "three");
+  PutText(record.bytes(), 153, four);
   EXPECT_EQ(record.Line(1).view(), "one");
   EXPECT_TRUE(record.Line(2).empty());
   EXPECT_EQ(record.Line(3).view(), "three");
@@ -109,14 +109,14 @@ TEST(FileBaseRecord, ReadsBaseNameAndAreaDir) {
 // record's end.
 TEST(Records, OversizeLengthBytesAreCut) {
   auto dir = PatternRecord<DirRecord>(6);
-  dir.bytes[0] = 200;
-  dir.bytes[13] = 255;
+  dir.bytes()[0] = 200;
+  dir.bytes()[13] = 255;
   EXPECT_EQ(dir.FileName().size(), 12u);
-  EXPECT_EQ(dir.FileName().view(), std::string_view(reinterpret_cast<const char*>(&dir.bytes[1]), 12));
+  EXPECT_EQ(dir.FileName().view(), std::string_view(reinterpret_cast<const char*>(&dir.bytes()[1]), 12));
   EXPECT_EQ(dir.Description().size(), 60u);
 
   auto extended = PatternRecord<ExtendedRecord>(7);
-  extended.bytes[153] = 99;
+  extended.bytes()[153] = 99;
   EXPECT_EQ(extended.Line(4).size(), 50u);
 
   auto base = PatternRecord<FileBaseRecord>(8);
@@ -130,17 +130,17 @@ TEST(Records, OversizeLengthBytesAreCut) {
 // Rewriting the fields with what was read leaves every byte as it was, uninterpreted or not.
 TEST(Records, RewritingWhatWasReadKeepsEveryByte) {
   auto dir = PatternRecord<DirRecord>(9);
-  PutText(dir.bytes, 13, "tune");
+  PutText(dir.bytes(), 13, "tune");
   const auto dir_before = dir;
   dir.SetDescription(dir.Description());
   dir.SetExtendedPointer(dir.ExtendedPointer());
-  EXPECT_EQ(dir.bytes, dir_before.bytes);
+  EXPECT_EQ(dir, dir_before);
 
   auto extended = PatternRecord<ExtendedRecord>(10);
-  for (int n = 1; n <= 4; ++n) PutText(extended.bytes, 51 * (n - 1), "line " + std::to_string(n));
+  for (int n = 1; n <= 4; ++n) PutText(extended.bytes(), 51 * (n - 1), "line " + std::to_string(n));
   const auto extended_before = extended;
   for (int n = 1; n <= 4; ++n) extended.SetLine(n, extended.Line(n));
-  EXPECT_EQ(extended.bytes, extended_before.bytes);
+  EXPECT_EQ(extended, extended_before);
 }
 
 }  // namespace

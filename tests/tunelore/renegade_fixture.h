@@ -20,12 +20,20 @@ namespace renegade_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Bytes the system does not interpret: a pattern no field value looks like.
+// A record's bytes as they lie in its file, whichever kind of record it is.
 template <class Record>
-Record PatternRecord(std::uint8_t seed) {
-  Record record;
-  for (std::size_t i = 0; i < record.bytes.size(); ++i)
-    record.bytes[i] = static_cast<std::uint8_t>(seed + 37 * i);
+std::span<std::uint8_t> BytesOf(Record& record) {
+  if constexpr (requires { record.bytes(); }) return record.bytes();
+  else return record.bytes;
+}
+
+// Bytes the system does not interpret: a pattern no field value looks like. layout is the
+// record's layout, where it has one.
+template <class Record, class... Layout>
+Record PatternRecord(std::uint8_t seed, Layout... layout) {
+  Record record(layout...);
+  std::span<std::uint8_t> bytes = BytesOf(record);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(seed + 37 * i);
   return record;
 }
 
@@ -36,9 +44,12 @@ inline void PutText(std::span<std::uint8_t> bytes, std::size_t offset, std::stri
 }
 
 template <class Record>
-Bytes Concat(const std::vector<Record>& records) {
+Bytes Concat(std::vector<Record> records) {
   Bytes out;
-  for (const auto& r : records) out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  for (auto& r : records) {
+    std::span<std::uint8_t> bytes = BytesOf(r);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
   return out;
 }
 

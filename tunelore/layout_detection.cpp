@@ -1,0 +1,213 @@
+#include "tunelore/layout_detection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tunelore/color_write.h"
+#include "tunelore/dir_record.h"
+#include "tunelore/extended_file.h"
+#include "tunelore/io_check.h"
+
+namespace tunelore {
+
+namespace {
+
+// Records at the start of a listing that must look like records of the layout found.
+constexpr std::uint64_t kRecordsLookedAt = 16;
+
+std::string Num(std::uint64_t n) { return std::to_string(n); }
+
+std::string Lines(ExtendedLayout layout) {
+  return layout == ExtendedLayout::kNineLines ? "nine lines" : "four lines";
+}
+
+ListingLayout Other(ListingLayout layout) {
+  return layout == ListingLayout::k146 ? ListingLayout::k148 : ListingLayout::k146;
+}
+
+ExtendedLayout Other(ExtendedLayout layout) {
+  return layout == ExtendedLayout::kFourLines ? ExtendedLayout::kNineLines : ExtendedLayout::kFourLines;
+}
+
+bool Whole(std::uint64_t size, std::size_t record_size) { return size % record_size == 0; }
+
+// The listing's layout from its first upload date, checked against its size and first records.
+std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> listing, std::string& problem) {
+  const std::uint64_t size = listing.size();
+  const DirRecord first_bytes = [&] {
+    DirRecord record(ListingLayout::k146);
+    std::copy_n(listing.begin(), record.size(), record.bytes().begin());
+    return record;
+  }();
+  const std::uint8_t date_length = first_bytes.UploadDateLength();
+  ListingLayout layout;
+  if (date_length == UploadDateLength(ListingLayout::k146)) {
+    layout = ListingLayout::k146;
+  } else if (date_length == UploadDateLength(ListingLayout::k148)) {
+    layout = ListingLayout::k148;
+  } else {
+    problem = "the listing's first upload date (the length byte at offset 120) has " + Num(date_length) +
+              " characters, where 146-byte records have 8 and 148-byte records 10";
+    return std::nullopt;
+  }
+  const std::size_t record_size = ListingRecordSize(layout);
+  const std::size_t other_size = ListingRecordSize(Other(layout));
+  if (!Whole(size, record_size) && Whole(size, other_size)) {
+    problem = "the listing holds " + Num(size) + " bytes, whole records of " + Num(other_size) +
+              " bytes and not of " + Num(record_size) + ", but its first upload date has " +
+              Num(date_length) + " characters, as in " + Num(record_size) + "-byte records";
+    return std::nullopt;
+  }
+  const std::uint64_t looked_at = std::min(size / record_size, kRecordsLookedAt);
+  for (std::uint64_t index = 0; index < looked_at; ++index) {
+    DirRecord record(layout);
+    std::copy_n(listing.begin() + static_cast<std::ptrdiff_t>(index * record_size), record_size,
+                record.bytes().begin());
+    const auto& bytes = record.bytes();
+    std::string odd;
+    if (bytes[0] > 12) odd = "its file name has " + Num(bytes[0]) + " characters (at most 12)";
+    else if (bytes[13] > 60) odd = "its description has " + Num(bytes[13]) + " characters (at most 60)";
+    else if (record.UploadDateLength() != date_length)
+      odd = "its upload date has " + Num(record.UploadDateLength()) + " characters, not " + Num(date_length);
+    if (!odd.empty()) {
+      problem = "listing record " + Num(index) + " read as a " + Num(record_size) + "-byte record does not look like one: " + odd;
+      return std::nullopt;
+    }
+  }
+  return layout;
+}
+
+std::optional<ExtendedLayout> ParseSetting(std::string_view setting) {
+  if (setting == "4") return ExtendedLayout::kFourLines;
+  if (setting == "9") return ExtendedLayout::kNineLines;
+  return std::nullopt;
+}
+
+// The first pointer of the listing that names no record of an EXTENDED.DAT of count records.
+std::string PointerOutside(std::span<const std::uint8_t> listing, ListingLayout layout, std::uint64_t count,
+                           const RecordLayouts& layouts, std::uint64_t extended_size) {
+  const std::size_t record_size = ListingRecordSize(layout);
+  DirRecord record(layout);
+  for (std::uint64_t index = 0; index < listing.size() / record_size; ++index) {
+    std::copy_n(listing.begin() + static_cast<std::ptrdiff_t>(index * record_size), record_size,
+                record.bytes().begin());
+    const std::int32_t pointer = record.ExtendedPointer();
+    if (pointer == kNoExtendedRecord) continue;
+    if (pointer >= 0 && static_cast<std::uint64_t>(pointer) < count) continue;
+    return "listing record " + Num(index) + " points at EXTENDED.DAT record " + std::to_string(pointer) +
+           ", but EXTENDED.DAT (" + Num(extended_size) + " bytes) holds " + Num(count) + " records of " +
+           Num(ExtendedRecordSize(layouts.extended)) + " bytes (" + Lines(layouts.extended) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
+                            std::string_view setting) {
+  LayoutVerdict verdict;
+  RecordLayouts layouts;
+
+  verdict.listing_empty = listing.size() < ListingRecordSize(ListingLayout::k146);
+  if (!verdict.listing_empty) {
+    auto found = DetectListing(listing, verdict.problem);
+    if (!found) return verdict;
+    layouts.listing = *found;
+  }
+
+  const bool whole_four = Whole(extended_size, ExtendedRecordSize(ExtendedLayout::kFourLines));
+  const bool whole_nine = Whole(extended_size, ExtendedRecordSize(ExtendedLayout::kNineLines));
+  std::string but;  // what the choice rests on, for a contradiction
+  if (!setting.empty()) {
+    auto set = ParseSetting(setting);
+    if (!set) {
+      verdict.problem = std::string(kExtendedLinesSetting) + " is \"" + std::string(setting) + "\", where it may be 4 or 9";
+      return verdict;
+    }
+    layouts.extended = *set;
+    verdict.extended_reason = std::string("as ") + kExtendedLinesSetting + " sets it";
+    but = std::string(kExtendedLinesSetting) + " says " + std::string(setting);
+  } else if (!verdict.listing_empty && layouts.listing == ListingLayout::k148) {
+    layouts.extended = ExtendedLayout::kNineLines;
+    verdict.extended_reason = "as 148-byte listing records have it";
+    but = "148-byte listing records go with nine lines";
+  } else if (whole_nine != whole_four) {
+    layouts.extended = whole_nine ? ExtendedLayout::kNineLines : ExtendedLayout::kFourLines;
+    verdict.extended_reason = "by its size";
+  } else {
+    layouts.extended = ExtendedLayout::kFourLines;
+    verdict.extended_reason = "nothing tells four lines from nine, so the early four";
+  }
+
+  const ExtendedLayout other = Other(layouts.extended);
+  const std::size_t record_size = ExtendedRecordSize(layouts.extended);
+  const std::size_t other_size = ExtendedRecordSize(other);
+  if (!Whole(extended_size, record_size) && Whole(extended_size, other_size)) {
+    verdict.problem = "EXTENDED.DAT holds " + Num(extended_size) + " bytes, whole records of " +
+                      Num(other_size) + " bytes (" + Lines(other) + ") and not of " + Num(record_size) +
+                      " (" + Lines(layouts.extended) + "), but " + but;
+    return verdict;
+  }
+  verdict.problem = PointerOutside(listing, layouts.listing, extended_size / record_size, layouts, extended_size);
+  if (!verdict.problem.empty()) return verdict;
+  verdict.layouts = layouts;
+  return verdict;
+}
+
+std::string LayoutName(const RecordLayouts& layouts) {
+  const std::size_t extended_size = ExtendedRecordSize(layouts.extended);
+  return Num(ListingRecordSize(layouts.listing)) + "-byte listing records, " +
+         (layouts.extended == ExtendedLayout::kNineLines ? "nine" : "four") +
+         "-line EXTENDED.DAT records (" + Num(extended_size) + " bytes)";
+}
+
+namespace {
+
+// The listing's bytes, or none when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> ListingBytes(Program& program, const Text& path) {
+  auto opened = program.dos.Open(path.view());
+  if (!opened) return std::nullopt;
+  auto size = opened->Size();
+  CheckIo(size.error(), "sizing", path);
+  std::vector<std::uint8_t> bytes(*size);
+  auto read = opened->ReadAt(0, bytes);
+  CheckIo(read.error(), "reading", path);
+  bytes.resize(*read);
+  CheckIo(opened->Close(), "closing", path);
+  return bytes;
+}
+
+std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
+  auto opened = program.dos.Open(path.view());
+  if (!opened) return std::nullopt;
+  auto size = opened->Size();
+  CheckIo(size.error(), "sizing", path);
+  CheckIo(opened->Close(), "closing", path);
+  return *size;
+}
+
+}  // namespace
+
+void ChooseLayouts(Program& program) {
+  const Text listing_path = program.config.DataPath() + program.listing_name;
+  const Text extended_path = ExtendedPath(program);
+  auto listing = ListingBytes(program, listing_path);
+  if (!listing) return;
+  auto extended_size = FileSize(program, extended_path);
+  if (!extended_size) return;
+
+  const LayoutVerdict verdict = DetectLayouts(*listing, *extended_size, program.extended_lines_setting);
+  if (!verdict.layouts) {
+    // What was seen goes on a line of its own, so that long paths cannot cut it off.
+    ColorWriteLn(program.console, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" +
+                                      extended_path + "^04 is not clear:");
+    ColorWriteLn(program.console, "^04" + Text(verdict.problem) + ".");
+    ColorWriteLn(program.console, Text("^04Nothing has been changed. ^12") + kExtendedLinesSetting +
+                                      "^04=4 or 9 sets the EXTENDED.DAT layout.");
+    throw Stop{kOrderlyStopCode};
+  }
+  program.dir_record = DirRecord(verdict.layouts->listing);
+  program.extended_record = ExtendedRecord(verdict.layouts->extended);
+}
+
+}  // namespace tunelore

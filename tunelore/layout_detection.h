@@ -1,0 +1,41 @@
+#pragma once
+// Which record layouts a BBS's listing and EXTENDED.DAT are in, chosen once per run before
+// anything is written. Nothing inside EXTENDED.DAT tells four-line records from nine-line
+// ones, so the listing's layout, the file's size, the listing's pointers and the setting
+// TUNELORE_EXTENDED_LINES decide; files that fit no layout, or contradict each other, stop
+// the run before its backup.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tunelore/program.h"
+#include "tunelore/record_layout.h"
+
+namespace tunelore {
+
+inline constexpr const char* kExtendedLinesSetting = "TUNELORE_EXTENDED_LINES";
+
+struct LayoutVerdict {
+  std::optional<RecordLayouts> layouts;  // none when the files fit no layout
+  std::string problem;                   // then what was seen, a sentence without its full stop
+  bool listing_empty = false;            // no whole record: nothing to choose for the listing
+  std::string extended_reason;           // what chose the EXTENDED.DAT layout
+};
+
+// listing: the listing's bytes; extended_size: EXTENDED.DAT's size in bytes; setting: the
+// value of TUNELORE_EXTENDED_LINES, empty when it is not set.
+LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
+                            std::string_view setting);
+
+// "148-byte listing records, nine-line EXTENDED.DAT records (459 bytes)".
+std::string LayoutName(const RecordLayouts& layouts);
+
+// The run's step: reads the listing and EXTENDED.DAT, and gives program.dir_record and
+// program.extended_record their layouts; files that fit no layout are an orderly stop with a
+// message. A file that cannot be opened is left to the backup, which says so.
+void ChooseLayouts(Program& program);
+
+}  // namespace tunelore
