@@ -75,6 +75,22 @@ TEST(DirRecord, SettingTheDescriptionChangesOnlyItsLengthAndCharacters) {
   EXPECT_EQ(record.bytes()[74], before.bytes()[74]);
 }
 
+// In 148-byte records the pointer lies two bytes further on, behind the longer date; the other
+// fields stay where they were.
+TEST(DirRecord, LaterRecordsHoldThePointerAtOffset133) {
+  auto record = PatternRecord<DirRecord>(11, tunelore::ListingLayout::k148);
+  ASSERT_EQ(record.bytes().size(), 148u);
+  PutText(record.bytes(), 13, "a tune");
+  PutText(record.bytes(), 120, "03/14/1995");
+  const auto before = record;
+  record.SetExtendedPointer(0x04030201);
+  EXPECT_EQ(Changed(before, record), (std::vector<std::size_t>{133, 134, 135, 136}));
+  EXPECT_EQ(record.bytes()[133], 0x01);
+  EXPECT_EQ(record.ExtendedPointer(), 0x04030201);
+  EXPECT_EQ(record.Description().view(), "a tune");
+  EXPECT_EQ(record.UploadDateLength(), 10);
+}
+
 TEST(ExtendedRecord, LinesLieFiftyOneBytesApart) {
   auto record = PatternRecord<ExtendedRecord>(4);
   const std::string four(50, '4');
@@ -95,6 +111,19 @@ TEST(ExtendedRecord, LinesLieFiftyOneBytesApart) {
   record.ClearLines();
   for (int n = 1; n <= 4; ++n) EXPECT_TRUE(record.Line(n).empty());
   for (std::size_t i : Changed(filled, record)) EXPECT_TRUE(i == 0 || i == 102 || i == 153) << i;
+}
+
+TEST(ExtendedRecord, NineLinesFillFourHundredFiftyNineBytes) {
+  auto record = PatternRecord<ExtendedRecord>(12, tunelore::ExtendedLayout::kNineLines);
+  ASSERT_EQ(record.bytes().size(), 459u);
+  ASSERT_EQ(record.line_count(), 9);
+  PutText(record.bytes(), 408, "nine");
+  EXPECT_EQ(record.Line(9).view(), "nine");
+  for (int n = 1; n <= 9; ++n) record.SetLine(n, "x");
+  const auto filled = record;
+  record.ClearLines(5);
+  EXPECT_EQ(Changed(filled, record), (std::vector<std::size_t>{204, 255, 306, 357, 408}));
+  EXPECT_EQ(record.Line(4).view(), "x");
 }
 
 TEST(FileBaseRecord, ReadsBaseNameAndAreaDir) {

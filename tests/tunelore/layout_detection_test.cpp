@@ -1,0 +1,160 @@
+#include "tunelore/layout_detection.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "renegade_fixture.h"
+
+namespace {
+
+using renegade_test::Bytes;
+using renegade_test::PutText;
+using tunelore::DirRecord;
+using tunelore::ExtendedLayout;
+using tunelore::ListingLayout;
+using tunelore::RecordLayouts;
+
+constexpr auto k146 = ListingLayout::k146;
+constexpr auto k148 = ListingLayout::k148;
+constexpr auto kFour = ExtendedLayout::kFourLines;
+constexpr auto kNine = ExtendedLayout::kNineLines;
+
+// One entry as Renegade writes it: the date's text and the day number behind it lie where the
+// layout puts them, so a pointer read at the other layout's offset reads the day number.
+struct Entry {
+  std::int32_t pointer = -1;
+  std::string name = "SONG    .MOD";
+  int date_length = 0;  // 0: the layout's own
+};
+
+Bytes Listing(ListingLayout layout, const std::vector<Entry>& entries) {
+  Bytes out;
+  for (const Entry& entry : entries) {
+    DirRecord record(layout);
+    auto bytes = record.bytes();
+    PutText(bytes, 0, entry.name);
+    PutText(bytes, 13, "a tune");
+    PutText(bytes, 83, "THE SYSOP");
+    const std::string date = layout == k148 ? "03/14/1995" : "03/14/95";
+    PutText(bytes, 120, date.substr(0, entry.date_length ? entry.date_length : date.size()));
+    const std::size_t day_at = layout == k148 ? 131 : 129;
+    bytes[day_at] = 0x3C;  // day 3900 after 1 Jan 1985
+    bytes[day_at + 1] = 0x0F;
+    record.SetExtendedPointer(entry.pointer);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Bytes listing;
+  std::uint64_t extended_size;
+  std::string setting;
+  std::optional<RecordLayouts> layouts;  // none: a stop
+  std::string problem;                   // a part of the problem's text
+};
+
+TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
+  const std::vector<Entry> plain(3);
+  const Case cases[] = {
+      // The listing's first upload date tells its layout.
+      {"empty listing", {}, 0, "", RecordLayouts{k146, kFour}, ""},
+      {"early", Listing(k146, plain), 3 * 204, "", RecordLayouts{k146, kFour}, ""},
+      {"partial listing record", [] { Bytes b = Listing(k146, std::vector<Entry>(3)); b.resize(b.size() + 50); return b; }(),
+       0, "", RecordLayouts{k146, kFour}, ""},
+      {"y2k", Listing(k148, {{2}, {-1}, {0}}), 3 * 459, "", RecordLayouts{k148, kNine}, ""},
+      {"y2k, empty EXTENDED.DAT", Listing(k148, plain), 0, "", RecordLayouts{k148, kNine}, ""},
+      // With 146-byte records the size decides where it can, else four lines.
+      {"size says nine", Listing(k146, {{1}}), 2 * 459, "", RecordLayouts{k146, kNine}, ""},
+      {"empty listing, size says nine", {}, 459, "", RecordLayouts{k146, kNine}, ""},
+      {"multiple of both", Listing(k146, {{8}}), 9 * 204, "", RecordLayouts{k146, kFour}, ""},
+      {"partial record at the end", Listing(k146, {{3}}), 2 * 459 + 100, "", RecordLayouts{k146, kFour}, ""},
+      {"pointer past four lines", Listing(k146, {{-1}, {9}}), 9 * 204, "", std::nullopt,
+       "listing record 1 points at EXTENDED.DAT record 9, but EXTENDED.DAT (1836 bytes) holds 9 records of 204"},
+      {"pointer past nine lines", Listing(k146, {{2}}), 2 * 459, "", std::nullopt,
+       "points at EXTENDED.DAT record 2, but EXTENDED.DAT (918 bytes) holds 2 records of 459 bytes (nine lines)"},
+      {"negative pointer", Listing(k146, {{-2}}), 3 * 204, "", std::nullopt, "points at EXTENDED.DAT record -2"},
+      {"y2k pointer past the end", Listing(k148, {{3}}), 3 * 459, "", std::nullopt, "holds 3 records of 459"},
+      {"y2k beside four lines", Listing(k148, plain), 3 * 204, "", std::nullopt,
+       "EXTENDED.DAT holds 612 bytes, whole records of 204 bytes (four lines) and not of 459 (nine lines), but "
+       "148-byte listing records go with nine lines"},
+      // The setting overrides the choice and is checked the same way.
+      {"set to nine", Listing(k146, {{0}}), 204 * 459, "9", RecordLayouts{k146, kNine}, ""},
+      {"set to four", Listing(k148, {{5}}), 3 * 459 + 204, "4", RecordLayouts{k148, kFour}, ""},
+      {"set against the size", Listing(k146, plain), 3 * 204, "9", std::nullopt,
+       "whole records of 204 bytes (four lines) and not of 459 (nine lines), but TUNELORE_EXTENDED_LINES says 9"},
+      {"set, pointer outside", Listing(k146, {{4}}), 9 * 204, "9", std::nullopt, "holds 4 records of 459"},
+      {"bad setting", Listing(k146, plain), 0, "nine", std::nullopt,
+       "TUNELORE_EXTENDED_LINES is \"nine\", where it may be 4 or 9"},
+      // A listing that fits neither layout.
+      {"odd date", Listing(k146, {{-1, "SONG    .MOD", 7}}), 0, "", std::nullopt,
+       "first upload date (the length byte at offset 120) has 7 characters"},
+      {"dates of 8 in 148-byte records", [] { Bytes b = Listing(k148, std::vector<Entry>(2)); b[120] = 8; return b; }(),
+       0, "", std::nullopt, "holds 296 bytes, whole records of 148 bytes and not of 146"},
+      {"long file name", Listing(k146, {{}, {}, {-1, std::string(13, 'X')}}), 0, "", std::nullopt,
+       "listing record 2 read as a 146-byte record does not look like one: its file name has 13 characters"},
+      {"dates change", Listing(k146, {{}, {-1, "SONG    .MOD", 6}}), 0, "", std::nullopt,
+       "listing record 1 read as a 146-byte record does not look like one: its upload date has 6 characters, not 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tunelore::LayoutVerdict verdict = tunelore::DetectLayouts(c.listing, c.extended_size, c.setting);
+    EXPECT_EQ(verdict.layouts, c.layouts) << verdict.problem;
+    if (!c.layouts) {
+      EXPECT_THAT(verdict.problem, testing::HasSubstr(c.problem));
+    }
+  }
+}
+
+// Only the first records are looked at for their look; the pointers of all of them count.
+TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
+  std::vector<Entry> entries(40);
+  entries[30].name = std::string(20, 'X');
+  EXPECT_TRUE(tunelore::DetectLayouts(Listing(k146, entries), 0, "").layouts);
+  entries[39].pointer = 1;
+  EXPECT_THAT(tunelore::DetectLayouts(Listing(k146, entries), 204, "").problem,
+              testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1"));
+}
+
+class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
+ protected:
+  ChooseLayoutsTest() { program_.listing_name = "MODS.DIR"; }
+};
+
+// The run's two buffers take the layouts found; a mismatch stops with what was seen and the
+// setting named, and a missing file is left to the backup's message.
+TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
+  PutFile("MODS.DIR", Listing(k148, {{0}}));
+  PutFile("EXTENDED.DAT", Bytes(459, 0));
+  tunelore::ChooseLayouts(program_);
+  EXPECT_EQ(program_.dir_record.layout(), k148);
+  EXPECT_EQ(program_.extended_record.layout(), kNine);
+
+  PutFile("EXTENDED.DAT", Bytes(204, 0));
+  try {
+    tunelore::ChooseLayouts(program_);
+    FAIL() << "no stop";
+  } catch (const tunelore::Stop& stop) {
+    EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
+  }
+  const std::string screen = Screen();
+  EXPECT_THAT(screen, testing::HasSubstr("Error!  The record layout of " + data_path_ + "MODS.DIR and"));
+  EXPECT_THAT(screen, testing::HasSubstr("EXTENDED.DAT holds 204 bytes"));
+  EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed. TUNELORE_EXTENDED_LINES=4 or 9 sets the"));
+
+  program_.extended_lines_setting = "4";
+  tunelore::ChooseLayouts(program_);
+  EXPECT_EQ(program_.extended_record.layout(), kFour);
+
+  std::filesystem::remove(HostPath("EXTENDED.DAT"));
+  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+  std::filesystem::remove(HostPath("MODS.DIR"));
+  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+}
+
+}  // namespace
