@@ -20,6 +20,15 @@ std::string_view HelpName(int item_id) {
   }
 }
 
+// A missing file's line fits the screen: a long path keeps its end, which names the file.
+std::string MissingLine(const MissingFile& file) {
+  constexpr std::size_t kRoom = 70;
+  std::string why = file.why.empty() ? "" : " (" + file.why + ")";
+  std::string path = file.path;
+  if (path.size() + why.size() > kRoom) path = "..." + path.substr(path.size() + why.size() + 3 - kRoom);
+  return " " + path + why + " ";
+}
+
 bool IsButton(int item_id) { return item_id == kHelpId || (item_id >= 101 && item_id <= 104); }
 
 }  // namespace
@@ -55,6 +64,16 @@ void ShowAbout(tot::Toolkit& toolkit) {
   about.window().SetColors(0x5D, 0x5F, 0x50, 0x5A);
   for (std::string_view line : kAboutLines) about.AddLine(line);
   about.Show(toolkit);
+}
+
+void ShowMissingFiles(tot::Toolkit& toolkit, const std::vector<MissingFile>& missing) {
+  if (missing.empty()) return;
+  tot::MessageWindow window(" Not found ");
+  window.AddLine("");
+  window.AddLine(" Saved.  tunelore will not find: ");
+  for (const MissingFile& file : missing) window.AddLine(MissingLine(file));
+  window.AddLine("");
+  window.Show(toolkit);
 }
 
 }  // namespace setup

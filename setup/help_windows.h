@@ -1,9 +1,11 @@
 #pragma once
-// The help window for the focused item and the about box, both message windows over the form.
+// The message windows over the form: the help for the focused item, the about box, and what a
+// save did not find.
 
 #include <array>
 #include <string_view>
 
+#include "setup/path_check.h"
 #include "tot/toolkit.h"
 
 namespace setup {
@@ -15,5 +17,8 @@ extern const std::array<std::string_view, 8> kAboutLines;
 void ShowHelp(tot::Toolkit& toolkit, int item_id);
 // The about box, until the user closes it.
 void ShowAbout(tot::Toolkit& toolkit);
+// After a save, the files tunelore will not find, until the user closes it; nothing when
+// every file is there.
+void ShowMissingFiles(tot::Toolkit& toolkit, const std::vector<MissingFile>& missing);
 
 }  // namespace setup

@@ -1,5 +1,7 @@
 #include "setup/setup_driver.h"
 
+#include "setup/help_windows.h"
+#include "setup/path_check.h"
 #include "tot/actions.h"
 
 namespace setup {
@@ -38,7 +40,10 @@ int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos) {
   do {
     LoadFields(config.record, *setup_form);
     form_result = setup_form->form.Run();
-    if (form_result == tot::action::kFinished) SaveFields(config, *setup_form);
+    if (form_result == tot::action::kFinished) {
+      SaveFields(config, *setup_form);
+      ShowMissingFiles(toolkit, MissingFiles(dos, config.record));
+    }
   } while (form_result != tot::action::kFinished && form_result != tot::action::kEscaped);
   CloseConfigFile(config);
 

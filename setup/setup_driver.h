@@ -1,7 +1,8 @@
 #pragma once
 // The run of setup: open or create TUNELORE.CFG, build the form and show the about box once,
-// then load the four texts into the fields and run the form until OK (save) or Cancel; at the
-// end clear the screen in the colours found at the start.
+// then load the four texts into the fields and run the form until OK (save, and say which
+// files tunelore will not find) or Cancel; at the end clear the screen in the colours found
+// at the start.
 
 #include "setup/config_file.h"
 #include "setup/setup_form.h"

@@ -53,8 +53,8 @@ TEST_F(SetupTest, EditingKeysInAField) {
     const std::vector<std::uint8_t> stored = ConfigBytes({c.stored, "", "", ""});
     WriteConfig(stored);
     Session run;
-    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys, {Key(key::kF10)}})), 0);
-    const Snapshot& last = run.keys.snapshots.back();
+    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys, {Key(key::kF10), kCloseCheck}})), 0);
+    const Snapshot& last = run.keys.snapshots.end()[-2];  // the form before the save
     EXPECT_EQ(PkunzipShown(last), c.shown.size() < 30 ? Filled(c.shown) : c.shown);
     EXPECT_EQ(Focused(last.cells), "PKUNZIP");
     EXPECT_EQ(last.beeps, c.beeps);
@@ -98,7 +98,7 @@ TEST_F(SetupTest, EachWayToEndTheRunAndWhatItDoesToTheFile) {
     SCOPED_TRACE(c.name);
     WriteConfig(stored);
     Session run;
-    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys})), 0);
+    ASSERT_EQ(Run(run, Script({{kCloseAbout}, c.keys, Repeat(kCloseCheck, c.saves ? 1 : 0)})), 0);
     EXPECT_EQ(ReadConfig(), c.saves ? saved : stored);
     // Shown with the backslash added, in capitals.
     EXPECT_EQ(RowText(run.keys.snapshots[1].cells, 33, 9, 10), "C:\\PKZIP\\\xB2");
@@ -110,10 +110,10 @@ TEST_F(SetupTest, PgDnAndPgUpDropTheEditsAndKeepTheFocus) {
                         Typed("zz"),
                         {Key(key::kPgDn)},
                         Typed("q"),
-                        {Key(key::kPgUp), Key(key::kF10)}})),
+                        {Key(key::kPgUp), Key(key::kF10), kCloseCheck}})),
             0);
   const std::vector<Snapshot>& s = keys.snapshots;
-  ASSERT_EQ(s.size(), 9u);
+  ASSERT_EQ(s.size(), 10u);
   EXPECT_EQ(RowText(s[5].cells, 33, 10, 7), "\\ARJ\\ZZ");
   // After PgDn: the stored texts again, the focus and its cursor behind the text in ArjField.
   EXPECT_EQ(PkunzipShown(s[6]), Filled("\\PKZIP\\"));

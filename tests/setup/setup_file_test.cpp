@@ -37,7 +37,7 @@ TEST_F(SetupTest, SavedTextsAreWholeAndEndInABackslashUnlessEmptyOrFull) {
     SCOPED_TRACE(c.name);
     WriteConfig(ConfigBytes(c.stored, 0x5A));
     Session run;
-    ASSERT_EQ(Run(run, {kCloseAbout, Key(key::kF10)}), 0);
+    ASSERT_EQ(Run(run, {kCloseAbout, Key(key::kF10), kCloseCheck}), 0);
     EXPECT_EQ(ReadConfig(), ConfigBytes(c.saved, 0x5A));
   }
 }
@@ -53,7 +53,7 @@ TEST_F(SetupTest, TheBytesBehindTheRecordAreKept) {
   std::vector<std::uint8_t> file = ConfigBytes({"a", "b", "c", "d"});
   for (int i = 0; i < 500; ++i) file.push_back(static_cast<std::uint8_t>(i * 7));
   WriteConfig(file);
-  ASSERT_EQ(Run({kCloseAbout, Key(key::kF10)}), 0);
+  ASSERT_EQ(Run({kCloseAbout, Key(key::kF10), kCloseCheck}), 0);
   std::vector<std::uint8_t> expected = ConfigBytes({"A\\", "B\\", "C\\", "D\\"});
   expected.insert(expected.end(), file.begin() + 1024, file.end());
   EXPECT_EQ(ReadConfig(), expected);

@@ -99,6 +99,9 @@ inline std::vector<std::uint8_t> ConfigBytes(const std::array<std::string, 4>& t
 inline const std::array<std::string, 4> kDefaultTexts = {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", "\\BBS\\DATA\\"};
 // Closes the about box that every run shows first.
 inline const KeyEvent kCloseAbout = Key(key::kEnter);
+// Closes the window that says, after a save, what tunelore will not find: here always at
+// least FBASES.DAT.
+inline const KeyEvent kCloseCheck = Key(key::kEnter);
 
 // A console, its keys and the toolkit for one run of setup.
 struct Session {

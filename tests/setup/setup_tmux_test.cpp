@@ -46,10 +46,10 @@ class SetupTmuxTest : public ::testing::Test {
 
   // Starts setup in the folder through a shell that keeps, in files there, setup's process id,
   // its error output and exit code, and the terminal's settings before and after it.
-  void Start(int columns = 80, int rows = 25) {
+  void Start(int columns = 80, int rows = 25, const std::string& environment = "") {
     std::filesystem::remove(folder_ / "exit_code");
-    const std::string run = std::string("stty -g >stty_before; sh -c \"echo \\$\\$ >pid; exec ") + SETUP_PROGRAM +
-                            "\" 2>errors; code=$?; stty -g >stty_after; echo $code >exit_code; sleep 60";
+    const std::string run = "stty -g >stty_before; " + environment + " sh -c \"echo \\$\\$ >pid; exec " +
+                            SETUP_PROGRAM + "\" 2>errors; code=$?; stty -g >stty_after; echo $code >exit_code; sleep 60";
     tmux_.Start(run, columns, rows, folder_.path());
   }
 
@@ -57,6 +57,16 @@ class SetupTmuxTest : public ::testing::Test {
   bool WaitFor(const std::function<bool(const Pane&)>& shown) { return tmux_.Shows(shown); }
   bool WaitForText(int y, const std::string& text) {
     return WaitFor([&](const Pane& pane) { return RowText(pane, y).find(text) != std::string::npos; });
+  }
+  // The row that shows the text, once it is shown; 0 when it never is.
+  int WaitForRow(const std::string& text) {
+    int found = 0;
+    WaitFor([&](const Pane& pane) {
+      for (int y = 1; y <= static_cast<int>(pane.size()) && found == 0; ++y)
+        if (RowText(pane, y).find(text) != std::string::npos) found = y;
+      return found != 0;
+    });
+    return found;
   }
 
   // The exit code once the program has ended; the terminal must be as it was before.
@@ -114,6 +124,8 @@ TEST_F(SetupTmuxTest, EditsWithKeysAndClicksAndSavesOnOk) {
   Keys({"-l", "d:\\bbs\\data"});
   ASSERT_TRUE(WaitForText(13, "D:\\BBS\\DATA▓"));
   tmux_.SendBytes(Click(27, 17));
+  ASSERT_NE(WaitForRow("Not found"), 0);
+  Keys({"Enter"});
   ASSERT_EQ(WaitForExit(), 0);
   EXPECT_EQ(ReadFile("TUNELORE.CFG"),
             WithTexts(ConfigBytes(kDefaultTexts), {"C:\\TOOLS\\", "\\ARJ\\", "\\LZH\\", "D:\\BBS\\DATA\\"}));
@@ -129,6 +141,8 @@ TEST_F(SetupTmuxTest, F10SavesAndEscLeavesTheFileAsItWas) {
   Keys({"-l", "e:\\arj"});
   ASSERT_TRUE(WaitForText(10, "E:\\ARJ▓"));
   Keys({"F10"});
+  ASSERT_NE(WaitForRow("Not found"), 0);
+  Keys({"Enter"});
   ASSERT_EQ(WaitForExit(), 0);
   const std::vector<std::uint8_t> saved = ConfigBytes({"\\PKZIP\\", "E:\\ARJ\\", "", "\\BBS\\"});
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
@@ -164,6 +178,42 @@ TEST_F(SetupTmuxTest, KeysTheFormDoesNotKnowLeaveItRunning) {
   Keys({"Escape"});
   ASSERT_EQ(WaitForExit(), 0);
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), before);
+}
+
+// A BBS on drive C: with the archivers in \TOOLS and the data in \BBS\DATA; ARJ's path is
+// mistyped and LHARC's typed wrong. The window names just those files, and the file is saved
+// before it is closed.
+TEST_F(SetupTmuxTest, AfterSavingAWrongPathAWindowNamesWhatTuneloreWillNotFind) {
+  folder_.Write("tools/PKUNZIP.EXE", "");
+  folder_.Write("tools/arj.exe", "");
+  folder_.Write("bbs/data/fbases.dat", "");
+  WriteFile("TUNELORE.CFG", ConfigBytes({"\\TOOLS\\", "\\TOOLZ\\", "", "\\BBS\\DATA\\"}));
+  Start(80, 25, "TUNELORE_DRIVES=C=" + folder_.path().string());
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(10, "\\TOOLZ\\▓"));
+  Keys({"Tab", "Tab"});
+  Keys({"-l", "c:\\lzh"});
+  ASSERT_TRUE(WaitForText(11, "C:\\LZH▓"));
+  Keys({"F10"});
+  const int title_row = WaitForRow("Not found");
+  ASSERT_NE(title_row, 0);
+  const Pane window = Capture();
+  std::string shown;
+  for (int y = title_row + 1; y <= title_row + 5; ++y) shown += RowText(window, y) + "\n";
+  EXPECT_NE(shown.find("Saved.  tunelore will not find:"), std::string::npos) << shown;
+  const std::size_t arj = shown.find(" \\TOOLZ\\ARJ.EXE "), lharc = shown.find(" C:\\LZH\\LHARC.EXE ");
+  EXPECT_NE(arj, std::string::npos) << shown;
+  EXPECT_NE(lharc, std::string::npos) << shown;
+  EXPECT_LT(arj, lharc) << shown;
+  EXPECT_EQ(shown.find("PKUNZIP"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("FBASES"), std::string::npos) << shown;
+  const std::vector<std::uint8_t> saved = ConfigBytes({"\\TOOLS\\", "\\TOOLZ\\", "C:\\LZH\\", "\\BBS\\DATA\\"});
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved) << "saved before the window is closed";
+
+  Keys({"Enter"});
+  ASSERT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
 }
 
 TEST_F(SetupTmuxTest, ASignalLeavesTheTerminalAsItWas) {
