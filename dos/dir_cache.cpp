@@ -1,6 +1,5 @@
 #include "dos/dir_cache.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <time.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dos/host.h"
 #include "dos/short_name.h"
 
 namespace dos {
@@ -68,26 +68,9 @@ void SortNames(std::vector<std::string>& names) {
   names = std::move(sorted);
 }
 
-// Reads the names with getdents64 directly: opendir would stat the descriptor once more.
 std::optional<std::vector<std::string>> ReadNames(int fd, int& err) {
-  alignas(dirent64) char buffer[32768];
-  std::vector<std::string> names;
-  for (;;) {
-    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-      at += entry->d_reclen;
-    }
-  }
-  SortNames(names);
+  std::optional<std::vector<std::string>> names = host::ReadNames(fd, err);
+  if (names) SortNames(*names);
   return names;
 }
 

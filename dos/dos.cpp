@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "dos/host.h"
 #include "dos/resolver.h"
 #include "dos/wildcard.h"
 
@@ -281,12 +282,18 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
   if (!listing) return listing.error();
   const DirListing& entries = **listing;
 
-  std::vector<DirEntry> found;
+  struct Found {
+    DirEntry entry;
+    std::optional<std::int64_t> born_ns;
+    ino_t inode;
+  };
+  std::vector<Found> found;
   for (std::size_t i = 0; i < entries.host_names.size(); ++i) {
     const std::string& host_name = entries.host_names[i];
     if (!MatchesWildcard(name_pattern, entries.dos_names[i])) continue;
-    struct stat status;
-    if (::fstatat(dir_fd, host_name.c_str(), &status, 0) != 0) continue;
+    std::optional<host::EntryStatus> entry = host::StatEntry(dir_fd, host_name.c_str());
+    if (!entry) continue;
+    const struct stat& status = entry->status;
 
     std::uint8_t entry_attributes = 0;
     if (S_ISDIR(status.st_mode)) {
@@ -302,12 +309,26 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
     std::uint8_t special = entry_attributes & (attr::kHidden | attr::kDirectory);
     if ((special & attributes) != special) continue;
 
-    found.push_back({entries.dos_names[i], entry_attributes,
-                     S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0});
+    found.push_back({{entries.dos_names[i], entry_attributes,
+                      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0},
+                     entry->born_ns,
+                     status.st_ino});
   }
-  std::sort(found.begin(), found.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return found;
+  // DOS gives a directory's entries in the order of their slots, which in a folder emptied
+  // and filled again (temp, after an archiver) is the order they were made in: the first
+  // module found is the first one unpacked. Birth times tell that order; entries made in the
+  // same clock tick, or a file system without birth times, fall back on the inode number (the
+  // host hands those out in turn), then the name.
+  const bool all_born = std::all_of(found.begin(), found.end(), [](const Found& f) { return f.born_ns.has_value(); });
+  std::sort(found.begin(), found.end(), [all_born](const Found& a, const Found& b) {
+    if (all_born && *a.born_ns != *b.born_ns) return *a.born_ns < *b.born_ns;
+    if (a.inode != b.inode) return a.inode < b.inode;
+    return a.entry.name < b.entry.name;
+  });
+  std::vector<DirEntry> listed;
+  listed.reserve(found.size());
+  for (Found& f : found) listed.push_back(std::move(f.entry));
+  return listed;
 }
 
 Result<std::string> Dos::HostPath(std::string_view path) {

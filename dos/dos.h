@@ -68,7 +68,8 @@ class Dos {
 
   // Find first / find next, taken whole: every entry of the directory named by the pattern's
   // directory part that matches the pattern's last component ("*.*", "*.MOD", "SONG?.ZIP")
-  // and the search attribute, in byte order of the DOS names. Attribute kArchive (32) returns
+  // and the search attribute, in the order the entries were made (oldest first; see Find in
+  // dos.cpp for how the host tells it). Attribute kArchive (32) returns
   // ordinary and read-only files only; kDirectory adds directories, kHidden hidden ones. No
   // match is an empty list (DOS's error 18); a missing directory is kPathNotFound.
   Result<std::vector<DirEntry>> Find(std::string_view pattern, std::uint8_t attributes);

@@ -187,7 +187,8 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   ASSERT_TRUE(found);
   std::vector<std::string> names;
   for (const auto& entry : *found) names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"INNER.MOD", "README.TXT", "SONG.MOD"}));
+  // In the order the archiver unpacked them: the old SONG.MOD was replaced by a new file.
+  EXPECT_EQ(names, (std::vector<std::string>{"SONG.MOD", "README.TXT", "INNER.MOD"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RealArchiveTest,

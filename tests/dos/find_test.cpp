@@ -1,4 +1,4 @@
-// Directory search: DOS names, attributes and a fixed order.
+// Directory search: DOS names, attributes, and the order in which the entries were made.
 
 #include <gtest/gtest.h>
 
@@ -33,20 +33,20 @@ class FindTest : public DosTest {
   }
 };
 
-TEST_F(FindTest, ArchiveAttributeGivesOrdinaryAndReadOnlyFilesInNameOrder) {
+TEST_F(FindTest, ArchiveAttributeGivesOrdinaryAndReadOnlyFilesInTheOrderMade) {
   dos::Result<std::vector<dos::DirEntry>> found = dos->Find("\\TEMP\\*.*", attr::kArchive);
   ASSERT_TRUE(found.ok());
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"ALPHA.MOD", "LOCKED.MOD", "README", "ZETA.MOD"}));
-  EXPECT_EQ((*found)[0].attributes, attr::kArchive);
-  EXPECT_EQ((*found)[1].attributes, attr::kArchive | attr::kReadOnly);
-  EXPECT_EQ((*found)[3].size, 2u);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"ZETA.MOD", "ALPHA.MOD", "README", "LOCKED.MOD"}));
+  EXPECT_EQ((*found)[0].size, 2u);
+  EXPECT_EQ((*found)[1].attributes, attr::kArchive);
+  EXPECT_EQ((*found)[3].attributes, attr::kArchive | attr::kReadOnly);
 }
 
 TEST_F(FindTest, HiddenAndDirectoriesOnlyWhenAsked) {
   EXPECT_EQ(Names(dos->Find("\\TEMP\\*.*", attr::kArchive | attr::kDirectory)),
-            (std::vector<std::string>{"ALPHA.MOD", "LOCKED.MOD", "README", "SUB.MOD", "ZETA.MOD"}));
+            (std::vector<std::string>{"ZETA.MOD", "ALPHA.MOD", "README", "LOCKED.MOD", "SUB.MOD"}));
   EXPECT_EQ(Names(dos->Find("\\TEMP\\*.MOD", attr::kHidden)),
-            (std::vector<std::string>{"ALPHA.MOD", "HIDDEN~1.MOD", "LOCKED.MOD", "ZETA.MOD"}));
+            (std::vector<std::string>{"ZETA.MOD", "ALPHA.MOD", "LOCKED.MOD", "HIDDEN~1.MOD"}));
   dos::Result<std::vector<dos::DirEntry>> all =
       dos->Find("\\TEMP\\*.*", attr::kHidden | attr::kDirectory);
   ASSERT_TRUE(all.ok());
@@ -83,6 +83,22 @@ TEST_F(FindTest, SeesFilesAChildJustMade) {
   root.Write("temp/fresh.mod", "f");
   EXPECT_EQ(Names(dos->Find("*.*", attr::kArchive)), (std::vector<std::string>{"FRESH.MOD"}));
   EXPECT_TRUE(root.Exists("temp/.hidden.mod"));
+}
+
+// temp as the walk uses it: emptied, then filled by an archiver. The names freed first are
+// taken again, and the search still gives what was made first.
+TEST_F(FindTest, AFolderEmptiedAndFilledAgainListsWhatWasMadeFirst) {
+  for (const char* name : {"aa.mod", "mm.mod", "zz.mod"}) root.Write(std::string("again/") + name, "old");
+  for (const char* name : {"aa.mod", "mm.mod", "zz.mod"}) std::filesystem::remove(root / (std::string("again/") + name));
+  root.Write("again/zz.mod", "first");
+  root.Write("again/mm.mod", "second");
+  root.Write("again/aa.mod", "third");
+  EXPECT_EQ(Names(dos->Find("\\AGAIN\\*.MOD", attr::kArchive)),
+            (std::vector<std::string>{"ZZ.MOD", "MM.MOD", "AA.MOD"}));
+  // A rename keeps the entry's place.
+  std::filesystem::rename(root / "again/zz.mod", root / "again/yy.mod");
+  EXPECT_EQ(Names(dos->Find("\\AGAIN\\*.MOD", attr::kArchive)),
+            (std::vector<std::string>{"YY.MOD", "MM.MOD", "AA.MOD"}));
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ TEST_F(DosTest, AliasesReachTheHostFile) {
   dos::Result<std::vector<dos::DirEntry>> found = dos->Find("\\FILES\\*.*", dos::attr::kArchive);
   ASSERT_TRUE(found.ok());
   ASSERT_EQ(found->size(), 2u);
-  EXPECT_EQ((*found)[0].name, "MYLONG~1.MOD");  // "... (remix).mod" sorts first
-  EXPECT_EQ((*found)[1].name, "MYLONG~2.MOD");
+  // Aliases go by name ("... (remix).mod" sorts first), the search by the order of making.
+  EXPECT_EQ((*found)[0].name, "MYLONG~2.MOD");
+  EXPECT_EQ((*found)[1].name, "MYLONG~1.MOD");
   EXPECT_EQ(ReadAll("\\FILES\\MYLONG~1.MOD"), "remix");
   EXPECT_EQ(ReadAll("\\files\\mylong~2.mod"), "long");
   EXPECT_EQ(dos->Find("\\FILES\\MYLONG~2.*", dos::attr::kArchive)->size(), 1u);

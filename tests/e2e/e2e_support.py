@@ -262,8 +262,9 @@ def module_for(tree, entry, config):
         return ("module", AREA_DOS + clean, data)
     if ending in ARCHIVER_KEY and config.get(ARCHIVER_KEY[ending]):
         members = entry["archive"]["members"]
-        found = sorted((name.split("/")[-1].upper(), name) for name, _ in members
-                       if name.upper().endswith("MOD"))
+        # The directory search gives temp's entries in the order the archiver made them.
+        found = [(name.split("/")[-1].upper(), name) for name, _ in members
+                 if name.upper().endswith("MOD")]
         if not found:
             return ("nothing",)
         dos_name, member = found[0]
