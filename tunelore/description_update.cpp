@@ -97,10 +97,14 @@ void UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t rec
 }  // namespace
 
 void SetModLines(ExtendedRecord& record, const ModSummary& summary) {
-  record.SetLine(1, Text("MOD name: \"") + summary.title + "\"");
-  record.SetLine(2, "Samples : " + IntToText(summary.sample_count));
-  record.SetLine(3, "Length  : " + IntToText(summary.song_length));
-  record.SetLine(4, "Patterns: " + IntToText(summary.highest_pattern));
+  // "MOD name: ", or the other format's name in its place, as wide where it fits in three.
+  Text label(summary.format.empty() ? std::string_view("MOD") : summary.format.view());
+  while (label.size() < 3) label += ' ';
+  label += " name: ";
+  record.SetLine(1, QuotedTitleLine(label.view(), summary, ""));
+  record.SetLine(2, "Samples : " + IntToText(static_cast<std::int16_t>(summary.sample_count)));
+  record.SetLine(3, "Length  : " + IntToText(static_cast<std::int16_t>(summary.song_length)));
+  record.SetLine(4, "Patterns: " + IntToText(static_cast<std::int16_t>(summary.highest_pattern)));
   record.ClearLines(5);  // nine-line records: the labelled values are the whole description
 }
 
@@ -123,12 +127,13 @@ void UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t 
 void ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
                    std::int32_t record_index) {
   dos::File module_file;
-  const Text summary_line = AnalyseModule(program, module_path, module_file);
-  if (program.mod_summary.other_format) {
-    ColorWriteLn(program.console, "^12" + CleanName(module_path) + "^04 is not a MOD module.");
+  const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
+  if (!summary_line) {
+    ColorWriteLn(program.console, "^12" + CleanName(module_path) +
+                                      (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
     program.console.Pause(kNotModPauseMs);
   } else {
-    UpdateDescription(program, listing, record_index, summary_line);
+    UpdateDescription(program, listing, record_index, *summary_line);
   }
   const dos::DosError closed = module_file.Close();
   if (closed != dos::DosError::kNone) CheckIo(closed, "closing", CleanName(module_path));

@@ -20,8 +20,9 @@ void UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t 
                        const Text& summary_line);
 
 // Analyses the module at module_path and updates the description of the listing record the
-// walk has just read into program.dir_record at record_index. A file that holds an XM, IT or
-// S3M module is not described. Afterwards listing stands at record_index + 1.
+// walk has just read into program.dir_record at record_index. A file that is not described
+// ("is not a MOD module.", with --all-formats "is not a module.") is shown for a second and
+// neither file is written. Afterwards listing stands at record_index + 1.
 void ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
                    std::int32_t record_index);
 

@@ -1,4 +1,5 @@
-// tunelore: describes the MOD music modules of one Renegade file area.
+// tunelore: describes the MOD music modules of one Renegade file area (with --all-formats,
+// the modules of every tracker format).
 
 #include <cstdlib>
 #include <iostream>
@@ -9,10 +10,12 @@
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
 #include "tunelore/layout_detection.h"
+#include "tunelore/options.h"
 #include "tunelore/screens.h"
 
 int main(int argc, char** argv) {
-  const auto words = dos::CommandWords(argc, argv);
+  auto words = dos::CommandWords(argc, argv);
+  const tunelore::RunOptions options = tunelore::TakeOptions(words);
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
   int exit_code = 0;
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
     dos::HostProcessRunner runner;
     tunelore::Program program{*started.dos, console, runner};
     if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting)) program.extended_lines_setting = lines;
+    program.all_formats = options.all_formats;
     tunelore::RunTunelore(program, words);
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;

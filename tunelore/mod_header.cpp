@@ -55,7 +55,7 @@ bool IsLongLayoutSignature(const common::ShortText<4>& signature) {
   return s[0] >= '1' && s[0] <= '9' && IsDigit(s[1]) && (s.substr(2) == "CH" || s.substr(2) == "CN");
 }
 
-void TrimTitle(common::ShortText<20>& title) {
+void TrimTitle(common::ShortText<kLineWidth>& title) {
   auto blank = [](unsigned char c) { return c == 0 || c == ' '; };
   std::size_t first = 0;
   while (first < title.size() && blank(title[first])) ++first;
@@ -83,15 +83,34 @@ ModSummary SummariseHeader(const HeaderBlock& header) {
   return summary;
 }
 
-common::Text SummaryLine(const ModSummary& summary) {
-  common::Text line("\"");
-  line += summary.title;
-  line += "\" - Length ";
-  line += IntToText(summary.song_length);
-  line += ".  ";
-  line += IntToText(summary.sample_count);
-  line += " samples.";
+common::Text QuotedTitleLine(std::string_view prefix, const ModSummary& summary, std::string_view suffix) {
+  const std::size_t around = prefix.size() + 2 + suffix.size();
+  const std::size_t room = around < kLineWidth ? kLineWidth - around : 0;
+  common::Text line(prefix);
+  line += '"';
+  line += summary.title.view().substr(0, room);
+  line += '"';
+  line += suffix;
   return line;
+}
+
+common::Text SummaryLine(const ModSummary& summary) {
+  common::Text tail(" - ");
+  if (!summary.format.empty()) {
+    tail += summary.format;
+    tail += ", ";
+  }
+  tail += "Length ";
+  tail += IntToText(static_cast<std::int16_t>(summary.song_length));
+  tail += ".  ";
+  if (summary.instrument_count > 0) {
+    tail += IntToText(static_cast<std::int16_t>(summary.instrument_count));
+    tail += " instruments.";
+  } else {
+    tail += IntToText(static_cast<std::int16_t>(summary.sample_count));
+    tail += " samples.";
+  }
+  return QuotedTitleLine("", summary, tail.view());
 }
 
 }  // namespace tunelore

@@ -1,15 +1,62 @@
 #include "tunelore/module_analysis.h"
 
+#include <algorithm>
+
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
+#include "tunelore/module_formats.h"
 #include "tunelore/text_helpers.h"
 
 namespace tunelore {
 
-Text AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
+namespace {
+
+// What follows the last dot of a file name; empty without one.
+std::string_view Extension(const Text& name) {
+  const std::string_view view = name.view();
+  const std::size_t dot = view.rfind('.');
+  if (dot == std::string_view::npos || view.find('\\', dot) != std::string_view::npos) return {};
+  return view.substr(dot + 1);
+}
+
+// Reads up to kModuleReadLimit bytes into program.module_bytes, sized to what was read.
+void ReadBounded(Program& program, dos::File& module_file, const Text& path) {
+  std::vector<std::uint8_t>& bytes = program.module_bytes;
+  bytes.resize(kModuleReadLimit);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    auto read = module_file.ReadAt(filled, std::span(bytes).subspan(filled));
+    if (!read) CheckIo(read.error(), "reading", path);
+    if (*read == 0) break;
+    filled += *read;
+  }
+  bytes.resize(filled);
+}
+
+// The MOD rules, or with --all-formats the library where the content is another format.
+std::optional<ModSummary> Describe(Program& program, const HeaderBlock& header, const Text& path) {
+  ModSummary mod = SummariseHeader(header);
+  if (!program.all_formats || IsLongLayoutSignature(mod.signature))
+    return mod.other_format ? std::nullopt : std::optional(mod);
+  std::optional<ModSummary> read = ReadWithLibrary(program.module_bytes);
+  // A 15-sample module stays with the MOD rules, its description as it always was; so does a
+  // .MOD file that the library does not take, unless it is plainly another format.
+  if (read && read->format.view() == "STK" && !mod.other_format) return mod;
+  if (!read && !mod.other_format && LastThree(path) == "MOD") return mod;
+  return read;
+}
+
+}  // namespace
+
+bool NamesModule(const Program& program, const Text& name) {
+  if (LastThree(name) == "MOD") return true;
+  return program.all_formats && IsModuleExtension(Extension(CleanName(name)));
+}
+
+std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = CleanName(module_path);
   Text open_path = cleaned;
-  if (LastThree(cleaned).view() != "MOD") open_path += ".MOD";
+  if (!NamesModule(program, cleaned)) open_path += ".MOD";
   auto opened = program.dos.Open(open_path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
@@ -18,8 +65,15 @@ Text AnalyseModule(Program& program, const Text& module_path, dos::File& module_
   module_file = std::move(*opened);
 
   HeaderBlock header{};
-  CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
-  program.mod_summary = SummariseHeader(header);
+  if (program.all_formats) {
+    ReadBounded(program, module_file, open_path);
+    std::copy_n(program.module_bytes.begin(), std::min(header.size(), program.module_bytes.size()), header.begin());
+  } else {
+    CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
+  }
+  std::optional<ModSummary> summary = Describe(program, header, open_path);
+  if (!summary) return std::nullopt;
+  program.mod_summary = *summary;
   return SummaryLine(program.mod_summary);
 }
 

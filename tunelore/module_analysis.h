@@ -1,15 +1,25 @@
 #pragma once
 // Opens a module file and takes its header apart for the description.
 
+#include <optional>
+
 #include "dos/file.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
 
-// Cleans module_path (CleanName), adds ".MOD" when it does not end in "MOD", opens that file
+// True when a file of this name is taken for a module: it ends in "MOD" or, with
+// --all-formats, in the extension of another module format ("S3M", "XM", "IT", ...).
+bool NamesModule(const Program& program, const Text& name);
+
+// Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
 // into module_file and reads its first 1087 bytes (bytes behind a shorter file count as zero).
-// Fills program.mod_summary and returns its SummaryLine; module_file is left open. A file
-// that cannot be opened is an orderly stop with a message.
-Text AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
+// With --all-formats, the first kModuleReadLimit bytes, and the content decides: the MOD rules
+// where a 31-sample signature (or the library's reading as a 15-sample module) says MOD, the
+// module library for every other format. Fills program.mod_summary and returns its
+// SummaryLine; nothing when the file is not described (another format, or with --all-formats
+// no module the library reads). module_file is left open. A file that cannot be opened is an
+// orderly stop with a message.
+std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
 
 }  // namespace tunelore

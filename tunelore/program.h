@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/config_record.h"
 #include "common/short_text.h"
@@ -28,6 +29,7 @@ struct Program {
   common::ConfigRecord config{};
   Text listing_name{};            // ListingName: word 1 as typed
   std::uint8_t process_mode = 0;  // ProcessMode
+  bool all_formats = false;       // --all-formats: every module format the library reads
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
@@ -41,6 +43,7 @@ struct Program {
   ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
+  std::vector<std::uint8_t> module_bytes{};  // the bounded read of the module, with --all-formats
 };
 
 // An orderly stop: the message has been shown; main ends the program with exit_code.

@@ -8,6 +8,7 @@
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
 #include "tunelore/io_check.h"
+#include "tunelore/module_analysis.h"
 #include "tunelore/text_helpers.h"
 
 namespace tunelore {
@@ -93,7 +94,7 @@ void RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
 
 void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   for (const auto& entry : ScratchFiles(program)) {
-    if (LastThree(entry.name) == "MOD") {
+    if (NamesModule(program, entry.name)) {
       MakeWritable(program, entry);
       ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
       return;
@@ -131,7 +132,7 @@ void WalkListing(Program& program, const Text& listing_name) {
 
     const Text file_name = program.dir_record.FileName();
     const Text ending = LastThree(file_name);
-    if (ending == "MOD") {
+    if (NamesModule(program, file_name)) {
       ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
                     record_index);
     } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {

@@ -14,7 +14,7 @@ enum class Archiver { kPkunzip, kArj, kLharc };
 void WalkListing(Program& program, const Text& listing_name);
 // Starts the archiver on the listed archive in TempDir and waits for it.
 void RunArchiver(Program& program, const Text& file_name, Archiver archiver);
-// Hands the first module that the search of TempDir returns to ProcessModule.
+// Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule.
 void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index);
 // Deletes every ordinary file in TempDir (the current directory); read-only ones too.
 void EmptyTempDir(Program& program);

@@ -152,13 +152,14 @@ TEST(SummaryLine, QuotesTheTitleAndGivesLengthAndSamples) {
 
 class AnalyseModuleTest : public renegade_test::RenegadeFixture {
  protected:
-  // The SummaryLine, or nothing when the analysis stopped the run.
+  // The SummaryLine ("not described" when there is none), or nothing when the analysis
+  // stopped the run.
   std::optional<std::string> Analyse(const std::string& path) {
     dos::File module_file;
     try {
-      const std::string line = tunelore::AnalyseModule(program_, path, module_file).str();
+      const auto line = tunelore::AnalyseModule(program_, path, module_file);
       EXPECT_TRUE(module_file.is_open());  // ProcessModule closes it
-      return line;
+      return line ? line->str() : "not described";
     } catch (const tunelore::Stop& stop) {
       EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
       return std::nullopt;

@@ -1,0 +1,301 @@
+#include "tunelore/module_formats.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "renegade_fixture.h"
+#include "tunelore/description_update.h"
+#include "tunelore/module_analysis.h"
+#include "tunelore/options.h"
+
+namespace {
+
+using renegade_test::Bytes;
+using tunelore::ModSummary;
+
+Bytes Fixture(const std::string& name) {
+  std::ifstream in(std::string(MODULE_FIXTURES) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// "Orders.....: 12" and the like, as the library's own player prints them.
+std::map<std::string, std::string> PlayerInfo(const std::string& name) {
+  std::map<std::string, std::string> info;
+  const std::string command = "cd / && openmpt123 --info '" + std::string(MODULE_FIXTURES) + "/" + name + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return info;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    std::string text(line);
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string::npos) continue;
+    std::string key = text.substr(0, colon);
+    while (!key.empty() && key.back() == '.') key.pop_back();
+    std::string value = text.substr(colon + 2);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+    info[key] = value;
+  }
+  return info;
+}
+
+// A 15-sample module: no signature, song length at 470, orders at 472.
+Bytes SoundtrackerModule() {
+  Bytes bytes(600 + 1024 * 2 + 15 * 200, 0);
+  const std::string title = "old tune";
+  std::copy(title.begin(), title.end(), bytes.begin());
+  for (int k = 0; k < 15; ++k) {
+    bytes[20 + 30 * k + 23] = 100;  // length in words
+    bytes[45 + 30 * k] = 64;        // volume
+    bytes[20 + 30 * k + 29] = 1;    // repeat length
+  }
+  bytes[470] = 2;
+  bytes[471] = 120;
+  bytes[473] = 1;
+  return bytes;
+}
+
+// Ice Tracker and SoundTracker 2.6 keep 31 samples but their mark stands at 1464.
+Bytes MarkAt1464Module() {
+  Bytes bytes(1468 + 3 * 1024 + 31 * 200, 0);
+  const std::string title = "icy tune";
+  std::copy(title.begin(), title.end(), bytes.begin());
+  for (int k = 0; k < 31; ++k) {
+    bytes[20 + 30 * k + 23] = 100;
+    bytes[45 + 30 * k] = 64;
+    bytes[20 + 30 * k + 29] = 1;
+  }
+  bytes[950] = 3;
+  bytes[951] = 3;  // the number of patterns in these trackers
+  std::copy_n("MTN", 3, bytes.begin() + 1464);
+  return bytes;
+}
+
+struct RealModule {
+  const char* file;
+  const char* format;
+  const char* title;
+  int orders, samples, instruments, patterns;
+  const char* summary_line;
+};
+
+// What the library's own player said about each fixture, written out here.
+const RealModule kRealModules[] = {
+    {"gd-matth.it", "IT", "Matthias", 12, 10, 0, 6, "\"Matthias\" - IT, Length 12.  10 samples."},
+    {"gd-giirm.s3m", "S3M", "Goose in Israel", 9, 24, 0, 12, "\"Goose in Israel\" - S3M, Length 9.  24 samples."},
+    {"intro.xm", "XM", "", 2, 6, 8, 2, "\"\" - XM, Length 2.  8 instruments."},
+};
+
+TEST(ReadWithLibrary, RealModulesAgreeWithTheLibrarysPlayer) {
+  for (const auto& m : kRealModules) {
+    SCOPED_TRACE(m.file);
+    const std::optional<ModSummary> read = tunelore::ReadWithLibrary(Fixture(m.file));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->format.str(), m.format);
+    EXPECT_EQ(read->title.str(), m.title);
+    EXPECT_EQ(read->song_length, m.orders);
+    EXPECT_EQ(read->sample_count, m.samples);
+    EXPECT_EQ(read->instrument_count, m.instruments);
+    EXPECT_EQ(read->highest_pattern, m.patterns);
+    EXPECT_EQ(tunelore::SummaryLine(*read).str(), m.summary_line);
+
+    // The player counts every order, skip marks too; these songs have none.
+    const auto info = PlayerInfo(m.file);
+    ASSERT_FALSE(info.empty()) << "openmpt123 --info gave nothing";
+    std::string type = read->format.str();
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_THAT(info.at("Type"), testing::StartsWith(type + " ("));
+    EXPECT_EQ(info.at("Title"), m.title);
+    EXPECT_EQ(info.at("Orders"), std::to_string(m.orders));
+    EXPECT_EQ(info.at("Samples"), std::to_string(m.samples));
+    EXPECT_EQ(info.at("Instruments"), std::to_string(m.instruments));
+    EXPECT_EQ(info.at("Patterns"), std::to_string(m.patterns));
+  }
+}
+
+TEST(ReadWithLibrary, RefusesWhatIsNoModuleAndSurvivesCutFiles) {
+  EXPECT_FALSE(tunelore::ReadWithLibrary(Bytes{}).has_value());
+  EXPECT_FALSE(tunelore::ReadWithLibrary(Bytes(5000, 0x41)).has_value());
+  Bytes cut = Fixture("gd-giirm.s3m");
+  cut.resize(60);  // the header is cut before its sample pointers
+  EXPECT_FALSE(tunelore::ReadWithLibrary(cut).has_value());
+  // The headers are whole, the sample data cut off: still the same song.
+  Bytes headers_only = Fixture("gd-matth.it");
+  headers_only.resize(2000);
+  const auto read = tunelore::ReadWithLibrary(headers_only);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->song_length, 12);
+  EXPECT_EQ(read->sample_count, 10);
+}
+
+TEST(IsModuleExtension, KnowsTheTrackerFormatsInCapitals) {
+  for (const char* known : {"MOD", "S3M", "XM", "IT", "MTM", "669", "STM", "ULT", "FAR", "MED", "OKT", "PTM"})
+    EXPECT_TRUE(tunelore::IsModuleExtension(known)) << known;
+  for (const char* other : {"s3m", "ZIP", "ARJ", "LZH", "TXT", "", "X"})
+    EXPECT_FALSE(tunelore::IsModuleExtension(other)) << other;
+}
+
+TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
+  ModSummary it;
+  it.format = "IT";
+  it.title = "Unreal ][";
+  it.song_length = 52;
+  it.sample_count = 24;
+  EXPECT_EQ(tunelore::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  24 samples.");
+  it.instrument_count = 7;
+  EXPECT_EQ(tunelore::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  7 instruments.");
+
+  // A long title is shortened; the numbers never are.
+  ModSummary mptm;
+  mptm.format = "MPTM";
+  mptm.title = std::string(50, 'T');
+  mptm.song_length = 32767;
+  mptm.instrument_count = 255;
+  const std::string line = tunelore::SummaryLine(mptm).str();
+  EXPECT_EQ(line.size(), tunelore::kLineWidth);
+  EXPECT_THAT(line, testing::EndsWith("\" - MPTM, Length 32767.  255 instruments."));
+  EXPECT_EQ(line, "\"" + std::string(8, 'T') + "\" - MPTM, Length 32767.  255 instruments.");
+}
+
+TEST(SetModLines, TheFormatsNameStandsForMod) {
+  struct Case {
+    const char* format;
+    std::string title;
+    std::string line1;
+  };
+  const Case cases[] = {
+      {"", "cosmic drift", "MOD name: \"cosmic drift\""},
+      {"IT", "Matthias", "IT  name: \"Matthias\""},
+      {"S3M", "Goose in Israel", "S3M name: \"Goose in Israel\""},
+      {"ST26", "icy", "ST26 name: \"icy\""},
+      {"XM", std::string(40, 'x'), "XM  name: \"" + std::string(38, 'x') + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    ModSummary s;
+    s.format = c.format;
+    s.title = c.title;
+    s.sample_count = 24;
+    s.song_length = 9;
+    s.highest_pattern = 12;
+    tunelore::ExtendedRecord record;
+    tunelore::SetModLines(record, s);
+    EXPECT_EQ(record.Line(1).str(), c.line1);
+    EXPECT_EQ(record.Line(2).str(), "Samples : 24");
+    EXPECT_EQ(record.Line(3).str(), "Length  : 9");
+    EXPECT_EQ(record.Line(4).str(), "Patterns: 12");
+  }
+}
+
+TEST(TakeOptions, LeavesTheTwoWords) {
+  struct Case {
+    std::vector<std::string> words, left;
+    bool all_formats;
+  };
+  const Case cases[] = {
+      {{"GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, false},
+      {{"--all-formats", "GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, true},
+      {{"--all-formats", "--all-formats", "A", "1"}, {"A", "1"}, true},
+      {{"--all-formats"}, {}, true},
+      // Only a leading option counts; later words stay as they are.
+      {{"GENERAL.DIR", "--all-formats"}, {"GENERAL.DIR", "--all-formats"}, false},
+      {{"--ALL-FORMATS", "A", "1"}, {"--ALL-FORMATS", "A", "1"}, false},
+  };
+  for (auto c : cases) {
+    const auto options = tunelore::TakeOptions(c.words);
+    EXPECT_EQ(c.words, c.left);
+    EXPECT_EQ(options.all_formats, c.all_formats);
+  }
+}
+
+class AllFormatsTest : public renegade_test::RenegadeFixture {
+ protected:
+  std::string Analyse(const std::string& name, bool all_formats) {
+    program_.all_formats = all_formats;
+    dos::File module_file;
+    const auto line = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
+    EXPECT_TRUE(module_file.is_open());
+    return line ? line->str() : "not described";
+  }
+};
+
+// The content decides the format; MODs keep their description byte for byte.
+TEST_F(AllFormatsTest, TheContentDecides) {
+  Bytes mk(1087 + 1024, 0);
+  std::copy_n("cosmic drift", 12, mk.begin());
+  std::copy_n("M.K.", 4, mk.begin() + 1080);
+  mk[950] = 36;
+  for (int k = 0; k < 15; ++k) mk[45 + 30 * k] = 64;
+  mk[952] = 21;
+  // Packed bytes: the mark, the sizes, then what no reader takes for a module.
+  Bytes ice_packed(4000, 0xA7);
+  std::copy_n("ICE!\0\0\x0f\xa0\0\0\x20\0", 12, ice_packed.begin());
+  Bytes garbage(3000, 0x5A);
+
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string without, with;  // the summary line without and with --all-formats
+  };
+  const std::string kMk = "\"cosmic drift\" - Length 36.  15 samples.";
+  const Case cases[] = {
+      {"SONG.MOD", mk, kMk, kMk},
+      {"OLD.MOD", SoundtrackerModule(), "\"old tune\" - Length 2.  15 samples.", "\"old tune\" - Length 2.  15 samples."},
+      {"S3M.MOD", Fixture("gd-giirm.s3m"), "not described", "\"Goose in Israel\" - S3M, Length 9.  24 samples."},
+      {"IT.MOD", Fixture("gd-matth.it"), "not described", "\"Matthias\" - IT, Length 12.  10 samples."},
+      {"XM.STM", Fixture("intro.xm"), "", "\"\" - XM, Length 2.  8 instruments."},
+      {"MATTHIAS.IT", Fixture("gd-matth.it"), "", "\"Matthias\" - IT, Length 12.  10 samples."},
+      {"MK.S3M", mk, "", kMk},
+      {"ICY.MOD", MarkAt1464Module(), "\"icy tune\" - Length 0.  15 samples.", "\"icy tune\" - ST26, Length 3.  31 samples."},
+      {"PACKED.MOD", ice_packed, "not described", "not described"},
+      {"GARBAGE.MOD", garbage, "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples.",
+       "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples."},
+      {"GARBAGE.IT", garbage, "", "not described"},
+      {"EMPTY.XM", {}, "", "not described"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(c.name, c.bytes);
+    // Without the option only a .MOD name is a module; others are not reached by the walk.
+    if (!c.without.empty()) {
+      EXPECT_EQ(Analyse(c.name, false), c.without);
+    }
+    EXPECT_EQ(Analyse(c.name, true), c.with);
+  }
+  // Mode 4 of a MOD read with the option: as without it.
+  PutFile("SONG.MOD", mk);
+  Analyse("SONG.MOD", true);
+  tunelore::ExtendedRecord record;
+  tunelore::SetModLines(record, program_.mod_summary);
+  EXPECT_EQ(record.Line(1).str(), "MOD name: \"cosmic drift\"");
+  EXPECT_EQ(record.Line(4).str(), "Patterns: 21");
+}
+
+TEST_F(AllFormatsTest, NamesOfModules) {
+  struct Case {
+    const char* name;
+    bool without, with;
+  };
+  const Case cases[] = {
+      {"SONG    .MOD", true, true}, {"SONG    .S3M", false, true}, {"SONG    .IT", false, true},
+      {"SONG.XM", false, true},     {"SONG.669", false, true},     {"song.s3m", false, false},
+      {"SONG.ZIP", false, false},   {"SONG", false, false},        {"C:\\A.IT\\SONG", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_.all_formats = false;
+    EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.without);
+    program_.all_formats = true;
+    EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.with);
+  }
+}
+
+}  // namespace
