@@ -174,7 +174,7 @@ int Run(int argc, char** argv) {
   }
   std::cout << "\nLayout: ";
   if (verdict.listing_empty) std::cout << "no listing record to tell its layout by; ";
-  std::cout << tunelore::LayoutName(layouts) << ", EXTENDED.DAT's " << verdict.extended_reason << "\n\n";
+  std::cout << tunelore::LayoutName(layouts) << ", " << verdict.extended_reason << "\n\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& record = records[i];
     std::cout << std::setw(5) << i << "  ["

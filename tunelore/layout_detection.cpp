@@ -125,18 +125,18 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
       return verdict;
     }
     layouts.extended = *set;
-    verdict.extended_reason = std::string("as ") + kExtendedLinesSetting + " sets it";
+    verdict.extended_reason = std::string("as ") + kExtendedLinesSetting + " sets them";
     but = std::string(kExtendedLinesSetting) + " says " + std::string(setting);
   } else if (!verdict.listing_empty && layouts.listing == ListingLayout::k148) {
     layouts.extended = ExtendedLayout::kNineLines;
-    verdict.extended_reason = "as 148-byte listing records have it";
+    verdict.extended_reason = "as 148-byte listing records have them";
     but = "148-byte listing records go with nine lines";
   } else if (whole_nine != whole_four) {
     layouts.extended = whole_nine ? ExtendedLayout::kNineLines : ExtendedLayout::kFourLines;
-    verdict.extended_reason = "by its size";
+    verdict.extended_reason = "told by the file's size";
   } else {
     layouts.extended = ExtendedLayout::kFourLines;
-    verdict.extended_reason = "nothing tells four lines from nine, so the early four";
+    verdict.extended_reason = "the early four, since nothing tells four lines from nine";
   }
 
   const ExtendedLayout other = Other(layouts.extended);
@@ -156,7 +156,7 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
 
 std::string LayoutName(const RecordLayouts& layouts) {
   const std::size_t extended_size = ExtendedRecordSize(layouts.extended);
-  return Num(ListingRecordSize(layouts.listing)) + "-byte listing records, " +
+  return Num(ListingRecordSize(layouts.listing)) + "-byte listing records; " +
          (layouts.extended == ExtendedLayout::kNineLines ? "nine" : "four") +
          "-line EXTENDED.DAT records (" + Num(extended_size) + " bytes)";
 }

@@ -22,7 +22,7 @@ struct LayoutVerdict {
   std::optional<RecordLayouts> layouts;  // none when the files fit no layout
   std::string problem;                   // then what was seen, a sentence without its full stop
   bool listing_empty = false;            // no whole record: nothing to choose for the listing
-  std::string extended_reason;           // what chose the EXTENDED.DAT layout
+  std::string extended_reason;           // what chose the EXTENDED.DAT layout ("as ...")
 };
 
 // listing: the listing's bytes; extended_size: EXTENDED.DAT's size in bytes; setting: the
@@ -30,7 +30,7 @@ struct LayoutVerdict {
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
                             std::string_view setting);
 
-// "148-byte listing records, nine-line EXTENDED.DAT records (459 bytes)".
+// "148-byte listing records; nine-line EXTENDED.DAT records (459 bytes)".
 std::string LayoutName(const RecordLayouts& layouts);
 
 // The run's step: reads the listing and EXTENDED.DAT, and gives program.dir_record and

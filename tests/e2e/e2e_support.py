@@ -53,8 +53,10 @@ class BbsTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.env = dict(os.environ, TUNELORE_DRIVES=f"C={self.root};D={BIN_DIR}")
 
-    def build(self, entries, *, extended=(), config=ALL_ARCHIVERS, more_areas=()):
-        """A tree with a GENERAL area (first in FBASES.DAT) and the MODS area of entries."""
+    def build(self, entries, *, extended=(), config=ALL_ARCHIVERS, more_areas=(), layout=146,
+              lines=4):
+        """A tree with a GENERAL area (first in FBASES.DAT) and the MODS area of entries, in
+        the record layouts given (listing record size, extended lines)."""
         config = dict(config, data=DATA_DOS)
         areas = [{"name": "General files", "base": "GENERAL", "area_dir": "C:\\FILES\\GEN\\",
                   "dir": "FILES/GEN", "entries": []},
@@ -62,7 +64,8 @@ class BbsTestCase(unittest.TestCase):
                   "area_dir": AREA_DOS, "entries": entries}]
         areas.extend(more_areas)
         return bbsfix.build(self.root, {"areas": areas, "extended": list(extended),
-                                        "config": config, "start": "TL"})
+                                        "config": config, "start": "TL", "layout": layout,
+                                        "lines": lines})
 
     def host(self, *parts):
         return os.path.join(self.root, *parts)

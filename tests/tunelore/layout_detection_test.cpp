@@ -23,8 +23,7 @@ constexpr auto k148 = ListingLayout::k148;
 constexpr auto kFour = ExtendedLayout::kFourLines;
 constexpr auto kNine = ExtendedLayout::kNineLines;
 
-// One entry as Renegade writes it: the date's text and the day number behind it lie where the
-// layout puts them, so a pointer read at the other layout's offset reads the day number.
+// The entries of a listing as Renegade writes them in the layout.
 struct Entry {
   std::int32_t pointer = -1;
   std::string name = "SONG    .MOD";
@@ -34,18 +33,9 @@ struct Entry {
 Bytes Listing(ListingLayout layout, const std::vector<Entry>& entries) {
   Bytes out;
   for (const Entry& entry : entries) {
-    DirRecord record(layout);
-    auto bytes = record.bytes();
-    PutText(bytes, 0, entry.name);
-    PutText(bytes, 13, "a tune");
-    PutText(bytes, 83, "THE SYSOP");
-    const std::string date = layout == k148 ? "03/14/1995" : "03/14/95";
-    PutText(bytes, 120, date.substr(0, entry.date_length ? entry.date_length : date.size()));
-    const std::size_t day_at = layout == k148 ? 131 : 129;
-    bytes[day_at] = 0x3C;  // day 3900 after 1 Jan 1985
-    bytes[day_at + 1] = 0x0F;
-    record.SetExtendedPointer(entry.pointer);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    DirRecord record = renegade_test::RenegadeDirRecord(layout, entry.name, "a tune", entry.pointer);
+    if (entry.date_length) record.bytes()[120] = static_cast<std::uint8_t>(entry.date_length);
+    out.insert(out.end(), record.bytes().begin(), record.bytes().end());
   }
   return out;
 }

@@ -8,12 +8,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
 #include "support/temp_folder.h"
+#include "tunelore/dir_record.h"
 #include "tunelore/program.h"
 
 namespace renegade_test {
@@ -41,6 +43,25 @@ Record PatternRecord(std::uint8_t seed, Layout... layout) {
 inline void PutText(std::span<std::uint8_t> bytes, std::size_t offset, std::string_view text) {
   bytes[offset] = static_cast<std::uint8_t>(text.size());
   std::copy(text.begin(), text.end(), bytes.begin() + offset + 1);
+}
+
+// A listing record as Renegade fills it in either layout: the upload date ("03/14/95" or
+// "03/14/1995") and the day number behind it lie where the layout puts them, so a pointer read
+// at the other layout's offset reads the day number instead.
+inline tunelore::DirRecord RenegadeDirRecord(tunelore::ListingLayout layout, std::string_view name,
+                                             std::string_view description, std::int32_t pointer) {
+  tunelore::DirRecord record(layout);
+  auto bytes = record.bytes();
+  PutText(bytes, 0, name);
+  PutText(bytes, 13, description);
+  PutText(bytes, 83, "THE SYSOP");
+  const bool y2k = layout == tunelore::ListingLayout::k148;
+  PutText(bytes, 120, y2k ? "03/14/1995" : "03/14/95");
+  const std::size_t day_at = y2k ? 131 : 129;
+  bytes[day_at] = 0x3C;  // day 3900 after 1 Jan 1985
+  bytes[day_at + 1] = 0x0F;
+  record.SetExtendedPointer(pointer);
+  return record;
 }
 
 template <class Record>
