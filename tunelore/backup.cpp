@@ -3,10 +3,32 @@
 #include <array>
 #include <cstdint>
 
+#include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
+
+namespace {
+
+// A copy that is one of the files it backs up (a DataPath that is BackupDir, a listing name
+// that leads back into the data directory) would be emptied by creating it: stop before
+// anything is created or moved.
+void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs) {
+  for (const BackupPair& copy : pairs) {
+    auto copy_identity = program.dos.Identity(copy.copy.view());
+    if (!copy_identity) continue;
+    for (const BackupPair& source : pairs) {
+      auto source_identity = program.dos.Identity(source.source.view());
+      if (!source_identity || *source_identity != *copy_identity) continue;
+      ColorWriteLn(program.console, Text("^12Error!^04  ") + source.source + " and the backup copy " +
+                                        copy.copy + " are one file.  Nothing was changed.");
+      throw Stop{kOrderlyStopCode};
+    }
+  }
+}
+
+}  // namespace
 
 void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
   // At a drive root DOS gives "C:\"; joining must not double the backslash.
@@ -68,8 +90,14 @@ void BackupData(Program& program) {
   console.WriteLn();
   ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
   console.WriteLn();
-  CopyDataFile(program, program.listing_name, program.backup_dir + "\\" + program.listing_name);
-  CopyDataFile(program, "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT");
+  const Text& data_path = program.config.DataPath();
+  const std::vector<BackupPair> pairs = {
+      {data_path + program.listing_name, program.backup_dir + "\\" + program.listing_name},
+      {data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"}};
+  RefuseCopyOntoSource(program, pairs);
+  KeepGeneration(program, pairs);
+  CopyDataFile(program, program.listing_name, pairs[0].copy);
+  CopyDataFile(program, "EXTENDED.DAT", pairs[1].copy);
   ColorWriteLn(console, "^05Don't you feel better now?");
   console.WriteLn();
   console.Pause(1000);

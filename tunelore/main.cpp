@@ -7,6 +7,7 @@
 #include "crt/host_console.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
+#include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
 #include "tunelore/layout_detection.h"
@@ -31,6 +32,15 @@ int main(int argc, char** argv) {
     tunelore::Program program{*started.dos, console, runner};
     if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting)) program.extended_lines_setting = lines;
     program.all_formats = options.all_formats;
+    if (const char* setting = std::getenv(tunelore::kGenerationsSetting)) {
+      const auto generations = tunelore::ParseGenerations(setting);
+      if (!generations) {
+        tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + tunelore::kGenerationsSetting +
+                                            " must be a whole number from 0 to 999.");
+        throw tunelore::Stop{tunelore::kOrderlyStopCode};
+      }
+      program.backup_generations = *generations;
+    }
     tunelore::RunTunelore(program, words);
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;

@@ -21,6 +21,9 @@ namespace tunelore {
 
 using common::Text;
 
+// Earlier backups kept when TUNELORE_BACKUP_GENERATIONS does not say.
+inline constexpr int kDefaultGenerations = 5;
+
 struct Program {
   dos::Dos& dos;
   crt::Console& console;
@@ -35,6 +38,7 @@ struct Program {
   Text temp_dir{};                // TempDir
   Text area_dir{};                // AreaDir, set by FindFileArea
   std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
+  int backup_generations = kDefaultGenerations;  // earlier backups kept
 
   // Both records take the run's layouts from ChooseLayouts before the backup.
   DirRecord dir_record{};            // the listing record the walk read last

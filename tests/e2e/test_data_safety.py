@@ -1,5 +1,6 @@
 """Runs that share a BBS, and a run over the file-size limit."""
 
+import datetime
 import os
 import resource
 import shutil
@@ -82,6 +83,103 @@ class FileSizeLimitTest(BbsTestCase):
         self.assertIn(b"I/O error 101", done.stderr)
         self.assertIn(b"backup\\MODS.DIR", done.stderr)
         self.assertEqual(read_file(tree.listing("MODS")), listing_before)
+
+
+def folder_files(folder):
+    return {name: read_file(os.path.join(folder, name)) for name in sorted(os.listdir(folder))
+            if os.path.isfile(os.path.join(folder, name))}
+
+
+class BackupTest(BbsTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.tree = self.build(module_entries("A", 4), extended=[["An old line"]])
+
+    def data_files(self):
+        return folder_files(self.tree.data_dir)
+
+    def assert_refused(self, listing_name, shown_copy):
+        before = self.data_files()
+        run = self.run_tunelore(listing_name, "2")
+        self.assertEqual(run.code, 1, run.stderr)
+        shown = run.output.replace("\n", "")
+        self.assertIn(f"and the backup copy {shown_copy} are one file.  Nothing was changed.", shown)
+        self.assertNotIn("Copying", shown)
+        self.assertEqual(self.data_files(), before)
+        return shown
+
+    def test_data_path_that_is_the_backup_directory_is_refused(self):
+        backup = self.host("TL", "backup")
+        shutil.move(self.tree.data_dir, backup)
+        self.tree.data_dir = backup
+        names = sorted(os.listdir(backup))
+        with open(self.tree.config_path, "wb") as f:
+            f.write(bbsfix.config_record(data="C:\\TL\\backup\\"))
+        shown = self.assert_refused("MODS.DIR", "C:\\TL\\backup\\MODS.DIR")
+        self.assertIn("Error!  C:\\TL\\backup\\MODS.DIR and", shown)
+        self.assertEqual(sorted(os.listdir(backup)), names)  # no generation folder either
+
+    def test_listing_name_leading_back_into_the_data_directory_is_refused(self):
+        # C:\TL\backup\..\..\DATA\MODS.DIR is the listing itself.
+        self.assert_refused("..\\..\\DATA\\MODS.DIR", "C:\\TL\\backup\\..\\..\\DATA\\MODS.DIR")
+
+    def run_mode(self, mode, **env):
+        saved = self.env
+        self.env = dict(self.env, **env)
+        try:
+            run = self.run_tunelore("MODS.DIR", mode)
+        finally:
+            self.env = saved
+        self.assertEqual(run.code, 0, run.stderr)
+        return run
+
+    def generations(self):
+        backup = self.host("TL", "backup")
+        return sorted(name for name in os.listdir(backup)
+                      if os.path.isdir(os.path.join(backup, name)))
+
+    def test_earlier_backups_are_kept_as_dated_generations(self):
+        backup = self.host("TL", "backup")
+        states = [self.data_files()]
+        for _ in range(3):  # every mode-2 run adds a line, so each backup differs from the last
+            # (the first changes both files, the others EXTENDED.DAT alone)
+            self.run_mode("2")
+            states.append(self.data_files())
+        today = datetime.date.today().strftime("%Y%m%d")
+        self.assertEqual(self.generations(), [f"{today}.001", f"{today}.002"])
+        wanted = {"MODS.DIR", "EXTENDED.DAT"}
+        self.assertEqual({n: states[0][n] for n in wanted},
+                         folder_files(os.path.join(backup, f"{today}.001")))
+        self.assertEqual({n: states[1][n] for n in wanted},
+                         folder_files(os.path.join(backup, f"{today}.002")))
+        self.assertEqual({n: states[2][n] for n in wanted},
+                         {n: read_file(os.path.join(backup, n)) for n in wanted})
+
+        # Mode 0 changes nothing: the first such run still keeps the last backup (.003), the
+        # second finds its backup equal to the copies and keeps no generation.
+        self.run_mode("0")
+        self.run_mode("0")
+        self.assertEqual(len(self.generations()), 3)
+
+        # The newest are kept, as many as the setting says; folders of other names stay.
+        os.makedirs(os.path.join(backup, "MINE"))
+        self.run_mode("2", TUNELORE_BACKUP_GENERATIONS="2")  # backs up what mode 0 left: equal
+        self.run_mode("2", TUNELORE_BACKUP_GENERATIONS="2")  # .004; .001 and .002 go
+        self.assertEqual(self.generations(), [f"{today}.003", f"{today}.004", "MINE"])
+        # 0 keeps none: the copies are replaced as they always were.
+        self.run_mode("2", TUNELORE_BACKUP_GENERATIONS="0")
+        self.assertEqual(self.generations(), [f"{today}.003", f"{today}.004", "MINE"])
+
+    def test_a_setting_that_is_no_count_stops_before_the_backup(self):
+        for value in ["", "five", "-1", "1000"]:
+            with self.subTest(value=value):
+                self.env["TUNELORE_BACKUP_GENERATIONS"] = value
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1)
+                self.assertIn("TUNELORE_BACKUP_GENERATIONS must be a whole number from 0 to 999.",
+                              run.output.replace("\n", ""))
+                self.assertFalse(os.path.exists(self.host("TL", "backup")))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,111 @@
+#include "tunelore/backup_generations.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "tunelore/io_check.h"
+
+namespace tunelore {
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// YYYYMMDD.NNN: the only folders inside BackupDir that generations count or remove.
+bool IsGenerationName(std::string_view name) {
+  return name.size() == 12 && name[8] == '.' && AllDigits(name.substr(0, 8)) && AllDigits(name.substr(9));
+}
+
+std::string_view LastComponent(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> Generations(Program& program, std::string_view pattern) {
+  const Text search = program.backup_dir + "\\" + std::string(pattern);
+  auto found = program.dos.Find(search.view(), dos::attr::kDirectory);
+  if (!found) CheckIo(found.error(), "searching", search);
+  std::vector<std::string> names;
+  for (const dos::DirEntry& entry : *found)
+    if ((entry.attributes & dos::attr::kDirectory) && IsGenerationName(entry.name)) names.push_back(entry.name);
+  return names;  // in name order, which is the order they were made in
+}
+
+// True when the copy holds other bytes than the source, or cannot be read to tell.
+bool Differs(Program& program, const BackupPair& pair) {
+  auto source = program.dos.Open(pair.source.view());
+  auto copy = program.dos.Open(pair.copy.view());
+  if (!source) return false;  // the copy step reports the missing source; nothing to keep
+  if (!copy) return true;
+  auto source_size = source->Size();
+  auto copy_size = copy->Size();
+  if (!source_size || !copy_size || *source_size != *copy_size) return true;
+  std::array<std::uint8_t, 4096> a;
+  std::array<std::uint8_t, 4096> b;
+  for (std::uint64_t offset = 0; offset < *source_size; offset += a.size()) {
+    auto read_a = source->ReadAt(offset, a);
+    auto read_b = copy->ReadAt(offset, b);
+    if (!read_a || !read_b || *read_a != *read_b) return true;
+    if (!std::equal(a.begin(), a.begin() + *read_a, b.begin())) return true;
+  }
+  return false;
+}
+
+Text NewGenerationFolder(Program& program) {
+  const dos::Dos::Date today = program.dos.Today();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month, today.day);
+  int number = 1;
+  for (const std::string& name : Generations(program, std::string(date) + ".*"))
+    number = std::max(number, std::stoi(name.substr(9)) + 1);
+  char name[16];
+  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, kMostGenerations));
+  const Text folder = program.backup_dir + "\\" + name;
+  CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
+  return folder;
+}
+
+void RemoveGeneration(Program& program, const Text& folder) {
+  const Text search = folder + "\\*.*";
+  auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
+  if (!files) CheckIo(files.error(), "searching", search);
+  for (const dos::DirEntry& entry : *files) {
+    const Text file = folder + "\\" + entry.name;
+    if (entry.attributes & dos::attr::kReadOnly)
+      CheckIo(program.dos.ClearReadOnly(file.view()), "changing attributes of", file);
+    CheckIo(program.dos.Delete(file.view()), "deleting", file);
+  }
+  CheckIo(program.dos.RemoveDir(folder.view()), "removing directory", folder);
+}
+
+}  // namespace
+
+std::optional<int> ParseGenerations(std::string_view text) {
+  if (!AllDigits(text) || text.size() > 3) return std::nullopt;
+  return std::stoi(std::string(text));
+}
+
+void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
+  if (program.backup_generations <= 0) return;
+  // The copies go together, so that every generation is a whole earlier backup.
+  if (std::none_of(pairs.begin(), pairs.end(), [&](const BackupPair& pair) {
+        return program.dos.Identity(pair.copy.view()) && Differs(program, pair);
+      }))
+    return;
+  const Text folder = NewGenerationFolder(program);
+  for (const BackupPair& pair : pairs) {
+    // The same copy may stand in two pairs (a listing named EXTENDED.DAT): moved once.
+    if (!program.dos.Identity(pair.copy.view())) continue;
+    const Text moved = folder + "\\" + std::string(LastComponent(pair.copy.view()));
+    CheckIo(program.dos.Rename(pair.copy.view(), moved.view()), "moving", pair.copy);
+  }
+  const std::vector<std::string> kept = Generations(program, "*.*");
+  const std::size_t keep = static_cast<std::size_t>(program.backup_generations);
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, program.backup_dir + "\\" + kept[i]);
+}
+
+}  // namespace tunelore
