@@ -1,9 +1,13 @@
 #!/usr/bin/python3
-"""demo_bbs.py DEMO_DIR ADAPTER_DIR: makes the demo BBS and prints its set-up.
+"""demo_bbs.py DEMO_DIR ADAPTER_DIR [--y2k]: makes the demo BBS and prints its set-up.
 
 DEMO_DIR/DATA holds FBASES.DAT, MODS.DIR, GENERAL.DIR and EXTENDED.DAT, DEMO_DIR/FILES/MODS
 the music area, DEMO_DIR/TL the start directory with TUNELORE.CFG, which points at the data
 folder and at the archiver adapters in ADAPTER_DIR (both as C:\\... paths).
+
+The files are laid out as Renegade's early releases write them (146-byte listing records,
+four extended lines), or with --y2k as its Y2K releases and later do (148-byte listing
+records, nine extended lines).
 """
 
 import os
@@ -53,10 +57,20 @@ MUSIC = [
 ]
 
 
-def main(demo, adapters):
+# A later BBS's extended descriptions come from FILE_ID.DIZ files of up to nine lines.
+LONG_DIZ = {"name": "PARTY.MOD", "description": "Party winner",
+            "extended": ["First at the 1999 party", "Eight channels of acid", "Made on a PC",
+                         "with FastTracker", "Greets to the crew", "", "Call our BBS",
+                         "Renegade rules"],
+            **module("party anthem", [0, 1, 2, 3, 2, 1], 9)}
+
+
+def main(demo, adapters, y2k):
     adapter_dir = bbsfix.dos_path(adapters, trailing=True)
     tree = bbsfix.build(demo, {
         "start": "TL",
+        "layout": 148 if y2k else 146,
+        "lines": 9 if y2k else 4,
         "config": {"pkunzip": adapter_dir, "arj": adapter_dir, "lharc": adapter_dir},
         # Renegade zero-fills the record of a deleted file; pointers still count from 0.
         "extended": [["An old description", "of a deleted file"], None],
@@ -65,12 +79,16 @@ def main(demo, adapters):
              "entries": [{"name": "RG.ZIP", "description": "Renegade BBS software",
                           "content": "not a real archive"}]},
             {"name": "Amiga music modules", "base": "MODS", "dir": "FILES/MODS",
-             "entries": MUSIC},
+             "entries": MUSIC + ([LONG_DIZ] if y2k else [])},
             {"name": "<< Not Used >>", "base": "NEWDIR", "area_dir": "C:DLS\\",
              "listing": False},
         ],
     })
-    print(f"TUNELORE.CFG in {tree.start_dir}:")
+    print("Laid out as Renegade's " + ("Y2K releases and later write it: 148-byte listing"
+                                       " records, nine extended lines." if y2k else
+                                       "early releases write it: 146-byte listing records,"
+                                       " four extended lines."))
+    print(f"\nTUNELORE.CFG in {tree.start_dir}:")
     config = bbsfix.read_config(tree.config_path)
     for field, text in zip(("PkunzipPath", "ArjPath", "LharcPath", "DataPath"), config):
         print(f"  {field:12} {text}")
@@ -81,7 +99,8 @@ def main(demo, adapters):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    if len(args) not in (2, 3) or args[2:] not in ([], ["--y2k"]):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(args[0], args[1], args[2:] == ["--y2k"]))

@@ -1,11 +1,13 @@
 #!/bin/bash
 # make_demo.sh BUILD_DIR: builds a small Renegade BBS under BUILD_DIR/demo, shows its music
 # listing, runs "tunelore MODS.DIR 2" on it on this terminal and shows the listing again, so
-# that a newcomer sees what the program does.
+# that a newcomer sees what the program does; then the same on a BBS laid out as Renegade's
+# Y2K releases and later lay it out (148-byte listing records, nine extended lines).
 #
 #   BUILD_DIR/demo/DATA/       FBASES.DAT, MODS.DIR, GENERAL.DIR, EXTENDED.DAT
 #   BUILD_DIR/demo/FILES/MODS/ the music area: modules, a ZIP, an ARJ and an LZH, ...
 #   BUILD_DIR/demo/TL/         the start directory, with TUNELORE.CFG
+#   BUILD_DIR/demo/y2k/        the later BBS, laid out the same way
 #
 # tools/demo_bbs.py describes the BBS: modules from our generator, archives made by the real
 # zip, arj and jlha. Drive C: is the host's "/", so the configuration names the data folder
@@ -40,12 +42,6 @@ bold=$(tput bold 2>/dev/null || true)
 plain=$(tput sgr0 2>/dev/null || true)
 heading() { printf '\n%s== %s ==%s\n\n' "$bold" "$1" "$plain"; }
 
-heading "The demo BBS under $demo"
-/usr/bin/python3 "$source_dir/tools/demo_bbs.py" "$demo" "$bin"
-
-heading "MODS.DIR before the run"
-"$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/before.txt"
-
 # On a terminal, wait for the newcomer before tunelore takes the screen and after it ends.
 wait_for_enter() {
   if [ -t 0 ] && [ -t 1 ]; then
@@ -53,17 +49,34 @@ wait_for_enter() {
     read -r _
   fi
 }
-wait_for_enter "Next: tunelore MODS.DIR 2, started in $demo/TL."
-# tunelore's windows end at column 79; start it on a clear screen so column 80 is blank too.
-[ -t 1 ] && tput clear 2>/dev/null || true
-status=0
-(cd "$demo/TL" && "$bin/tunelore" MODS.DIR 2) || status=$?
-wait_for_enter "tunelore has ended. Next: the listing after the run."
 
-heading "MODS.DIR after the run (tunelore ended with code $status)"
-"$bin/dirview" "$demo/DATA/MODS.DIR" | tee "$demo/after.txt"
+# demo_run DIR [--y2k]: makes the BBS under DIR, shows MODS.DIR, runs tunelore on it and shows
+# what changed.
+demo_run() {
+  local dir=$1
+  shift
+  heading "The demo BBS under $dir"
+  /usr/bin/python3 "$source_dir/tools/demo_bbs.py" "$dir" "$bin" "$@"
 
-heading "What changed"
-diff -u --label before --label after "$demo/before.txt" "$demo/after.txt" || true
-echo
-echo "The copies from before the run are in $demo/TL/backup; run the demo again to start afresh."
+  heading "MODS.DIR before the run"
+  "$bin/dirview" "$dir/DATA/MODS.DIR" | tee "$dir/before.txt"
+
+  wait_for_enter "Next: tunelore MODS.DIR 2, started in $dir/TL."
+  # tunelore's windows end at column 79; start it on a clear screen so column 80 is blank too.
+  [ -t 1 ] && tput clear 2>/dev/null || true
+  local status=0
+  (cd "$dir/TL" && "$bin/tunelore" MODS.DIR 2) || status=$?
+  wait_for_enter "tunelore has ended. Next: the listing after the run."
+
+  heading "MODS.DIR after the run (tunelore ended with code $status)"
+  "$bin/dirview" "$dir/DATA/MODS.DIR" | tee "$dir/after.txt"
+
+  heading "What changed"
+  diff -u --label before --label after "$dir/before.txt" "$dir/after.txt" || true
+  echo
+  echo "The copies from before the run are in $dir/TL/backup; run the demo again to start afresh."
+}
+
+demo_run "$demo"
+wait_for_enter "Next: the same on a BBS of Renegade's Y2K releases and later."
+demo_run "$demo/y2k" --y2k
