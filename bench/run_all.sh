@@ -1,6 +1,6 @@
 #!/bin/bash
 # run_all.sh BUILD_DIR: every Google Benchmark program in BUILD_DIR/bin, then the whole-run
-# benchmark of tunelore and its run on a terminal. Used by "make bench".
+# benchmark of tunelore, the cost of its run log and its run on a terminal. Used by "make bench".
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -16,5 +16,7 @@ for bench in "$build"/bin/*_bench; do
 done
 echo "== whole run"
 "$here/whole_run.sh" "$build"
+echo "== the run log"
+/usr/bin/python3 "$here/log_run.py" "$build" "$build/whole_run"
 echo "== on a terminal"
 "$here/terminal_run.sh" "$build"

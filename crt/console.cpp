@@ -95,8 +95,7 @@ struct Console::State {
   [[gnu::noinline]] void Wrap(Display& display) {
     x = left;
     LineFeed();
-    Drained(display).StreamCarriageReturn();
-    display.StreamLineFeed(x);
+    Drained(display).StreamWrap(x);
   }
 
   void LineFeed() {

@@ -34,6 +34,12 @@ class Display {
   // The cursor went one row down and stays in `column` (screen coordinates from 1).
   virtual void StreamLineFeed(int /*column*/) {}
   virtual void StreamBackspace() {}
+  // The text reached the window's right edge and goes on at `column` of the next row: a
+  // screen shows the break, a log keeps the line whole.
+  virtual void StreamWrap(int column) {
+    StreamCarriageReturn();
+    StreamLineFeed(column);
+  }
   // The program set or cleared a window, moved the cursor or put cells itself: from now on it
   // uses the screen as a whole.
   virtual void TakeScreen() {}

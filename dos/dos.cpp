@@ -196,6 +196,21 @@ Result<File> Dos::Create(std::string_view path) {
   return file;
 }
 
+Result<File> Dos::Append(std::string_view path) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  if (!target) return target.error();
+  if (target->exists()) {
+    if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
+    return OpenHost(*target, O_WRONLY | O_APPEND);
+  }
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  Result<File> file = OpenHost(*target, O_WRONLY | O_APPEND | O_CREAT);
+  impl_->Changed(target->HostParent());
+  return file;
+}
+
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();

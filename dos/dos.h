@@ -57,6 +57,10 @@ class Dos {
   Result<File> Open(std::string_view path);
   // Creates a file or empties an existing one; a read-only file is refused with kAccessDenied.
   Result<File> Create(std::string_view path);
+  // Opens a file for appending, made when missing; a read-only file is refused with
+  // kAccessDenied. Every File::Append goes to the file's end as it is then, so two programs
+  // appending to one log never write over each other's lines.
+  Result<File> Append(std::string_view path);
   // Deletes a file; a read-only one is refused with kAccessDenied.
   DosError Delete(std::string_view path);
   DosError ClearReadOnly(std::string_view path);

@@ -56,6 +56,20 @@ Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uin
   }
 }
 
+DosError File::Append(std::span<const std::uint8_t> in) {
+  while (!in.empty()) {
+    const ssize_t n = ::write(fd_, in.data(), in.size());
+    if (n > 0) {
+      in = in.subspan(static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return DosError::kDiskWrite;
+    } else if (errno != EINTR) {
+      return WriteError(errno);
+    }
+  }
+  return DosError::kNone;
+}
+
 Result<std::uint64_t> File::Size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return FromErrno(errno);

@@ -51,6 +51,9 @@ class File {
   // Writes at offset; a gap behind the old end reads as zero bytes. A short write, ENOSPC or
   // EFBIG is error 101.
   Result<std::size_t> WriteAt(std::uint64_t offset, std::span<const std::uint8_t> in);
+  // Writes all of in at the end of a file opened by Dos::Append. A short write, ENOSPC or
+  // EFBIG is error 101.
+  DosError Append(std::span<const std::uint8_t> in);
   Result<std::uint64_t> Size() const;
   Result<FileIdentity> Identity() const;
   // Puts the file's data on the disk (fsync): what was written survives a power cut.

@@ -1,5 +1,7 @@
 #include "tunelore/description_update.h"
 
+#include <string>
+
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
@@ -44,54 +46,69 @@ void RewriteExtendedRecord(Program& program, ChangeLines change_lines) {
   CloseExtended(program);
 }
 
+EntryResult WroteLine(int number) {
+  return {Outcome::kWritten, "extended line " + std::to_string(number)};
+}
+
 // Mode 1: the first line that is empty or already holds the summary; none when every line
 // holds another text.
-void PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
+EntryResult PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
   for (int number = 1; number <= record.line_count(); ++number) {
     const ExtendedLine line = record.Line(number);
-    if (line.view() == summary_line.view()) return;
+    if (line.view() == summary_line.view())
+      return {Outcome::kUnchanged, "extended line " + std::to_string(number) + " holds the summary"};
     if (line.empty()) {
       record.SetLine(number, summary_line);
-      return;
+      return WroteLine(number);
     }
   }
+  return {Outcome::kUnchanged, "every extended line holds another text"};
 }
 
 // Mode 2: the first empty line but the last, else the last line whatever it holds.
-void PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
+EntryResult PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
   int number = 1;
   while (number < record.line_count() && !record.Line(number).empty()) ++number;
   record.SetLine(number, summary_line);
+  return WroteLine(number);
 }
 
 // Modes 1 and 2: into an empty Description, else into a new extended record, else into the
 // existing one by the mode's placing rule.
-void AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                const Text& summary_line, void (*place)(ExtendedRecord&, const Text&)) {
+EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                       const Text& summary_line,
+                       EntryResult (*place)(ExtendedRecord&, const Text&)) {
   DirRecord& dir = program.dir_record;
   if (dir.Description().empty()) {
     dir.SetDescription(summary_line);
     WriteListingRecord(program, listing, record_index);
-  } else if (dir.ExtendedPointer() == kNoExtendedRecord) {
+    return {Outcome::kWritten, "description"};
+  }
+  if (dir.ExtendedPointer() == kNoExtendedRecord) {
     AddExtendedRecord(program, listing, record_index,
                       [&](ExtendedRecord& record) { record.SetLine(1, summary_line); });
-  } else {
-    RewriteExtendedRecord(program, [&](ExtendedRecord& record) { place(record, summary_line); });
+    return WroteLine(1);
   }
+  EntryResult result;
+  RewriteExtendedRecord(program,
+                        [&](ExtendedRecord& record) { result = place(record, summary_line); });
+  return result;
 }
 
-void UpdateReplacingDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                                const Text& summary_line) {
+EntryResult UpdateReplacingDescription(Program& program, dos::RecordFile& listing,
+                                       std::int32_t record_index, const Text& summary_line) {
   program.dir_record.SetDescription(summary_line);
   WriteListingRecord(program, listing, record_index);
+  return {Outcome::kWritten, "description"};
 }
 
-void UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
+EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   auto set_lines = [&](ExtendedRecord& record) { SetModLines(record, program.mod_summary); };
   if (program.dir_record.ExtendedPointer() == kNoExtendedRecord)
     AddExtendedRecord(program, listing, record_index, set_lines);
   else
     RewriteExtendedRecord(program, set_lines);
+  return {Outcome::kWritten, "the four labelled lines"};
 }
 
 }  // namespace
@@ -108,35 +125,38 @@ void SetModLines(ExtendedRecord& record, const ModSummary& summary) {
   record.ClearLines(5);  // nine-line records: the labelled values are the whole description
 }
 
-void UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                       const Text& summary_line) {
+EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                              const Text& summary_line) {
   switch (program.process_mode) {
-    case 1:
-      AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
-      break;
+    case 1: return AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
     case 2:
-      if (program.dir_record.Description().view() == summary_line.view()) break;
-      AddSummary(program, listing, record_index, summary_line, PlaceOverLast);
-      break;
-    case 3: UpdateReplacingDescription(program, listing, record_index, summary_line); break;
-    case 4: UpdateModLines(program, listing, record_index); break;
-    default: break;  // any other mode writes nothing
+      if (program.dir_record.Description().view() == summary_line.view())
+        return {Outcome::kUnchanged, "the description is the summary"};
+      return AddSummary(program, listing, record_index, summary_line, PlaceOverLast);
+    case 3: return UpdateReplacingDescription(program, listing, record_index, summary_line);
+    case 4: return UpdateModLines(program, listing, record_index);
+    default:  // any other mode writes nothing
+      return {Outcome::kUnchanged,
+              "process mode " + std::to_string(program.process_mode) + " writes nothing"};
   }
 }
 
-void ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
-                   std::int32_t record_index) {
+EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
+                          std::int32_t record_index) {
   dos::File module_file;
   const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
+  EntryResult result;
   if (!summary_line) {
     ColorWriteLn(program.console, "^12" + CleanName(module_path) +
                                       (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
     program.console.Pause(kNotModPauseMs);
+    result = {Outcome::kNotModModule, CleanName(module_path).str()};
   } else {
-    UpdateDescription(program, listing, record_index, *summary_line);
+    result = UpdateDescription(program, listing, record_index, *summary_line);
   }
   const dos::DosError closed = module_file.Close();
   if (closed != dos::DosError::kNone) CheckIo(closed, "closing", CleanName(module_path));
+  return result;
 }
 
 }  // namespace tunelore

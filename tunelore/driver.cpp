@@ -33,6 +33,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   program.process_mode = ParseProcessMode(words[1]);
 
   LoadConfig(program);
+  program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
   EnterWorkDir(program, "\\backup", program.backup_dir);

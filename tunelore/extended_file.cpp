@@ -26,6 +26,7 @@ void OpenExtended(Program& program) {
   auto opened = program.dos.Open(path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + path + "^04 not found!");
+    program.log.EndEntry({Outcome::kNotFound, path.str()});
     throw Stop{kOrderlyStopCode};
   }
   program.extended_file = dos::RecordFile(std::move(*opened), program.extended_record.size());

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "crt/host_console.h"
 #include "dos/dos.h"
@@ -12,6 +13,7 @@
 #include "tunelore/driver.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/options.h"
+#include "tunelore/run_clock.h"
 #include "tunelore/screens.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,12 @@ int main(int argc, char** argv) {
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
+  tunelore::HostRunClock clock;
+  dos::HostProcessRunner runner;
+  std::unique_ptr<dos::Dos> dos_layer;
+  // Outlives the run's stop: the log still has its last lines and the summary to write.
+  std::optional<tunelore::Program> program;
+  std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   try {
     if (words.size() < 2) tunelore::ShowUsage(console);
@@ -28,10 +36,11 @@ int main(int argc, char** argv) {
       tunelore::ColorWriteLn(console, "^12Error!^04  " + started.problem + ".");
       throw tunelore::Stop{tunelore::kOrderlyStopCode};
     }
-    dos::HostProcessRunner runner;
-    tunelore::Program program{*started.dos, console, runner};
-    if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting)) program.extended_lines_setting = lines;
-    program.all_formats = options.all_formats;
+    dos_layer = std::move(started.dos);
+    program.emplace(*dos_layer, console, runner);
+    if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting))
+      program->extended_lines_setting = lines;
+    program->all_formats = options.all_formats;
     if (const char* setting = std::getenv(tunelore::kGenerationsSetting)) {
       const auto generations = tunelore::ParseGenerations(setting);
       if (!generations) {
@@ -39,18 +48,34 @@ int main(int argc, char** argv) {
                                             " must be a whole number from 0 to 999.");
         throw tunelore::Stop{tunelore::kOrderlyStopCode};
       }
-      program.backup_generations = *generations;
+      program->backup_generations = *generations;
     }
-    tunelore::RunTunelore(program, words);
+    program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
+    tunelore::RunTunelore(*program, words);
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
-  } catch (const dos::IoFailure& failure) {
-    console.Flush();
-    host->Restore();
-    std::cerr << dos::IoErrorReport(failure.error, failure.operation, failure.file) << std::endl;
-    return dos::Number(failure.error);
+  } catch (const dos::IoFailure& caught) {
+    failure = caught;
+    exit_code = dos::Number(caught.error);
   }
   console.Flush();
   host->Restore();
+  std::string report;
+  if (failure) {
+    report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
+    std::cerr << report << std::endl;
+  }
+  if (program && program->log.begun()) {
+    tunelore::RunLog& log = program->log;
+    log.StopEntry(failure ? report : "orderly stop, exit code " + std::to_string(exit_code));
+    const std::string summary = log.Summary(exit_code);
+    if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
+      std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;
+    // A log or a mail from cron ends with what the run came to.
+    if (!host->on_terminal()) {
+      console.WriteLn(summary);
+      console.Flush();
+    }
+  }
   return exit_code;
 }

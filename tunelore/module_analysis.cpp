@@ -60,6 +60,7 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   auto opened = program.dos.Open(open_path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
+    program.log.EndEntry({Outcome::kNotFound, cleaned.str()});
     throw Stop{kOrderlyStopCode};
   }
   module_file = std::move(*opened);

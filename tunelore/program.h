@@ -16,6 +16,7 @@
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
 #include "tunelore/mod_header.h"
+#include "tunelore/run_log.h"
 
 namespace tunelore {
 
@@ -48,6 +49,7 @@ struct Program {
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_bytes{};  // the bounded read of the module, with --all-formats
+  RunLog log{};                      // what happened to each entry
 };
 
 // An orderly stop: the message has been shown; main ends the program with exit_code.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "tunelore/color_write.h"
@@ -42,13 +43,14 @@ void ShowStatusLine(Program& program) {
   console.SetTextColor(7);
 }
 
-void ReportCannotProcess(Program& program, const Text& file_name) {
+EntryResult ReportCannotProcess(Program& program, const Text& file_name, std::string why) {
   crt::Console& console = program.console;
   console.WriteLn();
   ColorWriteLn(console, Text("^04Cannot process ^12") + file_name + "^04.");
   ColorWriteLn(console, "^03Either it is not a Tunelore supported archive, or you do not");
   ColorWriteLn(console, "support it.");
   console.Pause(1000);
+  return {Outcome::kCannotProcess, std::move(why)};
 }
 
 // The ordinary files that the search of TempDir returns, hidden ones and directories left out.
@@ -68,7 +70,7 @@ void MakeWritable(Program& program, const dos::DirEntry& entry) {
 
 }  // namespace
 
-void RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
+dos::ChildExit RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   const Text cleaned = CleanName(file_name);
   const common::ConfigRecord& config = program.config;
   Text path;
@@ -87,19 +89,23 @@ void RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
       tail = Text("e ") + program.area_dir + "\\" + cleaned;
       break;
   }
+  // The archiver may take long: what the log gathered so far goes out first.
+  program.log.Flush();
   program.console.BeforeChild();
-  program.dos.Exec(path.view(), tail.view(), program.runner);
+  const dos::ChildExit exit = program.dos.Exec(path.view(), tail.view(), program.runner);
   program.console.AfterChild();
+  return exit;
 }
 
-void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
+std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
+                                               std::int32_t record_index) {
   for (const auto& entry : ScratchFiles(program)) {
     if (NamesModule(program, entry.name)) {
       MakeWritable(program, entry);
-      ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
-      return;
+      return ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
     }
   }
+  return std::nullopt;
 }
 
 void EmptyTempDir(Program& program) {
@@ -107,6 +113,21 @@ void EmptyTempDir(Program& program) {
     MakeWritable(program, entry);
     CheckIo(program.dos.Delete(entry.name), "deleting", program.temp_dir + "\\" + entry.name);
   }
+}
+
+// What an archive entry came to: its module's result, else why there was none.
+EntryResult UnpackedResult(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                           const dos::ChildExit& exit, std::string_view archiver) {
+  if (auto result = FindExtractedModule(program, listing, record_index)) return *result;
+  if (!exit.started) return {Outcome::kArchiverFailed, std::string(archiver) + " could not be started"};
+  if (exit.exit_code != 0)
+    return {Outcome::kArchiverFailed,
+            std::string(archiver) + " ended with exit code " + std::to_string(exit.exit_code)};
+  return {Outcome::kNoModule, {}};
+}
+
+std::string NoArchiverPath(std::string_view archiver) {
+  return "no " + std::string(archiver) + " directory in TUNELORE.CFG";
 }
 
 void WalkListing(Program& program, const Text& listing_name) {
@@ -122,6 +143,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   // A run that was stopped may have left its unpacked files behind.
   EmptyTempDir(program);
 
+  program.log.SetListing(path.view());
   const common::ConfigRecord& config = program.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
@@ -131,23 +153,32 @@ void WalkListing(Program& program, const Text& listing_name) {
     ShowStatusLine(program);
 
     const Text file_name = program.dir_record.FileName();
+    program.log.BeginEntry(record_index, CleanName(file_name).view());
     const Text ending = LastThree(file_name);
+    EntryResult result;
     if (NamesModule(program, file_name)) {
-      ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
-                    record_index);
+      result = ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
+                             record_index);
     } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {
-      RunArchiver(program, file_name, Archiver::kPkunzip);
-      FindExtractedModule(program, listing, record_index);
+      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kPkunzip);
+      result = UnpackedResult(program, listing, record_index, exit, "PKUNZIP.EXE");
     } else if (ending == "ARJ" && !config.ArjPath().empty()) {
-      RunArchiver(program, file_name, Archiver::kArj);
-      FindExtractedModule(program, listing, record_index);
+      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kArj);
+      result = UnpackedResult(program, listing, record_index, exit, "ARJ.EXE");
     } else if (ending == "LZH" && !config.LharcPath().empty()) {
-      RunArchiver(program, file_name, Archiver::kLharc);
-      FindExtractedModule(program, listing, record_index);
+      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kLharc);
+      result = UnpackedResult(program, listing, record_index, exit, "LHARC.EXE");
+    } else if (ending == "ZIP") {
+      result = ReportCannotProcess(program, file_name, NoArchiverPath("PKUNZIP.EXE"));
+    } else if (ending == "ARJ") {
+      result = ReportCannotProcess(program, file_name, NoArchiverPath("ARJ.EXE"));
+    } else if (ending == "LZH") {
+      result = ReportCannotProcess(program, file_name, NoArchiverPath("LHARC.EXE"));
     } else {
-      ReportCannotProcess(program, file_name);
+      result = ReportCannotProcess(program, file_name, "not a module nor a ZIP, ARJ or LZH archive");
     }
     EmptyTempDir(program);
+    program.log.EndEntry(result);
   }
   CheckIo(listing.Sync(), "flushing", path);
   CheckIo(listing.Close(), "closing", path);

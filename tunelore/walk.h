@@ -3,6 +3,7 @@
 // or unpacked from an archive into TempDir) and described, TempDir emptied after each.
 
 #include <cstdint>
+#include <optional>
 
 #include "dos/file.h"
 #include "tunelore/program.h"
@@ -13,9 +14,11 @@ enum class Archiver { kPkunzip, kArj, kLharc };
 
 void WalkListing(Program& program, const Text& listing_name);
 // Starts the archiver on the listed archive in TempDir and waits for it.
-void RunArchiver(Program& program, const Text& file_name, Archiver archiver);
-// Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule.
-void FindExtractedModule(Program& program, dos::RecordFile& listing, std::int32_t record_index);
+dos::ChildExit RunArchiver(Program& program, const Text& file_name, Archiver archiver);
+// Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule;
+// nothing when TempDir holds none.
+std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
+                                               std::int32_t record_index);
 // Deletes every ordinary file in TempDir (the current directory); read-only ones too.
 void EmptyTempDir(Program& program);
 

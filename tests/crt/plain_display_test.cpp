@@ -50,7 +50,7 @@ TEST_F(PlainDisplayTest, WritesPlainLinesWithoutEscapes) {
     console.Write(" Now processing SONG.MOD");
     console.SetWindow(1, 2, 79, 24);
     console.WriteLn("Cannot process");
-    console.Write(std::string(79, 'w') + "rap");
+    console.Write(std::string(79, 'w') + "rap");  // past the window's edge: still one line
     console.Pause(1000);
     console.Beep();
   }
@@ -60,7 +60,7 @@ TEST_F(PlainDisplayTest, WritesPlainLinesWithoutEscapes) {
             "bell and\n"
             " Now processing SONG.MOD\n"
             "Cannot process\n" +
-                std::string(79, 'w') + "\nrap");
+                std::string(79, 'w') + "rap");
   EXPECT_TRUE(clock_.pauses.empty()) << "a log does not wait";
 }
 

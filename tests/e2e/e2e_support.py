@@ -42,6 +42,10 @@ class RunResult:
         self.lines = output.split("\n")
         if self.lines and self.lines[-1] == "":
             self.lines.pop()
+        # A run that read its configuration ends its plain output with the summary line.
+        self.summary = None
+        if self.lines and self.lines[-1].startswith("summary: "):
+            self.summary = self.lines.pop()
         self.stderr = stderr
 
 
@@ -73,9 +77,9 @@ class BbsTestCase(unittest.TestCase):
     def temp_host(self):
         return self.host("TL", "temp")
 
-    def run_tunelore(self, *words, timeout=60):
+    def run_tunelore(self, *words, timeout=60, cwd=None):
         with tempfile.TemporaryFile() as out:
-            done = subprocess.run([TUNELORE, *words], cwd=self.host("TL"), env=self.env,
+            done = subprocess.run([TUNELORE, *words], cwd=cwd or self.host("TL"), env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=out,
                                   stderr=subprocess.PIPE, timeout=timeout)
             out.seek(0)
@@ -91,20 +95,15 @@ def read_file(path):
 # ---- What the plain output shows ------------------------------------------------------
 
 class PlainScreen:
-    """The lines a console writes to a file: text wraps at the window's width, a line end
-    always ends a line, and a new window or a clear ends a line that holds text."""
+    """The lines a console writes to a file: a line end always ends a line, a new window or a
+    clear ends a line that holds text, and a text wider than the window stays one line."""
 
     def __init__(self):
         self.lines = []
         self.current = ""
-        self.width = 80
 
     def write(self, text):
-        for ch in text:
-            self.current += ch
-            if len(self.current) == self.width:
-                self.lines.append(self.current)
-                self.current = ""
+        self.current += text
         return self
 
     def writeln(self, text=""):
@@ -113,11 +112,10 @@ class PlainScreen:
         self.current = ""
         return self
 
-    def window(self, width):
+    def window(self):
         if self.current:
             self.lines.append(self.current)
             self.current = ""
-        self.width = width
         return self
 
 
@@ -140,7 +138,7 @@ def copy_lines(screen, name, size):
 
 
 def status_line(screen, stored_name):
-    screen.window(79).write(f" Now processing {stored_name} ...  Please wait ...").window(79)
+    screen.window().write(f" Now processing {stored_name} ...  Please wait ...").window()
 
 
 def cannot_process(screen, stored_name):
@@ -150,7 +148,7 @@ def cannot_process(screen, stored_name):
 
 
 def farewell(screen):
-    screen.window(79).writeln()
+    screen.window().writeln()
     screen.writeln("Thank you for using Tunelore v1.0 by QUORLINE Software.")
     return screen.writeln().writeln("Back to DOS ...")
 

@@ -1,0 +1,151 @@
+"""The run log and the plain output's summary: one line per entry with what became of it,
+the summary at the end, the TUNELORE_LOG setting, and plain lines that are never broken."""
+
+import os
+import re
+import unittest
+
+from e2e_support import BbsTestCase, bbsfix, read_file
+from test_whole_run import MIXED, module
+
+LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*)$")
+
+# MIXED, then an archive its archiver cannot read and a module file that is gone: every
+# outcome once at least. The missing module ends the run there, as an orderly stop.
+ENTRIES = MIXED + [{"name": "BROKEN.ZIP", "content": "PK\x03\x04 not really a zip"},
+                   {"name": "GONE.MOD", "missing": True},
+                   {"name": "NEVER.MOD", **module("after the stop")}]
+
+DESCRIPTION = "written: description"
+LINE_1 = "written: extended line 1"
+NOT_ARCHIVE = "cannot process: not a module nor a ZIP, ARJ or LZH archive"
+# The outcome of every entry in process modes 1 and 2, by record index.
+OUTCOMES = {
+    1: [DESCRIPTION, LINE_1, "written: extended line 2",
+        "unchanged: every extended line holds another text", LINE_1, DESCRIPTION, LINE_1,
+        DESCRIPTION, LINE_1, DESCRIPTION, DESCRIPTION, DESCRIPTION, "no module in the archive",
+        "no module in the archive", NOT_ARCHIVE, NOT_ARCHIVE, NOT_ARCHIVE,
+        "not a MOD module: C:\\FILES\\MODS\\XM.MOD", DESCRIPTION, LINE_1],
+    2: [DESCRIPTION, LINE_1, "written: extended line 2", "written: extended line 4",
+        "unchanged: the description is the summary", DESCRIPTION, LINE_1, DESCRIPTION, LINE_1,
+        DESCRIPTION, DESCRIPTION, DESCRIPTION, "no module in the archive",
+        "no module in the archive", NOT_ARCHIVE, NOT_ARCHIVE, NOT_ARCHIVE,
+        "not a MOD module: C:\\FILES\\MODS\\XM.MOD", DESCRIPTION, LINE_1],
+}
+NAMES = ["PLAIN.MOD", "OTHER.MOD", "OLDEXT.MOD", "FULL.MOD", "SAME.MOD", "OLDTUNE.MOD",
+         "PACK.ZIP", "SPACE.ARJ", "RETRO.LZH", "TWO.ZIP", "LOWER.ZIP", "NESTED.ARJ", "PICS.ARJ",
+         "NOMOD.LZH", "TUNES.RAR", "song.mod", "AB", "XM.MOD", "BLANKS.MOD", "LAST.MOD",
+         "BROKEN.ZIP", "GONE.MOD"]
+
+
+def log_lines(path):
+    """The log's lines without their time stamps."""
+    lines = []
+    for line in read_file(path).decode("utf-8").split("\n")[:-1]:
+        match = LINE.match(line)
+        assert match, line
+        lines.append(match.group(1))
+    return lines
+
+
+class RunLogTest(BbsTestCase):
+
+    def test_every_outcome_of_a_mixed_listing_in_the_log_and_the_summary(self):
+        for mode in (1, 2):
+            with self.subTest(mode=mode):
+                self.setUp()
+                self.build(ENTRIES, extended=[["An old description"]])
+                result = self.run_tunelore("MODS.DIR", str(mode))
+                self.assertEqual(result.code, 1, result.stderr)
+
+                lines = log_lines(self.host("TL", "TUNELORE.LOG"))
+                self.assertEqual(len(lines), len(NAMES) + 1)
+                broken = lines[20]
+                self.assertRegex(broken, r"^C:\\DATA\\MODS.DIR 20 BROKEN.ZIP archiver failed: "
+                                         r"PKUNZIP.EXE ended with exit code [1-9]\d*$")
+                expected = [f"C:\\DATA\\MODS.DIR {i} {name} {outcome}"
+                            for i, (name, outcome) in enumerate(zip(NAMES, OUTCOMES[mode]))]
+                expected += [broken, "C:\\DATA\\MODS.DIR 21 GONE.MOD not found: "
+                                     "C:\\FILES\\MODS\\GONE.MOD"]
+                self.assertEqual(lines[:-1], expected)
+                summary = re.escape(
+                    "summary: 22 entries (13 written, 1 unchanged, 1 not a "
+                    "MOD module, 2 no module in the archive, 1 archiver failed, 3 cannot process, "
+                    "1 not found, 0 stopped), ") + r"\d+\.\d s, exit code 1$"
+                self.assertRegex(lines[-1], "^" + summary)
+                # The plain output ends with the same summary, and stops where the log does.
+                self.assertRegex(result.summary, "^" + summary)
+                self.assertEqual(result.lines[-1], "C:\\FILES\\MODS\\GONE.MOD not found! ")
+
+    def test_the_setting_names_the_file_or_turns_the_log_off(self):
+        entries = [{"name": "SONG.MOD", **module("one tune")}]
+        os.makedirs(os.path.join(self.root, "LOGS"))
+        for setting, where in [(None, "TL/TUNELORE.LOG"), ("", "TL/TUNELORE.LOG"),
+                               ("off", None), ("OFF", None),
+                               ("C:\\LOGS\\NIGHTLY.LOG", "LOGS/NIGHTLY.LOG"),
+                               ("..\\LOGS\\REL.LOG", "LOGS/REL.LOG")]:
+            with self.subTest(setting=setting):
+                for name in ("TL/TUNELORE.LOG", "LOGS/NIGHTLY.LOG", "LOGS/REL.LOG"):
+                    if os.path.exists(self.host(name)):
+                        os.remove(self.host(name))
+                self.build(entries)
+                self.env.pop("TUNELORE_LOG", None)
+                if setting is not None:
+                    self.env["TUNELORE_LOG"] = setting
+                for run in (1, 2):
+                    result = self.run_tunelore("MODS.DIR", "3")
+                    self.assertEqual(result.code, 0, result.stderr)
+                    self.assertRegex(result.summary, r"^summary: 1 entries \(1 written, ")
+                logs = [n for n in ("TL/TUNELORE.LOG", "LOGS/NIGHTLY.LOG", "LOGS/REL.LOG")
+                        if os.path.exists(self.host(n))]
+                self.assertEqual(logs, [where] if where else [])
+                if where:
+                    lines = log_lines(self.host(where))
+                    self.assertEqual([line.split(" ", 1)[1] for line in lines[0::2]],
+                                     ["0 SONG.MOD written: description"] * 2)
+                    self.assertEqual(len(lines), 4, "each run appends its line and summary")
+
+    def test_a_log_that_cannot_be_written_stops_the_run(self):
+        entries = [{"name": "SONG.MOD", **module("one tune")},
+                   {"name": "PACK.ZIP", "archive": {"members": [("A.MOD", module("packed"))]}}]
+        for setting, code, touched in [("C:\\NOWHERE\\RUN.LOG", 3, False),
+                                       ("E:\\FULL", 101, True)]:
+            with self.subTest(setting=setting):
+                self.setUp()
+                self.env["TUNELORE_DRIVES"] += ";E=/dev"  # E:\FULL is the disk that is always full
+                tree = self.build(entries)
+                listing_before = read_file(tree.listing("MODS"))
+                self.env["TUNELORE_LOG"] = setting
+                result = self.run_tunelore("MODS.DIR", "3")
+                self.assertEqual(result.code, code, result.lines)
+                self.assertIn(setting, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, "one report")
+                after = bbsfix.read_dir(tree.listing("MODS"))
+                if touched:
+                    # The first write comes before the archiver runs: the entry before it
+                    # is described, the archive is not.
+                    self.assertNotEqual(after[0].description, "")
+                    self.assertEqual(after[1].description, "")
+                else:
+                    self.assertEqual(read_file(tree.listing("MODS")), listing_before)
+                    self.assertFalse(os.path.exists(self.host("TL", "backup")))
+
+    def test_plain_lines_are_never_broken_at_the_window_width(self):
+        # A start directory deep enough that the backup's lines pass 80 columns.
+        start = "TL/SYSOPS/NIGHTLY/TUNELORE/WORKING/DIRECTRY"
+        tree = bbsfix.build(self.root, {
+            "areas": [{"name": "Music", "base": "MODS", "dir": "FILES/MODS",
+                       "area_dir": "C:\\FILES\\MODS\\",
+                       "entries": [{"name": "SONG.MOD", **module("one tune")}]}],
+            "extended": [], "config": {"data": "C:\\DATA\\"}, "start": start})
+        del tree
+        result = self.run_tunelore("MODS.DIR", "2", cwd=self.host(start))
+        self.assertEqual(result.code, 0, result.lines)
+        backup = "C:\\" + start.replace("/", "\\") + "\\backup\\EXTENDED.DAT"
+        copying = f"Copying C:\\DATA\\EXTENDED.DAT to {backup} ... "
+        self.assertGreater(len(copying), 80)
+        self.assertIn(copying, result.lines)
+
+
+if __name__ == "__main__":
+    unittest.main()

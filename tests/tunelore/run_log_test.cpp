@@ -1,0 +1,130 @@
+#include "tunelore/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "renegade_fixture.h"
+
+namespace {
+
+using tunelore::EntryResult;
+using tunelore::Outcome;
+
+class FakeRunClock : public tunelore::RunClock {
+ public:
+  tunelore::LocalTime Now() override { return {2026, 12, 24, 5, 6, 7 + static_cast<int>(ms / 1000)}; }
+  std::int64_t Milliseconds() override { return ms; }
+  std::int64_t ms = 0;
+};
+
+class RunLogTest : public renegade_test::RenegadeFixture {
+ protected:
+  std::string LogText() const {
+    if (!Exists("RUN.LOG")) return "<none>";
+    const auto bytes = GetFile("RUN.LOG");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  void Entry(std::int32_t index, std::string_view name, EntryResult result) {
+    log_.BeginEntry(index, name);
+    log_.EndEntry(result);
+  }
+
+  FakeRunClock clock_;
+  tunelore::RunLog log_;
+};
+
+TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
+  log_.Start(clock_, data_path_ + "RUN.LOG");
+  log_.Open(*dos_);
+  log_.SetListing("C:\\DATA\\MODS.DIR");
+  Entry(0, "SONG.MOD", {Outcome::kWritten, "description"});
+  clock_.ms += 999;
+  Entry(1, "PACK.ZIP", {Outcome::kNoModule, ""});
+  EXPECT_EQ(LogText(), "") << "gathered, not yet written";
+  clock_.ms += 1;
+  Entry(2, "XM.MOD", {Outcome::kNotModModule, "C:\\FILES\\XM.MOD"});
+  const std::string first_second =
+      "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR 0 SONG.MOD written: description\n"
+      "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR 1 PACK.ZIP no module in the archive\n"
+      "2026-12-24 05:06:08 C:\\DATA\\MODS.DIR 2 XM.MOD not a MOD module: C:\\FILES\\XM.MOD\n";
+  EXPECT_EQ(LogText(), first_second);
+
+  log_.BeginEntry(3, "GONE.MOD");
+  log_.StopEntry("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
+  clock_.ms += 300;
+  EXPECT_EQ(log_.Finish(log_.Summary(5)), dos::DosError::kNone);
+  EXPECT_EQ(LogText(),
+            first_second +
+                "2026-12-24 05:06:08 C:\\DATA\\MODS.DIR 3 GONE.MOD stopped: I/O error 5 (access "
+                "denied) writing C:\\DATA\\MODS.DIR\n"
+                "2026-12-24 05:06:08 summary: 4 entries (1 written, 0 unchanged, 1 not a MOD "
+                "module, 1 no module in the archive, 0 archiver failed, 0 cannot process, 0 not "
+                "found, 1 stopped), 1.3 s, exit code 5\n");
+}
+
+TEST_F(RunLogTest, AppendsToWhatTheFileHolds) {
+  PutFile("RUN.LOG", {'o', 'l', 'd', '\n'});
+  log_.Start(clock_, "RUN.LOG");  // relative to the current directory, as DOS takes it
+  log_.Open(*dos_);
+  EXPECT_EQ(log_.Finish(log_.Summary(0)), dos::DosError::kNone);
+  EXPECT_EQ(LogText(), "old\n2026-12-24 05:06:07 summary: 0 entries (0 written, 0 unchanged, 0 not "
+                       "a MOD module, 0 no module in the archive, 0 archiver failed, 0 cannot "
+                       "process, 0 not found, 0 stopped), 0.0 s, exit code 0\n");
+}
+
+// Names come from the BBS's files: nothing in them may split a field or reach a terminal.
+TEST_F(RunLogTest, NamesKeepToOneFieldOfPrintableText) {
+  log_.Start(clock_, data_path_ + "RUN.LOG");
+  log_.Open(*dos_);
+  log_.SetListing("C:\\MY DATA\\MODS.DIR");
+  Entry(7, "A B\x1b[2J\x82\x7f.MOD", {Outcome::kCannotProcess, "why\ttabs \x1b"});
+  ASSERT_EQ(log_.Finish(""), dos::DosError::kNone);
+  EXPECT_EQ(LogText().substr(0, LogText().find('\n')),
+            "2026-12-24 05:06:07 C:\\MY\\x20DATA\\MODS.DIR 7 A\\x20B\\x1B[2J\xC3\xA9\\x7F.MOD "
+            "cannot process: why\\x09tabs \\x1B");
+}
+
+TEST_F(RunLogTest, SummaryOfARunOverEveryArea) {
+  log_.Start(clock_, std::nullopt);  // off: counted, written nowhere
+  log_.Open(*dos_);
+  log_.CountAreas();
+  log_.SetListing("C:\\DATA\\GENERAL.DIR");
+  Entry(0, "A.MOD", {Outcome::kUnchanged, "the description is the summary"});
+  log_.SkipListing("C:\\DATA\\NEWDIR.DIR", "unused area");
+  log_.SetListing("C:\\DATA\\MODS.DIR");
+  Entry(0, "B.ZIP", {Outcome::kArchiverFailed, "PKUNZIP.EXE ended with exit code 3"});
+  Entry(1, "C.MOD", {Outcome::kNotFound, "C:\\FILES\\C.MOD"});
+  clock_.ms += 12345;
+  EXPECT_EQ(log_.Summary(1),
+            "summary: 3 areas (2 walked, 1 skipped), 3 entries (0 written, 1 unchanged, 0 not a MOD "
+            "module, 0 no module in the archive, 1 archiver failed, 0 cannot process, 1 not found, "
+            "0 stopped), 12.3 s, exit code 1");
+  EXPECT_EQ(log_.Finish(log_.Summary(1)), dos::DosError::kNone);
+  EXPECT_FALSE(Exists("TUNELORE.LOG"));
+}
+
+TEST_F(RunLogTest, AFullDiskIsReportedOnceAndTheLogGivenUp) {
+  log_.Start(clock_, "/dev/full");
+  log_.Open(*dos_);
+  Entry(0, "SONG.MOD", {Outcome::kWritten, "description"});
+  try {
+    log_.Flush();
+    FAIL() << "the write to a full disk was taken as done";
+  } catch (const dos::IoFailure& failure) {
+    EXPECT_EQ(failure.error, dos::DosError::kDiskWrite);
+    EXPECT_EQ(failure.file, "/dev/full");
+  }
+  Entry(1, "MORE.MOD", {Outcome::kWritten, "description"});
+  EXPECT_EQ(log_.Finish(log_.Summary(101)), dos::DosError::kNone);
+}
+
+TEST(RunLogPath, FromTheSetting) {
+  EXPECT_EQ(tunelore::RunLogPath(nullptr), "TUNELORE.LOG");
+  EXPECT_EQ(tunelore::RunLogPath(""), "TUNELORE.LOG");
+  for (const char* off : {"off", "OFF", "Off"}) EXPECT_EQ(tunelore::RunLogPath(off), std::nullopt) << off;
+  EXPECT_EQ(tunelore::RunLogPath("offline.log"), "offline.log");
+  EXPECT_EQ(tunelore::RunLogPath("/var/log/tunelore.log"), "/var/log/tunelore.log");
+}
+
+}  // namespace

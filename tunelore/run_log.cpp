@@ -1,0 +1,186 @@
+#include "tunelore/run_log.h"
+
+#include <cstdio>
+#include <span>
+
+#include "crt/cp437.h"
+
+namespace tunelore {
+
+namespace {
+
+// Gathered lines are written when this much is waiting, whatever the time.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::int64_t kFlushIntervalMs = 1000;
+
+constexpr std::array<std::string_view, kOutcomeCount> kOutcomeWords = {
+    "written",        "unchanged",      "not a MOD module", "no module in the archive",
+    "archiver failed", "cannot process", "not found",        "stopped"};
+
+std::string_view Word(Outcome outcome) { return kOutcomeWords[static_cast<std::size_t>(outcome)]; }
+
+// Names and paths come from the BBS's files: a blank or a control byte would split a field or
+// reach the terminal of whoever reads the log, so they are written as \xNN; bytes of 128 and
+// more as the characters the PC showed for them.
+void AppendField(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    if (ch > ' ' && ch < 0x7f) {
+      out += c;
+    } else if (ch >= 0x80) {
+      crt::AppendCp437AsUtf8(out, ch);
+    } else {
+      out += "\\x";
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    }
+  }
+}
+
+// Details are sentences of the program's own and the paths it names: blanks stay.
+void AppendDetail(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      AppendField(out, text.substr(start, i - start));
+      if (i < text.size()) out += ' ';
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RunLogPath(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return std::string("TUNELORE.LOG");
+  const std::string_view value(setting);
+  if (value.size() == 3 && (value[0] | 0x20) == 'o' && (value[1] | 0x20) == 'f' &&
+      (value[2] | 0x20) == 'f')
+    return std::nullopt;
+  return std::string(value);
+}
+
+void RunLog::Start(RunClock& clock, std::optional<std::string> path) {
+  clock_ = &clock;
+  started_ms_ = flushed_ms_ = clock.Milliseconds();
+  path_ = std::move(path);
+}
+
+void RunLog::Open(dos::Dos& dos) {
+  begun_ = true;
+  if (!path_) return;
+  auto file = dos.Append(*path_);
+  if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
+  file_ = std::move(*file);
+}
+
+std::int64_t RunLog::Now() const { return clock_ ? clock_->Milliseconds() : 0; }
+
+void RunLog::StartLine() {
+  const LocalTime t = clock_ ? clock_->Now() : LocalTime{};
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  buffer_ += stamp;
+}
+
+void RunLog::SetListing(std::string_view listing_path) {
+  listing_.clear();
+  AppendField(listing_, listing_path);
+  ++listings_walked_;
+}
+
+void RunLog::BeginEntry(std::int32_t record_index, std::string_view name) {
+  entry_head_ = std::to_string(record_index);
+  entry_head_ += ' ';
+  AppendField(entry_head_, name);
+  entry_open_ = true;
+}
+
+void RunLog::EndEntry(const EntryResult& result) {
+  if (!entry_open_) return;
+  entry_open_ = false;
+  ++entries_;
+  ++counts_[static_cast<std::size_t>(result.outcome)];
+  if (!file_.is_open()) return;
+  StartLine();
+  buffer_ += listing_;
+  buffer_ += ' ';
+  buffer_ += entry_head_;
+  buffer_ += ' ';
+  buffer_ += Word(result.outcome);
+  if (!result.detail.empty()) {
+    buffer_ += ": ";
+    AppendDetail(buffer_, result.detail);
+  }
+  buffer_ += '\n';
+  MaybeFlush();
+}
+
+void RunLog::SkipListing(std::string_view listing_path, std::string_view reason) {
+  ++listings_skipped_;
+  if (!file_.is_open()) return;
+  StartLine();
+  AppendField(buffer_, listing_path);
+  buffer_ += " skipped: ";
+  AppendDetail(buffer_, reason);
+  buffer_ += '\n';
+  MaybeFlush();
+}
+
+std::string RunLog::Summary(int exit_code) const {
+  std::string out = "summary: ";
+  if (count_areas_) {
+    out += std::to_string(listings_walked_ + listings_skipped_) + " areas (" +
+           std::to_string(listings_walked_) + " walked, " + std::to_string(listings_skipped_) +
+           " skipped), ";
+  }
+  out += std::to_string(entries_) + " entries (";
+  for (std::size_t i = 0; i < kOutcomeCount; ++i) {
+    if (i != 0) out += ", ";
+    out += std::to_string(counts_[i]);
+    out += ' ';
+    out += kOutcomeWords[i];
+  }
+  const std::int64_t tenths = (Now() - started_ms_ + 50) / 100;
+  out += "), " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s, exit code " +
+         std::to_string(exit_code);
+  return out;
+}
+
+void RunLog::StopEntry(std::string_view reason) {
+  if (entry_open_) EndEntry({Outcome::kStopped, std::string(reason)});
+}
+
+dos::DosError RunLog::Finish(std::string_view summary) {
+  if (!file_.is_open()) return dos::DosError::kNone;
+  StartLine();
+  buffer_ += summary;
+  buffer_ += '\n';
+  dos::DosError error = WriteOut();
+  const dos::DosError closed = file_.Close();
+  return error != dos::DosError::kNone ? error : closed;
+}
+
+void RunLog::MaybeFlush() {
+  if (buffer_.size() >= kBlockSize || Now() - flushed_ms_ >= kFlushIntervalMs) Flush();
+}
+
+void RunLog::Flush() {
+  if (const dos::DosError error = WriteOut(); error != dos::DosError::kNone)
+    throw dos::IoFailure{error, "writing", path_.value_or("")};
+}
+
+dos::DosError RunLog::WriteOut() {
+  flushed_ms_ = Now();
+  if (buffer_.empty() || !file_.is_open()) return dos::DosError::kNone;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  const dos::DosError error = file_.Append(std::span(bytes, buffer_.size()));
+  buffer_.clear();
+  // A log that cannot be written is given up: the run's report says so once.
+  if (error != dos::DosError::kNone) file_ = dos::File();
+  return error;
+}
+
+}  // namespace tunelore

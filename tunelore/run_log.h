@@ -1,0 +1,94 @@
+#pragma once
+// The run log: one line for every listing entry (time, listing, record index, name, outcome)
+// and a summary line at the end of the run, appended to a file that outlives the run. Lines
+// are gathered and written at least once a second, before an archiver runs and at every end,
+// so a long listing costs a write now and then, not one per entry.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/dos.h"
+#include "tunelore/run_clock.h"
+
+namespace tunelore {
+
+enum class Outcome {
+  kWritten,         // detail: which field
+  kUnchanged,       // detail: why
+  kNotModModule,    // detail: the file's path
+  kNoModule,        // an archive that held no module
+  kArchiverFailed,  // detail: what the archiver said or did
+  kCannotProcess,   // detail: why
+  kNotFound,        // detail: the file's path
+  kStopped,         // detail: the input/output error that ended the run in this entry
+};
+inline constexpr std::size_t kOutcomeCount = 8;
+
+struct EntryResult {
+  Outcome outcome;
+  std::string detail;
+};
+
+// Where the log goes for a TUNELORE_LOG setting: unset or empty gives TUNELORE.LOG in the
+// start directory, "off" (any case) gives none, anything else is a DOS path.
+std::optional<std::string> RunLogPath(const char* setting);
+
+class RunLog {
+ public:
+  // Starts the run's timer and names the log's file (a DOS path; none: the log is off). A log
+  // never started stamps every line with zeros and writes nowhere.
+  void Start(RunClock& clock, std::optional<std::string> path);
+  // The run has begun (its configuration is read): from now on lines go to the file, appended
+  // to what it holds, and the run ends with a summary. A file that cannot be opened is an
+  // input/output failure.
+  void Open(dos::Dos& dos);
+  bool begun() const { return begun_; }
+
+  // The listing whose entries follow, as a DOS path.
+  void SetListing(std::string_view listing_path);
+  void BeginEntry(std::int32_t record_index, std::string_view name);
+  void EndEntry(const EntryResult& result);
+  // The summary counts the areas too (a run over every area).
+  void CountAreas() { count_areas_ = true; }
+  // A listing of every area that was passed over, and why.
+  void SkipListing(std::string_view listing_path, std::string_view reason);
+
+  // The counts per outcome, the time taken and the exit code, as one line without the time
+  // stamp.
+  std::string Summary(int exit_code) const;
+  // Ends an entry that the run's stop left open, as stopped for the reason given.
+  void StopEntry(std::string_view reason);
+  // Appends the summary line, writes everything and closes the file. Returns what the last
+  // write gave; the log's path is then in path().
+  dos::DosError Finish(std::string_view summary);
+  const std::string& path() const { return *path_; }
+  // Writes the gathered lines now; a failed write is an input/output failure of the run.
+  void Flush();
+
+ private:
+  void StartLine();
+  void MaybeFlush();
+  dos::DosError WriteOut();
+  std::int64_t Now() const;
+
+  RunClock* clock_ = nullptr;
+  std::int64_t started_ms_ = 0;
+  std::int64_t flushed_ms_ = 0;
+  bool begun_ = false;
+  dos::File file_;
+  std::optional<std::string> path_;
+  std::string buffer_;
+  std::string listing_;
+  bool entry_open_ = false;
+  std::string entry_head_;  // index and name of the open entry
+  std::int64_t entries_ = 0;
+  std::array<std::int64_t, kOutcomeCount> counts_{};
+  int listings_walked_ = 0;
+  int listings_skipped_ = 0;
+  bool count_areas_ = false;
+};
+
+}  // namespace tunelore
