@@ -1,6 +1,7 @@
 #include "tunelore/layout_detection.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "tunelore/color_write.h"
@@ -163,6 +164,29 @@ std::string LayoutName(const RecordLayouts& layouts) {
 
 namespace {
 
+// tunelore's windows are 79 columns wide.
+constexpr std::size_t kMessageWidth = 79;
+
+// The text in lines of at most width characters, broken at blanks; a word longer than a
+// line stands alone on its line.
+std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 // The listing's bytes, or none when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ListingBytes(Program& program, const Text& path) {
   auto opened = program.dos.Open(path.view());
@@ -198,12 +222,15 @@ void ChooseLayouts(Program& program) {
 
   const LayoutVerdict verdict = DetectLayouts(*listing, *extended_size, program.extended_lines_setting);
   if (!verdict.layouts) {
-    // What was seen goes on a line of its own, so that long paths cannot cut it off.
+    // What was seen goes on lines of its own, broken between words, so that long paths
+    // cannot cut it off and the sysop can read the figures whole.
     ColorWriteLn(program.console, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" +
                                       extended_path + "^04 is not clear:");
-    ColorWriteLn(program.console, "^04" + Text(verdict.problem) + ".");
-    ColorWriteLn(program.console, Text("^04Nothing has been changed. ^12") + kExtendedLinesSetting +
-                                      "^04=4 or 9 sets the EXTENDED.DAT layout.");
+    // Written as it is, not as markup: it may quote the setting's value, carets and all.
+    program.console.SetTextColor(4);
+    for (const std::string& line : WrappedLines(verdict.problem + ".", kMessageWidth)) program.console.WriteLn(line);
+    ColorWriteLn(program.console, "^04Nothing has been changed.");
+    ColorWriteLn(program.console, Text("^12") + kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
     throw Stop{kOrderlyStopCode};
   }
   program.dir_record = DirRecord(verdict.layouts->listing);

@@ -170,9 +170,10 @@ class LayoutStopTest(BbsTestCase):
                 before = tree.snapshot()
                 result = self.run_tunelore("MODS.DIR", "2")
                 self.assertEqual(result.code, 1, result.output + result.stderr)
-                shown = "".join(result.lines)
+                # The heading wraps where the line ends; what was seen is broken between words.
                 self.assertIn(f"Error!  The record layout of {DATA_DOS}MODS.DIR and {DATA_DOS}"
-                              "EXTENDED.DAT is not clear:", shown)
+                              "EXTENDED.DAT is not clear:", "".join(result.lines))
+                shown = " ".join(result.lines)
                 self.assertIn(seen, shown)
                 self.assertIn("Nothing has been changed. TUNELORE_EXTENDED_LINES=4 or 9 sets the"
                               " EXTENDED.DAT layout.", shown)
@@ -187,7 +188,7 @@ class LayoutStopTest(BbsTestCase):
         result = self.run_tunelore("MODS.DIR", "1")
         self.assertEqual(result.code, 1)
         self.assertIn("listing record 0 points at EXTENDED.DAT record 5, but EXTENDED.DAT (612"
-                      " bytes) holds 3 records of 204 bytes (four lines).", "".join(result.lines))
+                      " bytes) holds 3 records of 204 bytes (four lines).", " ".join(result.lines))
         self.assertEqual(tree.snapshot(), before)
 
 

@@ -168,6 +168,30 @@ class TerminalTest(BbsTestCase):
                                       (" Software.", LIGHT_CYAN)])
         self.assert_colours(rows[thanks + 2], [("Back to DOS ...", CYAN)])
 
+    def test_files_of_no_layout_stop_with_what_was_seen(self):
+        # 148-byte listing records beside an EXTENDED.DAT of four-line records.
+        tree = self.build([{"name": "SONG.MOD", "description": "x", "module": {"title": "t"}}],
+                          extended=[["one"]] * 3, layout=148)
+        with open(tree.extended_path, "wb") as f:
+            f.write(bytes(3 * 204))
+        self.start("MODS.DIR", "2")
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+        prompt = self.find_row(rows, "PROMPT")
+        shown = [text_of(r).rstrip() for r in rows[prompt + 1:prompt + 8]]
+        self.assertEqual(shown, [
+            f"Error!  The record layout of {DATA_DOS}MODS.DIR and {DATA_DOS}EXTENDED.DAT is not cl",
+            "ear:",
+            "EXTENDED.DAT holds 612 bytes, whole records of 204 bytes (four lines) and not",
+            "of 459 (nine lines), but 148-byte listing records go with nine lines.",
+            "Nothing has been changed.",
+            "TUNELORE_EXTENDED_LINES=4 or 9 sets the EXTENDED.DAT layout.",
+            "DONE 1"])
+        self.assert_colours(rows[prompt + 1], [("Error!", LIGHT_RED), ("  The record layout of", RED),
+                                               (f" {DATA_DOS}MODS.DIR", LIGHT_RED), (" and", RED)])
+        self.assert_colours(rows[prompt + 6], [("TUNELORE_EXTENDED_LINES", LIGHT_RED),
+                                               ("=4 or 9 sets the EXTENDED.DAT layout.", RED)])
+        self.assertEqual(os.listdir(self.host("TL", "backup")), [])
+
 
 if __name__ == "__main__":
     unittest.main()

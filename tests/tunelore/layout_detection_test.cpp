@@ -135,7 +135,7 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   const std::string screen = Screen();
   EXPECT_THAT(screen, testing::HasSubstr("Error!  The record layout of " + data_path_ + "MODS.DIR and"));
   EXPECT_THAT(screen, testing::HasSubstr("EXTENDED.DAT holds 204 bytes"));
-  EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed. TUNELORE_EXTENDED_LINES=4 or 9 sets the"));
+  EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed.\nTUNELORE_EXTENDED_LINES=4 or 9 sets the"));
 
   program_.extended_lines_setting = "4";
   tunelore::ChooseLayouts(program_);
