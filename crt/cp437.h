@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace crt {
 
@@ -16,6 +17,10 @@ extern const std::array<char32_t, 256> kCp437ToUnicode;
 // The byte for a Unicode character: ASCII (controls included) stands for itself, every other
 // character for the byte whose glyph it is; nothing when code page 437 has no such glyph.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
+
+// The bytes of a UTF-8 text, character by character as UnicodeToCp437 gives them; nothing
+// when the text is not UTF-8 or holds a character code page 437 has no glyph for.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 // Appends the UTF-8 of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);

@@ -10,13 +10,18 @@ void Check(dos::DosError error, const char* operation) {
 
 }  // namespace
 
-ConfigFile OpenConfigFile(dos::Dos& dos) {
+dos::Result<ConfigFile> OpenExistingConfigFile(dos::Dos& dos) {
+  auto opened = dos.Open(common::kConfigFileName);
+  if (!opened) return opened.error();
   ConfigFile config;
-  if (auto opened = dos.Open(common::kConfigFileName)) {
-    config.file = dos::RecordFile(std::move(*opened), common::ConfigRecord::kSize);
-    Check(config.file.Read(config.record.bytes), "reading");
-    return config;
-  }
+  config.file = dos::RecordFile(std::move(*opened), common::ConfigRecord::kSize);
+  Check(config.file.Read(config.record.bytes), "reading");
+  return config;
+}
+
+ConfigFile OpenConfigFile(dos::Dos& dos) {
+  if (auto existing = OpenExistingConfigFile(dos)) return std::move(*existing);
+  ConfigFile config;
   auto created = dos.Create(common::kConfigFileName);
   Check(created.error(), "creating");
   config.file = dos::RecordFile(std::move(*created), common::ConfigRecord::kSize);

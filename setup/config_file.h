@@ -12,6 +12,9 @@ struct ConfigFile {
   common::ConfigRecord record;
 };
 
+// Opens TUNELORE.CFG in the current directory and reads record 0; the open's error when it
+// cannot be opened. A failing read throws dos::IoFailure.
+dos::Result<ConfigFile> OpenExistingConfigFile(dos::Dos& dos);
 // Opens TUNELORE.CFG in the current directory and reads record 0, or, when it cannot be
 // opened, creates it with the default record. Any other failure throws dos::IoFailure.
 ConfigFile OpenConfigFile(dos::Dos& dos);

@@ -4,10 +4,12 @@
 
 #include "crt/host_console.h"
 #include "dos/start_here.h"
+#include "setup/command_line.h"
 #include "setup/setup_driver.h"
 #include "tot/terminal_keys.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, dos::StartHere);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
   if (auto problem = tot::TerminalProblem()) {
     std::cerr << "setup: " << *problem << "\n";

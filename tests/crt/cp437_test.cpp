@@ -51,4 +51,23 @@ TEST(Cp437Test, Utf8EncodingLengths) {
   EXPECT_EQ(out, "Aé☺\xF0\x9F\x98\x80");
 }
 
+TEST(Cp437Test, Utf8TextToBytes) {
+  struct Case {
+    std::string_view utf8;
+    std::optional<std::string> bytes;
+  };
+  const Case cases[] = {
+      {"C:\\TOOLS\\", "C:\\TOOLS\\"},
+      {"Dät☺░", "D\x84t\x01\xB0"},
+      {"", ""},
+      {"€", std::nullopt},                   // no glyph of the code page
+      {"a\xC3", std::nullopt},              // cut off
+      {"\xC3(", std::nullopt},              // not a continuation byte
+      {"\xE0\x81\x81", std::nullopt},       // an overlong A
+      {"\xF0\x9F\x98\x80", std::nullopt},   // valid, but no glyph
+      {"\xFF", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(crt::Utf8ToCp437(c.utf8), c.bytes) << c.utf8;
+}
+
 }  // namespace

@@ -1,0 +1,173 @@
+#include "setup/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "common/version.h"
+#include "crt/cp437.h"
+#include "setup/config_file.h"
+#include "setup/path_check.h"
+
+namespace setup {
+
+namespace {
+
+using common::ConfigText;
+
+constexpr char kProgram[] = "tunelore-setup";
+
+constexpr char kHelp[] = R"(Usage: tunelore-setup                 edit TUNELORE.CFG in the current directory
+       tunelore-setup --show          print the four paths of TUNELORE.CFG
+       tunelore-setup --set NAME=PATH ...
+                                      store paths without the form
+       tunelore-setup --help | --version
+
+Without options, setup shows its full-screen form on a terminal of at least 80x25.
+TUNELORE.CFG is created with the default paths where it is missing (also by --set).
+
+--set stores each PATH as the form would: in capitals, with a trailing backslash, at
+most 255 characters. NAME is PKUNZIP, ARJ, LHARC or DATA (the folders of PKUNZIP.EXE,
+ARJ.EXE, LHARC.EXE and of Renegade's data files); an empty PATH skips that kind of
+archive. --show prints the paths in the same form, one a line. After a save, by the
+form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE, LHARC.EXE and FBASES.DAT
+tunelore will not find; the file is saved either way.
+
+Settings:
+  TUNELORE_DRIVES  the host folder of each DOS drive letter, for example
+                   'C=/;R=/home/sysop/renegade/bbs' (default: C: is /)
+
+Exit codes:
+  0         a normal end
+  1         an orderly stop with a message (no terminal for the form, a wrong
+            command line, no TUNELORE.CFG for --show)
+  2 to 101  an input/output failure: the DOS error number, reported on standard error
+)";
+
+struct Name {
+  const char* word;
+  ConfigText text;
+};
+constexpr std::array<Name, 4> kNames = {{{"PKUNZIP", ConfigText::kPkunzipPath},
+                                         {"ARJ", ConfigText::kArjPath},
+                                         {"LHARC", ConfigText::kLharcPath},
+                                         {"DATA", ConfigText::kDataPath}}};
+
+char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Capitals(std::string word) {
+  std::transform(word.begin(), word.end(), word.begin(), Capital);
+  return word;
+}
+
+struct Assignment {
+  ConfigText which;
+  common::Text path;
+};
+
+// NAME=PATH as the form would keep it, or why it cannot be kept.
+std::optional<Assignment> ParseAssignment(const std::string& word, std::string& problem) {
+  const std::size_t equals = word.find('=');
+  const std::string name = Capitals(word.substr(0, equals));
+  const auto known = std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return name == n.word; });
+  if (equals == std::string::npos || known == kNames.end()) {
+    problem = "'" + word + "': NAME=PATH with NAME one of PKUNZIP, ARJ, LHARC, DATA";
+    return std::nullopt;
+  }
+  // The form takes the characters of the code page from blank up; a terminal sends UTF-8.
+  std::optional<std::string> bytes = crt::Utf8ToCp437(word.substr(equals + 1));
+  if (!bytes || std::any_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    problem = "'" + word + "': the path holds a character that TUNELORE.CFG cannot keep";
+    return std::nullopt;
+  }
+  if (bytes->size() > common::Text::kMax) {
+    problem = "'" + word + "': the path is longer than 255 characters";
+    return std::nullopt;
+  }
+  common::Text path(Capitals(*bytes));
+  common::AddBackslash(path);
+  return Assignment{known->text, path};
+}
+
+std::string Shown(const common::Text& text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) crt::AppendCp437AsUtf8(shown, text[i]);
+  return shown;
+}
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << kProgram << ": " << problem << "\n" << "Try '" << kProgram << " --help'.\n";
+  return 1;
+}
+
+int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
+  auto config = OpenExistingConfigFile(dos);
+  if (config.error() == dos::DosError::kFileNotFound) {
+    err << kProgram << ": no " << common::kConfigFileName << " in " << dos.CurrentDir()
+        << "; run " << kProgram << " there to make one\n";
+    return 1;
+  }
+  if (!config) throw dos::IoFailure{config.error(), "opening", common::kConfigFileName};
+  CloseConfigFile(*config);
+  for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
+  return 0;
+}
+
+int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream& err) {
+  ConfigFile config = OpenConfigFile(dos);
+  // The form saves all four texts: those not named too are in capitals with a backslash.
+  for (const Name& name : kNames) {
+    common::Text text(Capitals(config.record.Get(name.text).str()));
+    common::AddBackslash(text);
+    config.record.Set(name.text, text);
+  }
+  for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
+  WriteConfigRecord(config);
+  CloseConfigFile(config);
+  for (const MissingFile& file : MissingFiles(dos, config.record))
+    err << kProgram << ": saved, but tunelore will not find " << Shown(common::Text(file.path))
+        << (file.why.empty() ? "" : " (" + file.why + ")") << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                   const std::function<dos::StartedHere()>& start) {
+  const std::string& option = words.front();
+  const bool alone = words.size() == 1;
+  if (option == "--help" && alone) {
+    out << kHelp;
+    return 0;
+  }
+  if (option == "--version" && alone) {
+    out << kProgram << " " << common::kVersion << "\n";
+    return 0;
+  }
+  std::vector<Assignment> assignments;
+  if (option == "--set") {
+    if (alone) return Usage(err, "--set needs at least one NAME=PATH");
+    for (auto word = words.begin() + 1; word != words.end(); ++word) {
+      std::string problem;
+      auto assignment = ParseAssignment(*word, problem);
+      if (!assignment) return Usage(err, problem);
+      assignments.push_back(*assignment);
+    }
+  } else if (option != "--show" || !alone) {
+    return Usage(err, alone ? "unknown option '" + option + "'" : "'" + option + "' takes no more words");
+  }
+
+  dos::StartedHere started = start();
+  if (!started.dos) {
+    err << kProgram << ": " << started.problem << "\n";
+    return 1;
+  }
+  try {
+    return option == "--show" ? Show(*started.dos, out, err) : Set(*started.dos, assignments, err);
+  } catch (const dos::IoFailure& failure) {
+    err << dos::IoErrorReport(failure.error, failure.operation, failure.file) << "\n";
+    return dos::Number(failure.error);
+  }
+}
+
+}  // namespace setup

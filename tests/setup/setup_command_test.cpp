@@ -1,0 +1,136 @@
+// setup's command line: --help and --version before anything is read, --set storing paths as
+// the form does, --show printing them back, and the mistakes refused before any file is
+// touched.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "setup/command_line.h"
+#include "setup_fixture.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+
+namespace setup_test {
+namespace {
+
+struct Output {
+  int exit_code;
+  std::string out, err;
+  bool started;  // whether the DOS layer was asked for
+};
+
+class SetupCommandTest : public SetupTest {
+ protected:
+  Output Command(const std::vector<std::string>& words) {
+    std::ostringstream out, err;
+    bool started = false;
+    int exit_code = setup::RunCommandLine(words, out, err, [&] {
+      started = true;
+      auto dos = dos::Dos::Start(dos::DriveMap::Default(), folder_.path().string());
+      return dos::StartedHere{std::move(*dos), ""};
+    });
+    return {exit_code, out.str(), err.str(), started};
+  }
+};
+
+TEST(SetupCommandProcessTest, HelpAndVersionReadAndCreateNothing) {
+  support::TempFolder folder("setup-help");
+  // A drive map the DOS layer would refuse: neither option gets that far.
+  const support::RunOptions options{.cwd = folder.path(), .extra_env = {{"TUNELORE_DRIVES", "D=/nowhere"}}};
+  const support::ProgramRun help = support::RunProgram(SETUP_PROGRAM, {"--help"}, options);
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  for (const char* part : {"Usage: tunelore-setup", "--show", "--set NAME=PATH", "TUNELORE_DRIVES", "Exit codes:"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  const support::ProgramRun version = support::RunProgram(SETUP_PROGRAM, {"--version"}, options);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "tunelore-setup 1.0\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// The same four paths typed into the form and given to --set make the same file, filler bytes
+// included; --show prints them as --set takes them, so its output stores the same file again.
+TEST_F(SetupCommandTest, SetStoresWhatTheFormSavesAndShowPrintsItBack) {
+  std::vector<std::uint8_t> stored = ConfigBytes({"\\PKZIP\\", "\\ARJ\\", "c:\\lzh", "\\BBS\\DATA\\"}, 0xEE);
+  stored.insert(stored.end(), {1, 2, 3});
+  WriteConfig(stored);
+  ASSERT_EQ(Run(Script({{kCloseAbout, Key(key::kAltD)},
+                        Typed("c:\\tools"),
+                        {Key(key::kTab), Key(key::kAltD), Key(key::kTab), Key(key::kTab), Key(key::kAltD)},
+                        Typed("\\bbs\\d\x84ta"),
+                        {Key(key::kF10), kCloseCheck}})),
+            0);
+  const std::vector<std::uint8_t> by_form = ReadConfig();
+
+  WriteConfig(stored);
+  const Output set = Command({"--set", "pkunzip=c:\\tools", "ARJ=", "Data=\\bbs\\d\u00e4ta"});
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(ReadConfig(), by_form);
+  EXPECT_NE(set.err.find("tunelore will not find \\BBS\\D\u00e4TA\\FBASES.DAT\n"), std::string::npos) << set.err;
+
+  const Output show = Command({"--show"});
+  EXPECT_EQ(show.exit_code, 0) << show.err;
+  EXPECT_EQ(show.out, "PKUNZIP=C:\\TOOLS\\\nARJ=\nLHARC=C:\\LZH\\\nDATA=\\BBS\\D\u00e4TA\\\n");
+
+  std::vector<std::string> again = {"--set"};
+  std::istringstream lines(show.out);
+  for (std::string line; std::getline(lines, line);) again.push_back(line);
+  EXPECT_EQ(Command(again).exit_code, 0);
+  EXPECT_EQ(ReadConfig(), by_form);
+}
+
+TEST_F(SetupCommandTest, SetCreatesAMissingFileWithTheDefaultsFirst) {
+  ASSERT_EQ(Command({"--set", "DATA=\\rg\\data"}).exit_code, 0);
+  // The default's last byte stays behind the shorter text, as the form leaves it.
+  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", "\\RG\\DATA\\"}));
+}
+
+TEST_F(SetupCommandTest, MistakesAreRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--help", "me"}, "'--help' takes no more words"},
+      {{"--show", "DATA"}, "'--show' takes no more words"},
+      {{"--set"}, "--set needs at least one NAME=PATH"},
+      {{"--set", "ZIP=\\PKZIP\\"}, "NAME one of PKUNZIP, ARJ, LHARC, DATA"},
+      {{"--set", "DATA"}, "NAME one of PKUNZIP, ARJ, LHARC, DATA"},
+      {{"--set", "ARJ=\\ARJ\\", "DATA=\\A\tB\\"}, "a character that TUNELORE.CFG cannot keep"},
+      {{"--set", "DATA=\\\u20ac\\"}, "a character that TUNELORE.CFG cannot keep"},
+      {{"--set", "DATA=\\\xC3"}, "a character that TUNELORE.CFG cannot keep"},
+      {{"--set", "DATA=" + std::string(256, 'A')}, "longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const Output run = Command(c.words);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tunelore-setup --help"), std::string::npos) << run.err;
+    EXPECT_FALSE(run.started);
+    EXPECT_FALSE(folder_.Exists("TUNELORE.CFG"));
+  }
+  // 255 characters fit; like the form, no backslash is added to a full text.
+  ASSERT_EQ(Command({"--set", "DATA=" + std::string(255, 'a')}).exit_code, 0);
+  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", std::string(255, 'A')}));
+}
+
+TEST_F(SetupCommandTest, ShowNeedsAWholeFileAndLeavesItAsItIs) {
+  const Output missing = Command({"--show"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("no TUNELORE.CFG in C:\\"), std::string::npos) << missing.err;
+  EXPECT_FALSE(folder_.Exists("TUNELORE.CFG"));
+
+  const std::vector<std::uint8_t> short_file(100, 'x');
+  WriteConfig(short_file);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--show"}, {"--set", "ARJ=\\A\\"}}) {
+    const Output run = Command(words);
+    EXPECT_EQ(run.exit_code, 100) << words[0];
+    EXPECT_NE(run.err.find("reading TUNELORE.CFG"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadConfig(), short_file);
+  }
+}
+
+}  // namespace
+}  // namespace setup_test
