@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +24,18 @@ DosError WriteError(int err) {
 }  // namespace
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), faults_(std::exchange(other.faults_, nullptr)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      faults_(std::exchange(other.faults_, nullptr)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      mapped_size_(std::exchange(other.mapped_size_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     faults_ = std::exchange(other.faults_, nullptr);
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    mapped_size_ = std::exchange(other.mapped_size_, 0);
   }
   return *this;
 }
@@ -46,6 +52,11 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
 
 Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> in) {
   const std::size_t reaching = faults_ ? std::min(faults_->Reaching(in.size()), in.size()) : in.size();
+  if (mapped_ && offset <= mapped_size_ && in.size() <= mapped_size_ - offset) {
+    std::copy_n(in.data(), reaching, mapped_ + offset);
+    if (reaching < in.size()) faults_->Cut();
+    return reaching;
+  }
   for (;;) {
     ssize_t n = ::pwrite(fd_, in.data(), reaching, static_cast<off_t>(offset));
     if (n >= 0) {
@@ -95,7 +106,24 @@ DosError File::Lock(bool wait) {
   }
 }
 
+bool File::MapForWrites(std::size_t size) {
+  Unmap();
+  if (size == 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (mapped == MAP_FAILED) return false;
+  mapped_ = static_cast<std::uint8_t*>(mapped);
+  mapped_size_ = size;
+  return true;
+}
+
+void File::Unmap() {
+  if (mapped_) ::munmap(mapped_, mapped_size_);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+}
+
 DosError File::Close() {
+  Unmap();
   if (fd_ < 0) return DosError::kNone;
   int fd = std::exchange(fd_, -1);
   // Linux releases the descriptor even when close reports an error; never close it twice.
@@ -114,15 +142,32 @@ DosError RecordFile::Read(std::span<std::uint8_t> record) {
   Result<std::size_t> n = file_.ReadAt(Offset(position_), record);
   if (!n) return n.error();
   if (*n != record.size()) return DosError::kReadPastEnd;
+  if (journal_) {
+    known_.assign(record.begin(), record.end());
+    known_index_ = position_;
+  }
   ++position_;
   return DosError::kNone;
 }
 
 DosError RecordFile::Write(std::span<const std::uint8_t> record) {
   record = record.first(std::min(record.size(), record_size_));
-  Result<std::size_t> n = journal_ && journal_->is_open()
-                              ? journal_->Write(file_, journal_name_, Offset(position_), record)
-                              : file_.WriteAt(Offset(position_), record);
+  Result<std::size_t> n = 0;
+  if (journal_ && journal_->is_open()) {
+    const std::uint64_t offset = Offset(position_);
+    OldBytes old;
+    if (known_index_ == position_ && known_.size() == record.size())
+      old = {true, known_};
+    else if (known_size_ >= 0 && offset >= static_cast<std::uint64_t>(known_size_))
+      old = {true, {}};
+    n = journal_->Write(file_, journal_name_, offset, record, old);
+    known_.assign(record.begin(), record.end());
+    known_index_ = n && *n == record.size() ? position_ : -1;
+    if (!n) known_size_ = -1;
+    else if (known_size_ >= 0) known_size_ = std::max<std::int64_t>(known_size_, static_cast<std::int64_t>(offset + *n));
+  } else {
+    n = file_.WriteAt(Offset(position_), record);
+  }
   if (!n) return n.error();
   if (*n != record.size()) return DosError::kDiskWrite;
   ++position_;
@@ -155,6 +200,7 @@ Result<std::size_t> RecordFile::WriteBlock(std::span<const std::uint8_t> in) {
 Result<std::int64_t> RecordFile::RecordCount() const {
   Result<std::uint64_t> size = file_.Size();
   if (!size) return size.error();
+  if (journal_) known_size_ = static_cast<std::int64_t>(*size);
   return static_cast<std::int64_t>(*size / record_size_);
 }
 

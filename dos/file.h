@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dos/dos_error.h"
 
@@ -64,10 +65,18 @@ class File {
   DosError Close();
 
   void InjectFaults(WriteFaults* faults) { faults_ = faults; }
+  // Grows the file to size bytes and maps them shared: a later write that lies within them
+  // is a copy into the page cache, with no system call, and survives a kill as a write
+  // does. False when the host cannot map the file; writes then stay system calls.
+  bool MapForWrites(std::size_t size);
 
  private:
+  void Unmap();
+
   int fd_ = -1;
   WriteFaults* faults_ = nullptr;
+  std::uint8_t* mapped_ = nullptr;
+  std::size_t mapped_size_ = 0;
 };
 
 // A file of fixed-size records with a current position counted in records.
@@ -112,6 +121,12 @@ class RecordFile {
   std::int64_t position_ = 0;
   Journal* journal_ = nullptr;
   std::string journal_name_;
+  // With a journal, what spares reading a record's old bytes: the record last read or
+  // written and its index (callers rewrite the record they just read), and the file's size
+  // in bytes once it was asked (a new record behind the end has none).
+  std::vector<std::uint8_t> known_;
+  std::int64_t known_index_ = -1;
+  mutable std::int64_t known_size_ = -1;
 };
 
 }  // namespace dos

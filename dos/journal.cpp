@@ -80,8 +80,14 @@ bool OldOrNew(std::span<const std::uint8_t> now, const Entry& entry) {
 
 }  // namespace
 
+Journal::Journal(File file) : file_(std::move(file)) {
+  // Room for an entry of the largest records with a long name; a larger one is written.
+  constexpr std::size_t kMapped = 16 * 1024;
+  file_.MapForWrites(kMapped);
+}
+
 Result<std::size_t> Journal::Write(File& target, std::string_view name, std::uint64_t offset,
-                                   std::span<const std::uint8_t> record) {
+                                   std::span<const std::uint8_t> record, OldBytes old) {
   const std::size_t size = record.size();
   entry_.resize(kHeader + name.size() + 2 * size);
   std::uint8_t* const at = entry_.data();
@@ -91,7 +97,11 @@ Result<std::size_t> Journal::Write(File& target, std::string_view name, std::uin
   Put(at + 22, offset, 8);
   std::copy(name.begin(), name.end(), at + kHeader);
   std::uint8_t* const old_bytes = at + kHeader + name.size();
-  Result<std::size_t> existed = target.ReadAt(offset, {old_bytes, size});
+  Result<std::size_t> existed = std::min(old.bytes.size(), size);
+  if (old.known)
+    std::copy_n(old.bytes.begin(), *existed, old_bytes);
+  else
+    existed = target.ReadAt(offset, {old_bytes, size});
   if (!existed) return existed.error();
   std::fill(old_bytes + *existed, old_bytes + size, std::uint8_t{0});
   Put(at + 18, *existed, 4);

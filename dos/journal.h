@@ -22,16 +22,24 @@ namespace dos {
 
 class Dos;
 
+// What a caller knows of a record's bytes in the file before it writes them.
+struct OldBytes {
+  bool known = false;
+  std::span<const std::uint8_t> bytes;  // when known: those that exist (none behind the end)
+};
+
 class Journal {
  public:
   Journal() = default;
-  explicit Journal(File file) : file_(std::move(file)) {}
+  // Takes an empty journal file; its first bytes are mapped, so an entry costs no system call.
+  explicit Journal(File file);
 
   bool is_open() const { return file_.is_open(); }
   // Writes record at offset of target, which the entry names by name: the entry first, then
-  // the record. Gives the count of the record's bytes written, as File::WriteAt does.
+  // the record. The old bytes are read from the file unless the caller knows them. Gives the
+  // count of the record's bytes written, as File::WriteAt does.
   Result<std::size_t> Write(File& target, std::string_view name, std::uint64_t offset,
-                            std::span<const std::uint8_t> record);
+                            std::span<const std::uint8_t> record, OldBytes old = {});
   DosError Close() { return file_.Close(); }
 
  private:

@@ -27,6 +27,10 @@ class CutAndDie : public dos::WriteFaults {
   int writes_ = 0;
 };
 
+// What the child did before the write: the old bytes are read for the journal, or known from
+// the record just read, or known to be none from the file's size.
+enum class Before { kNothing, kReadTheRecord, kCountedRecords };
+
 constexpr int kJournalWrite = 1;
 constexpr int kRecordWrite = 2;
 constexpr int kNoCut = 99;
@@ -41,7 +45,8 @@ class JournalTest : public dos_test::DosTest {
  protected:
   // Writes record `index` of a file of `records` records of `size` bytes through the journal,
   // in a child whose writes are cut as faults says. The child's end is returned.
-  int WriteInChild(std::size_t size, std::int64_t index, std::size_t records, int nth, std::size_t keep) {
+  int WriteInChild(std::size_t size, std::int64_t index, std::size_t records, int nth, std::size_t keep,
+                   Before before = Before::kNothing) {
     root.Write("DATA.DAT", Pattern(size * records, 'a'));
     fresh = Pattern(size, 'K');
     const pid_t child = ::fork();
@@ -51,6 +56,12 @@ class JournalTest : public dos_test::DosTest {
       dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")));
       dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), size);
       file.UseJournal(journal, "C:\\DATA.DAT");
+      if (before == Before::kReadTheRecord) {
+        std::string read(size, '\0');
+        file.Seek(index);
+        if (file.Read({reinterpret_cast<std::uint8_t*>(read.data()), size}) != dos::DosError::kNone) ::_exit(2);
+      }
+      if (before == Before::kCountedRecords) file.RecordCount();
       file.Seek(index);
       const dos::DosError written = file.Write(
           {reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()});
@@ -87,6 +98,7 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
     std::size_t keep;
     Replay outcome;
     bool holds_new;
+    Before before = Before::kNothing;
   };
   const Case cases[] = {
       {"record cut before its first byte", 146, 3, 5, kRecordWrite, 0, Replay::kFinished, true},
@@ -95,6 +107,9 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
       {"record cut one byte short", 204, 4, 5, kRecordWrite, 203, Replay::kFinished, true},
       {"nine-line record cut", 459, 2, 3, kRecordWrite, 200, Replay::kFinished, true},
       {"new record behind the end cut", 459, 4, 3, kRecordWrite, 100, Replay::kFinished, true},
+      {"record just read, cut", 146, 2, 5, kRecordWrite, 90, Replay::kFinished, true, Before::kReadTheRecord},
+      {"new record after the count, cut", 204, 6, 5, kRecordWrite, 10, Replay::kFinished, true,
+       Before::kCountedRecords},
       {"entry cut: record untouched", 146, 3, 5, kJournalWrite, 40, Replay::kNothing, false},
       {"entry cut one byte short", 146, 3, 5, kJournalWrite, 30 + 11 + 2 * 146 - 1, Replay::kNothing,
        false},
@@ -102,7 +117,7 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int status = WriteInChild(c.size, c.index, c.records, c.nth, c.keep);
+    const int status = WriteInChild(c.size, c.index, c.records, c.nth, c.keep, c.before);
     if (c.nth == kNoCut) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     } else {
@@ -128,8 +143,9 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
     const std::string all = root.Read("DATA.DAT");
     const std::string before = Pattern(c.size * c.records, 'a');
     for (std::size_t k = 0; k < c.records; ++k) {
-      if (static_cast<std::int64_t>(k) != c.index)
+      if (static_cast<std::int64_t>(k) != c.index) {
         EXPECT_EQ(all.substr(k * c.size, c.size), before.substr(k * c.size, c.size)) << k;
+      }
     }
   }
 }
