@@ -108,7 +108,9 @@ DosError File::Lock(bool wait) {
 
 bool File::MapForWrites(std::size_t size) {
   Unmap();
-  if (size == 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  // The blocks are taken now: a store into a mapped hole on a full disk would end the
+  // program with SIGBUS, where a write reports error 101.
+  if (size == 0 || ::posix_fallocate(fd_, 0, static_cast<off_t>(size)) != 0) return false;
   void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (mapped == MAP_FAILED) return false;
   mapped_ = static_cast<std::uint8_t*>(mapped);

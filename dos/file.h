@@ -65,9 +65,10 @@ class File {
   DosError Close();
 
   void InjectFaults(WriteFaults* faults) { faults_ = faults; }
-  // Grows the file to size bytes and maps them shared: a later write that lies within them
-  // is a copy into the page cache, with no system call, and survives a kill as a write
-  // does. False when the host cannot map the file; writes then stay system calls.
+  // Grows the file to size bytes, its blocks allocated, and maps them shared: a later write
+  // that lies within them is a copy into the page cache, with no system call, and survives
+  // a kill as a write does. False when the host cannot map the file; writes then stay
+  // system calls.
   bool MapForWrites(std::size_t size);
 
  private:
