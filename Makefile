@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev
 RUN_PACKAGES   = unzip arj lhasa
 TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                 tmux python3 time zip jlha-utils openmpt123
+                 tmux python3 time zip jlha-utils openmpt123 mandoc
 DEB_PACKAGES   = dpkg-dev
 
 CTEST = ctest --output-on-failure -j $(JOBS)

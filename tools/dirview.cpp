@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version.h"
 #include "crt/cp437.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
@@ -140,7 +141,35 @@ void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRec
   }
 }
 
+constexpr char kHelp[] = R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
+       dirview --help | --version
+
+Shows every entry of a Renegade listing (.DIR file): its index, the file name as
+stored, the description and the extended description it points at, in the record
+layouts that tunelore would choose, and says which. Files are only read.
+
+Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, with the drives of
+TUNELORE_DRIVES) or a host path. Without EXTENDED.DAT the one in the listing's
+own directory is used, when there is one.
+
+Settings (environment variables):
+  TUNELORE_DRIVES          DOS drives on the host (default: C: is the host's root)
+  TUNELORE_EXTENDED_LINES  4 or 9: the EXTENDED.DAT layout where files cannot tell
+
+Exit codes:
+  0  the listing was shown
+  1  a file could not be read, or its layout is not clear
+  2  wrong arguments
+
+See dirview(1).
+)";
+
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
+    std::cout << (std::string_view(argv[1]) == "--help" ? std::string(kHelp)
+                                                        : std::string("dirview ") + common::kVersion + "\n");
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: dirview LISTING.DIR [EXTENDED.DAT]\n"
                  "Shows every entry of a Renegade listing: its index, the file name as stored,\n"

@@ -26,6 +26,20 @@ dos::DirectoryLock LockTempDir(Program& program) {
   return std::move(*lock);
 }
 
+// The usage text says the .DIR extension may be left off: a word without an extension that
+// names no file is taken with ".DIR" added, for the listing and its lookup alike.
+Text ListingWord(Program& program, const std::string& word) {
+  const std::size_t name_start = word.find_last_of("\\/:");
+  const std::string_view name =
+      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  const Text typed(word);
+  if (name.empty() || name.find('.') != std::string_view::npos) return typed;
+  if (program.dos.Open((program.config.DataPath() + typed).view())) return typed;
+  const Text with_extension = typed + ".DIR";
+  if (!program.dos.Open((program.config.DataPath() + with_extension).view())) return typed;
+  return with_extension;
+}
+
 }  // namespace
 
 void RunTunelore(Program& program, const std::vector<std::string>& words) {
@@ -39,6 +53,8 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   EnterWorkDir(program, "\\backup", program.backup_dir);
   EnterWorkDir(program, "\\temp", program.temp_dir);
   const dos::DirectoryLock temp_lock = LockTempDir(program);
+  // DataPath may be relative: it counts from TempDir, where the run works.
+  program.listing_name = ListingWord(program, words[0]);
   LockDataDir(program);
   // What a killed run left half written is finished before the backup copies it.
   ReplayLeftJournal(program);
@@ -46,7 +62,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   ChooseLayouts(program);
   BackupData(program);
   StartJournal(program);
-  FindFileArea(program, UpperText(words[0]));
+  FindFileArea(program, UpperText(program.listing_name));
   WalkListing(program, program.listing_name);
   SyncExtended(program);
   EndJournal(program);

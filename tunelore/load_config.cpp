@@ -8,6 +8,12 @@ void LoadConfig(Program& program) {
   auto file = program.dos.Open(common::kConfigFileName);
   if (!file) {
     ColorWriteLn(program.console, "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!");
+    // A sysop reading a cron mail or a log is told where the file was looked for and what
+    // SETUP.EXE is called here. The screen keeps the one line.
+    if (program.plain_output) {
+      program.console.WriteLn("TUNELORE.CFG was looked for in " + program.dos.CurrentDir() +
+                              "; the setup program is installed as tunelore-setup.");
+    }
     throw Stop{kOrderlyStopCode};
   }
   dos::RecordFile config_file(std::move(*file), common::ConfigRecord::kSize);

@@ -11,6 +11,7 @@
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
+#include "tunelore/help_text.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/options.h"
 #include "tunelore/run_clock.h"
@@ -19,6 +20,11 @@
 int main(int argc, char** argv) {
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
+  // Before anything is read or created, and before the terminal is taken.
+  if (options.help || options.version) {
+    std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
+    return 0;
+  }
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
   tunelore::HostRunClock clock;
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
     }
     dos_layer = std::move(started.dos);
     program.emplace(*dos_layer, console, runner);
+    program->plain_output = !host->on_terminal();
     if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting))
       program->extended_lines_setting = lines;
     program->all_formats = options.all_formats;

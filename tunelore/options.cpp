@@ -8,6 +8,12 @@ RunOptions TakeOptions(std::vector<std::string>& words) {
   for (; taken < words.size(); ++taken) {
     if (words[taken] == "--all-formats")
       options.all_formats = true;
+    else if (words[taken] == "--all-areas")
+      options.all_areas = true;
+    else if (words[taken] == "--help")
+      options.help = true;
+    else if (words[taken] == "--version")
+      options.version = true;
     else
       break;
   }

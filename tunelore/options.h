@@ -8,6 +8,9 @@ namespace tunelore {
 
 struct RunOptions {
   bool all_formats = false;  // --all-formats
+  bool all_areas = false;    // --all-areas: every area of FBASES.DAT; the one word is the mode
+  bool help = false;         // --help
+  bool version = false;      // --version
 };
 
 // Takes the options off the front of words, leaving the listing name and the process mode.

@@ -30,6 +30,8 @@ struct Program {
   crt::Console& console;
   dos::ProcessRunner& runner;
 
+  bool plain_output = false;  // the console writes plain lines: not a terminal
+
   common::ConfigRecord config{};
   Text listing_name{};            // ListingName: word 1 as typed
   std::uint8_t process_mode = 0;  // ProcessMode

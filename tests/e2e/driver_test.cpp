@@ -34,20 +34,60 @@ TEST(Driver, MissingWordsShowTheUsageText) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// --help and --version come before anything is read or made, and before the terminal is taken.
+TEST(Driver, HelpAndVersionOfTuneloreAndDirview) {
+  const std::string dirview = std::string(BIN_DIR) + "/dirview";
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> shown;  // what the text must hold
+  };
+  const std::vector<Case> cases = {
+      {kTunelore, {"--help"}, {"Usage: tunelore [--all-formats] LISTING MODE\n", "TUNELORE_LOG ",
+                               "TUNELORE_DRIVES ", "Exit codes:", "2 to 101 "}},
+      {kTunelore, {"--help", "GENERAL.DIR", "2"}, {"Usage: tunelore "}},
+      {kTunelore, {"--version"}, {"tunelore 1.0\n"}},
+      {dirview, {"--help"}, {"Usage: dirview LISTING.DIR [EXTENDED.DAT]\n", "Exit codes:"}},
+      {dirview, {"--version"}, {"dirview 1.0\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args[0]);
+    support::TempFolder dir;
+    auto run = support::RunProgram(c.program, c.args, {.cwd = dir.path()});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& text : c.shown) EXPECT_NE(run.out.find(text), std::string::npos) << text << run.out;
+    if (c.args[0] == "--version") {
+      EXPECT_EQ(run.out, c.shown[0]);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+// The message of the screen, and for a log the folder searched and setup's name on Linux.
+const char kMissingConfig[] =
+    "TUNELORE.CFG not found!  Please run SETUP.EXE!\n"
+    "TUNELORE.CFG was looked for in C:\\; the setup program is installed as tunelore-setup.\n";
+
+// The test's folder is drive C:, so the folder searched reads C:\.
+support::RunOptions InFolderAsDriveC(const support::TempFolder& dir) {
+  return {.cwd = dir.path(), .extra_env = {{"TUNELORE_DRIVES", "C=" + dir.path().string()}}};
+}
+
 TEST(Driver, ArgumentWithABlankIsTwoWords) {
   support::TempFolder dir;
   // "GENERAL.DIR 2" as one quoted argument is two words, as under DOS: the configuration is
   // looked for, so the run got past the usage text.
-  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR 2"}, {.cwd = dir.path()});
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR 2"}, InFolderAsDriveC(dir));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
+  EXPECT_EQ(run.out, kMissingConfig);
 }
 
 TEST(Driver, MissingConfigurationIsAnOrderlyStop) {
   support::TempFolder dir;
-  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, {.cwd = dir.path()});
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, InFolderAsDriveC(dir));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
+  EXPECT_EQ(run.out, kMissingConfig);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -56,9 +96,9 @@ TEST(Driver, ReadOnlyConfigurationCountsAsMissing) {
   support::WriteFile(dir.path() / "TUNELORE.CFG", std::string(1024, '\0'));
   std::filesystem::permissions(dir.path() / "TUNELORE.CFG", std::filesystem::perms::owner_read |
                                                                 std::filesystem::perms::group_read);
-  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, {.cwd = dir.path()});
+  auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, InFolderAsDriveC(dir));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
+  EXPECT_EQ(run.out, kMissingConfig);
 }
 
 TEST(Driver, ShortConfigurationIsAReadPastTheEnd) {

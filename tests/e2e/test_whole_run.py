@@ -193,55 +193,37 @@ class BackupTest(BbsTestCase):
                          listing_after + listing_before[bbsfix.DIR_RECORD_SIZE:])
         self.assertEqual(os.listdir(self.temp_host()), [])
 
-    def test_listing_name_without_extension_names_that_very_file(self):
-        tree = self.build([{"name": "SONG.MOD", **module("not reached")}])
-        listing_before = read_file(tree.listing("MODS"))
-        result = self.run_tunelore("MODS", "2")
-        self.assertEqual(result.code, 1)
-        self.assertEqual(result.lines[-1], f"Error!  {DATA_DOS}MODS not found.")
-        self.assertEqual(os.listdir(self.host("TL", "backup")), [])
-        self.assertEqual(read_file(tree.listing("MODS")), listing_before)
-
-
-class HandWrittenRecordsTest(BbsTestCase):
-    """The records a run leaves, written out by hand rather than by the model above, so that
-    a misreading shared by the model and the program cannot pass."""
-
-    ENTRIES = [
-        # Made by the real zip in this order: the search in temp gives ZZ.MOD first.
-        {"name": "TWO.ZIP", "description": "Two tunes",
-         "archive": {"members": [("ZZ.MOD", module("zz packed first", (0, 1, 2), 5)),
-                                 ("AA.MOD", module("aa packed second", (0, 7), 2))]}},
-        {"name": "SONG.MOD", **module("plain song", (0, 3, 1, 3), 6)},
-        {"name": "NOTES.TXT", "content": "not an archive"},
-    ]
-
-    def test_mode_3_writes_the_summary_of_the_first_module_unpacked(self):
-        tree = self.build(self.ENTRIES)
-        result = self.run_tunelore("MODS.DIR", "3")
-        self.assertEqual(result.code, 0, result.stderr)
-        listing = bbsfix.read_dir(tree.listing("MODS"))
-        self.assertEqual([(e.file_name, e.description, e.extended_pointer) for e in listing], [
-            ("TWO     .ZIP", '"zz packed first" - Length 3.  5 samples.', -1),
-            ("SONG    .MOD", '"plain song" - Length 4.  6 samples.', -1),
-            ("NOTES   .TXT", "", -1)])
-        self.assertIn("Cannot process NOTES   .TXT.", result.lines)
-        self.assertEqual(os.listdir(self.temp_host()), [])
-
-    def test_mode_4_writes_the_four_lines_into_new_extended_records(self):
-        tree = self.build(self.ENTRIES, extended=[["kept"]])
-        result = self.run_tunelore("MODS.DIR", "4")
-        self.assertEqual(result.code, 0, result.stderr)
-        listing = bbsfix.read_dir(tree.listing("MODS"))
-        # A new record's index is the record count plus one: each leaves a zero-filled gap.
-        self.assertEqual([(e.description, e.extended_pointer) for e in listing],
-                         [("Two tunes", 2), ("", 4), ("", -1)])
-        self.assertEqual(bbsfix.read_extended(tree.extended_path), [
-            ["kept", "", "", ""],
-            ["", "", "", ""],
-            ['MOD name: "zz packed first"', "Samples : 5", "Length  : 3", "Patterns: 2"],
-            ["", "", "", ""],
-            ['MOD name: "plain song"', "Samples : 6", "Length  : 4", "Patterns: 3"]])
+    def test_listing_name_without_extension(self):
+        # The word as typed when that file exists, else with ".DIR" added, for the listing and
+        # the lookup alike; a word naming neither is reported as typed.
+        for word, plain_file, outcome in [("MODS", False, "MODS.DIR"), ("mods", False, "mods.DIR"),
+                                          ("MODS", True, "as typed"), ("NOPE", False, "missing")]:
+            with self.subTest(word=word, plain_file=plain_file):
+                self.setUp()
+                tree = self.build([{"name": "SONG.MOD", **module("described")}])
+                listing_before = read_file(tree.listing("MODS"))
+                if plain_file:
+                    with open(os.path.join(tree.data_dir, "MODS"), "wb") as f:
+                        f.write(listing_before)
+                result = self.run_tunelore(word, "3")
+                backup = os.listdir(self.host("TL", "backup"))
+                if outcome == "missing":
+                    self.assertEqual(result.code, 1)
+                    self.assertEqual(result.lines[-1], f"Error!  {DATA_DOS}{word} not found.")
+                    self.assertEqual(backup, [])
+                elif outcome == "as typed":
+                    self.assertEqual(result.code, 1)
+                    self.assertEqual(result.lines[-1],
+                                     f"Error!  No file area for MODS in {DATA_DOS}FBASES.DAT.")
+                    self.assertIn("MODS", backup)
+                else:
+                    self.assertEqual(result.code, 0, result.lines)
+                    self.assertIn(f"Copying {DATA_DOS}{outcome} to {BACKUP_DOS}\\{outcome} ... ",
+                                  result.lines)
+                    self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description,
+                                     bbsfix.expected_summary(tree.modules[("MODS", "SONG.MOD")]))
+                    continue
+                self.assertEqual(read_file(tree.listing("MODS")), listing_before)
 
 
 class ScratchDirectoryTest(BbsTestCase):

@@ -13,6 +13,8 @@ BUILD_DIR = os.environ["TUNELORE_BUILD_DIR"]
 
 PROGRAMS = ["bin/tunelore", "bin/tunelore-setup", "bin/dirview",
             "lib/tunelore/PKUNZIP.EXE", "lib/tunelore/ARJ.EXE", "lib/tunelore/LHARC.EXE"]
+MANUALS = ["share/doc/tunelore/TUNELORE.DOC", "share/man/man1/tunelore.1",
+           "share/man/man1/tunelore-setup.1", "share/man/man1/dirview.1"]
 
 
 def make(*args):
@@ -52,6 +54,8 @@ class InstallTest(unittest.TestCase):
             path = os.path.join(self.prefix, program)
             self.assertTrue(os.access(path, os.X_OK), program)
             self.assertFalse(has_symbols(path), f"{program} is not stripped")
+        for manual in MANUALS:
+            self.assertIn(manual, installed)
         listed = open(os.path.join(self.prefix, "share/tunelore/installed-files")).read().split("\n")
         self.assertEqual(sorted(os.path.relpath(p, self.prefix) for p in listed if p),
                          [name for name in installed if name != "bin/mine"])
