@@ -84,20 +84,20 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
   CheckIo(to.Close(), "closing", destination);
 }
 
-void BackupData(Program& program) {
+void BackupData(Program& program, const std::vector<Text>& listing_names) {
   crt::Console& console = program.console;
   console.ClearWindow();
   console.WriteLn();
   ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
   console.WriteLn();
   const Text& data_path = program.config.DataPath();
-  const std::vector<BackupPair> pairs = {
-      {data_path + program.listing_name, program.backup_dir + "\\" + program.listing_name},
-      {data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"}};
+  std::vector<BackupPair> pairs;
+  for (const Text& name : listing_names) pairs.push_back({data_path + name, program.backup_dir + "\\" + name});
+  pairs.push_back({data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"});
   RefuseCopyOntoSource(program, pairs);
   KeepGeneration(program, pairs);
-  CopyDataFile(program, program.listing_name, pairs[0].copy);
-  CopyDataFile(program, "EXTENDED.DAT", pairs[1].copy);
+  for (std::size_t i = 0; i < listing_names.size(); ++i) CopyDataFile(program, listing_names[i], pairs[i].copy);
+  CopyDataFile(program, "EXTENDED.DAT", pairs.back().copy);
   ColorWriteLn(console, "^05Don't you feel better now?");
   console.WriteLn();
   console.Pause(1000);

@@ -3,6 +3,7 @@
 // EXTENDED.DAT, made before anything is changed.
 
 #include <string_view>
+#include <vector>
 
 #include "tunelore/program.h"
 
@@ -12,7 +13,7 @@ namespace tunelore {
 void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
 // Copies DataPath + source_name to destination with its progress lines, or stops.
 void CopyDataFile(Program& program, const Text& source_name, const Text& destination);
-// The backup step with its screen.
-void BackupData(Program& program);
+// The backup step with its screen: the listings named (in DataPath), then EXTENDED.DAT.
+void BackupData(Program& program, const std::vector<Text>& listing_names);
 
 }  // namespace tunelore

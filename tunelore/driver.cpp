@@ -1,9 +1,13 @@
 #include "tunelore/driver.h"
 
+#include <algorithm>
+#include <string>
+
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/file_area.h"
+#include "tunelore/file_base_record.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/load_config.h"
 #include "tunelore/process_mode.h"
@@ -40,33 +44,98 @@ Text ListingWord(Program& program, const std::string& word) {
   return with_extension;
 }
 
-}  // namespace
-
-void RunTunelore(Program& program, const std::vector<std::string>& words) {
-  program.listing_name = words[0];
-  program.process_mode = ParseProcessMode(words[1]);
-
+// The steps before the backup, shared by both kinds of run; the lock on TempDir is held by
+// the caller until the run ends.
+dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
+  program.process_mode = ParseProcessMode(mode_word);
   LoadConfig(program);
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
   EnterWorkDir(program, "\\backup", program.backup_dir);
   EnterWorkDir(program, "\\temp", program.temp_dir);
-  const dos::DirectoryLock temp_lock = LockTempDir(program);
-  // DataPath may be relative: it counts from TempDir, where the run works.
-  program.listing_name = ListingWord(program, words[0]);
+  dos::DirectoryLock temp_lock = LockTempDir(program);
   LockDataDir(program);
   // What a killed run left half written is finished before the backup copies it.
   ReplayLeftJournal(program);
+  return temp_lock;
+}
 
-  ChooseLayouts(program);
-  BackupData(program);
-  StartJournal(program);
-  FindFileArea(program, UpperText(program.listing_name));
-  WalkListing(program, program.listing_name);
+void EndRun(Program& program) {
   SyncExtended(program);
   EndJournal(program);
   Farewell(program);
+}
+
+// The areas a run over every area walks: used ones whose listing opens, each listing once.
+// The others are logged and passed over.
+std::vector<FileArea> AreasToWalk(Program& program) {
+  std::vector<FileArea> walked;
+  for (FileArea& area : ReadFileAreas(program)) {
+    const Text path = program.config.DataPath() + area.listing_name;
+    if (area.name == kUnusedAreaName) {
+      program.log.SkipListing(path.view(), std::string("unused area \"") + kUnusedAreaName + "\"");
+      continue;
+    }
+    if (std::any_of(walked.begin(), walked.end(),
+                    [&](const FileArea& earlier) { return earlier.listing_name == area.listing_name; })) {
+      program.log.SkipListing(path.view(), "the listing of an earlier area");
+      continue;
+    }
+    if (auto opened = program.dos.Open(path.view()); !opened) {
+      program.log.SkipListing(path.view(), "listing not found (" + std::string(dos::Meaning(opened.error())) + ")");
+      continue;
+    }
+    walked.push_back(std::move(area));
+  }
+  return walked;
+}
+
+}  // namespace
+
+void RunTunelore(Program& program, const std::vector<std::string>& words) {
+  program.listing_name = words[0];
+  const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
+  // DataPath may be relative: it counts from TempDir, where the run works.
+  program.listing_name = ListingWord(program, words[0]);
+
+  ChooseLayouts(program);
+  BackupData(program, {program.listing_name});
+  StartJournal(program);
+  FindFileArea(program, UpperText(program.listing_name));
+  WalkListing(program, program.listing_name);
+  EndRun(program);
+}
+
+void RunAllAreas(Program& program, const std::vector<std::string>& words) {
+  program.log.CountAreas();
+  const dos::DirectoryLock temp_lock = StartRun(program, words[0]);
+  const std::vector<FileArea> areas = AreasToWalk(program);
+  // Nothing is backed up or written until every listing's layout is clear.
+  std::vector<Text> listing_names;
+  for (const FileArea& area : areas) {
+    program.listing_name = area.listing_name;
+    ChooseLayouts(program);
+    listing_names.push_back(area.listing_name);
+  }
+  BackupData(program, listing_names);
+  StartJournal(program);
+  int worst = 0;
+  for (const FileArea& area : areas) {
+    program.listing_name = area.listing_name;
+    program.area_dir = area.area_dir;
+    ChooseLayouts(program);
+    try {
+      WalkListing(program, program.listing_name);
+    } catch (const Stop& stop) {
+      // The area's message stays a second on the screen before the next area clears it.
+      program.log.StopEntry("orderly stop, exit code " + std::to_string(stop.exit_code));
+      program.console.Pause(1000);
+      worst = std::max(worst, stop.exit_code);
+    }
+  }
+  EndRun(program);
+  if (worst != 0) throw Stop{worst};
 }
 
 }  // namespace tunelore

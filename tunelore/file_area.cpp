@@ -6,15 +6,24 @@
 
 namespace tunelore {
 
-void FindFileArea(Program& program, const Text& lookup_key) {
+namespace {
+
+dos::RecordFile OpenFileBases(Program& program) {
   const Text data_path = program.config.DataPath();
-  const Text path = data_path + "FBASES.DAT";
-  auto opened = program.dos.Open(path.view());
+  auto opened = program.dos.Open((data_path + "FBASES.DAT").view());
   if (!opened) {
     ColorWriteLn(program.console, "^12Error!^04 " + data_path + "FBASES.DAT not found!");
     throw Stop{kOrderlyStopCode};
   }
-  dos::RecordFile bases(std::move(*opened), FileBaseRecord::kSize);
+  return dos::RecordFile(std::move(*opened), FileBaseRecord::kSize);
+}
+
+}  // namespace
+
+void FindFileArea(Program& program, const Text& lookup_key) {
+  const Text data_path = program.config.DataPath();
+  const Text path = data_path + "FBASES.DAT";
+  dos::RecordFile bases = OpenFileBases(program);
 
   FileBaseRecord record;
   for (;;) {
@@ -31,6 +40,21 @@ void FindFileArea(Program& program, const Text& lookup_key) {
   }
   program.area_dir = record.AreaDir();
   CheckIo(bases.Close(), "closing", path);
+}
+
+std::vector<FileArea> ReadFileAreas(Program& program) {
+  const Text path = program.config.DataPath() + "FBASES.DAT";
+  dos::RecordFile bases = OpenFileBases(program);
+  auto count = bases.RecordCount();
+  CheckIo(count.error(), "reading", path);
+  std::vector<FileArea> areas;
+  FileBaseRecord record;
+  for (std::int64_t i = 0; i < *count; ++i) {
+    CheckIo(bases.Read(record.bytes), "reading", path);
+    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir()});
+  }
+  CheckIo(bases.Close(), "closing", path);
+  return areas;
 }
 
 }  // namespace tunelore

@@ -1,6 +1,8 @@
 #pragma once
 // Finds the file area of the listing being processed in Renegade's FBASES.DAT.
 
+#include <vector>
+
 #include "tunelore/program.h"
 
 namespace tunelore {
@@ -9,5 +11,15 @@ namespace tunelore {
 // (the upper-cased listing name). A missing FBASES.DAT, or no matching area, is an orderly
 // stop with a message.
 void FindFileArea(Program& program, const Text& lookup_key);
+
+struct FileArea {
+  Text name;          // as the BBS shows it
+  Text listing_name;  // DirBaseName + ".DIR"
+  Text area_dir;
+};
+
+// Every area of FBASES.DAT in file order. A missing FBASES.DAT is an orderly stop with the
+// message of FindFileArea.
+std::vector<FileArea> ReadFileAreas(Program& program);
 
 }  // namespace tunelore

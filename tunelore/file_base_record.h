@@ -10,9 +10,13 @@
 
 namespace tunelore {
 
+inline constexpr char kUnusedAreaName[] = "<< Not Used >>";
+
 struct FileBaseRecord {
   static constexpr std::size_t kSize = 237;
 
+  // The area's name as the BBS shows it; Renegade names an unused area kUnusedAreaName.
+  common::ShortText<40> AreaName() const;
   // DirBaseName: the listing file's name without ".DIR".
   common::ShortText<12> DirBaseName() const;
   // AreaDir: the directory of the area's files; a length byte past the record's end is cut

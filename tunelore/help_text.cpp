@@ -6,6 +6,7 @@ namespace tunelore {
 
 std::string HelpText() {
   return R"(Usage: tunelore [--all-formats] LISTING MODE
+       tunelore --all-areas [--all-formats] MODE
        tunelore --help | --version
 
 Describes the MOD music modules of a Renegade BBS file area. Every entry of the
@@ -18,6 +19,7 @@ description by MODE:
   4  replaces the extended lines with the module's labelled values
 
 Options:
+  --all-areas    every file area of FBASES.DAT whose listing exists, in file order
   --all-formats  modules of every tracker format the module library reads
   --help         this text
   --version      the version

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   try {
-    if (words.size() < 2) tunelore::ShowUsage(console);
+    if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere();
     if (!started.dos) {
@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
       program->backup_generations = *generations;
     }
     program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
-    tunelore::RunTunelore(*program, words);
+    if (options.all_areas) {
+      tunelore::RunAllAreas(*program, words);
+    } else {
+      tunelore::RunTunelore(*program, words);
+    }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
   } catch (const dos::IoFailure& caught) {
