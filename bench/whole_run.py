@@ -3,18 +3,20 @@
 
   whole_run.py BUILD_DIR WORK_DIR FLOOR_PROGRAM [SIZES...]
 
-For each size N: a tree with N plain modules, stored under lower-case host names while the
-listing names them in capitals (so every open goes through the DOS layer's case-insensitive
-name cache), processed with "tunelore MODS.DIR 3 > file" and by the floor program (bare system
-calls for the same file operations). Then 200 ZIP archives, processed by tunelore and by the
-same PKUNZIP.EXE adapter calls from a shell loop. Peak memory is the maximum resident set
-size that /usr/bin/time reports. Two more runs tell the listing's length from the folder's
-size: a long listing over a small folder and a short listing over a big one.
+For each size N (default 1,000, 10,000 and 100,000): a tree with N plain modules, stored under
+lower-case host names while the listing names them in capitals (so every open goes through
+the DOS layer's case-insensitive lookup). Every process mode runs twice: a first run over a
+listing that mode has not seen, and a second run over what the first run left. Each is timed
+against the floor program (bench/floor.c: bare system calls for the same backup, reads,
+journal entries and record writes, EXTENDED.DAT open for the whole run). Before every timed
+run the listing and EXTENDED.DAT are put back as the scenario starts, so the two programs
+meet the same files. Then the folder's size against the listing's length, and 200 ZIP
+archives against the same PKUNZIP.EXE calls from a shell loop. Peak memory is the maximum
+resident set size that /usr/bin/time reports.
 
-tunelore pauses 1000 ms after its backup and for entries it cannot process; the listings here
-hold no such entry, and with its output going to a file (the plain display) tunelore skips
-its pauses altogether, so nothing is taken off its times. Each figure is the best of RUNS runs
-(warm caches).
+With its output going to a file tunelore writes through the plain display, which skips its
+pauses, so nothing is taken off its times. Each figure is the best of RUNS runs (warm caches);
+the two programs take turns.
 """
 
 import os
@@ -32,22 +34,43 @@ RUNS = 5
 ZIP_COUNT = 200
 MODULE = bbsfix.mod_bytes("bench", orders=[0], volumes=[64] * 4)
 SUMMARY = bbsfix.expected_summary(MODULE)
+MOD_LINES = bbsfix.expected_mod_lines(MODULE)
 
 
-def build_modules(root, files, listing):
+# (mode, run, the descriptions the listing starts with, what the floor writes per entry)
+SCENARIOS = [
+    (1, "first", "", "desc"),
+    (1, "second", "", "ext-new"),
+    (1, "third", "", "none"),
+    (2, "first", "old text", "ext-new"),
+    (2, "second", "old text", "ext-update"),
+    (3, "first", "old text", "desc"),
+    (3, "second", "old text", "desc"),
+    (4, "first", "old text", "ext-new"),
+    (4, "second", "old text", "ext-update"),
+]
+
+
+def build_modules(root, files, listing, description="old text"):
     """files modules in the area folder and a listing of listing entries naming them in turn.
 
     Listing names are in capitals and blank-padded, the host files in lower case."""
-    entries = [{"name": f"M{i:05}.MOD", "host_name": f"m{i:05}.mod", "content": MODULE}
-               for i in range(files)]
+    entries = [{"name": f"M{i:05}.MOD", "host_name": f"m{i:05}.mod", "content": MODULE,
+                "description": description} for i in range(files)]
     areas = [{"name": "Modules", "base": "MODS", "dir": "FILES/MODS", "entries": entries}]
     tree = bbsfix.build(root, {"areas": areas})
     if listing != files:
-        records = [bbsfix.dir_record(bbsfix.pad_name(f"M{i % files:05}.MOD"), size=len(MODULE))
-                   for i in range(listing)]
-        with open(tree.listing("MODS"), "wb") as f:
-            f.write(b"".join(records))
+        write_listing(tree, [f"M{i % files:05}.MOD" for i in range(listing)], description)
+    os.makedirs(os.path.join(tree.start_dir, "temp"), exist_ok=True)
+    os.makedirs(os.path.join(root, "floor-backup"), exist_ok=True)
     return tree
+
+
+def write_listing(tree, names, description):
+    records = [bbsfix.dir_record(bbsfix.pad_name(n), description, size=len(MODULE))
+               for n in names]
+    with open(tree.listing("MODS"), "wb") as f:
+        f.write(b"".join(records))
 
 
 def build_zips(root, build_dir):
@@ -61,35 +84,56 @@ def build_zips(root, build_dir):
 
 
 def timed(argv, cwd, out_path, runs=RUNS):
-    """Best wall time of runs runs and the largest peak resident set (KB)."""
-    best, peak = None, 0
+    """Best wall time of runs runs, the largest peak resident set (KB) and the best CPU time
+    (user and system, seconds, which a loaded machine disturbs less than the wall time)."""
+    best, peak, cpu = None, 0, None
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
         for _ in range(runs):
             with open(out_path, "wb") as out:
                 started = time.perf_counter()
-                result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
-                                        cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
-                                        stderr=subprocess.PIPE)
+                # /usr/bin/time is small: the peak it reports is the program's own.
+                child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
+                                         cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                         stderr=subprocess.PIPE)
+                stderr = child.stderr.read()
+                _, status, usage = os.wait4(child.pid, 0)
                 elapsed = time.perf_counter() - started
-            if result.returncode != 0:
-                sys.exit(f"{argv[0]} failed ({result.returncode}) in {cwd}:\n"
-                         f"{result.stderr.decode(errors='replace')}")
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"{argv[0]} failed ({status}) in {cwd}:\n"
+                         f"{stderr.decode(errors='replace')}")
             rss.seek(0)
             peak = max(peak, int(rss.read().split()[-1]))
+            used = usage.ru_utime + usage.ru_stime
             best = elapsed if best is None else min(best, elapsed)
-    return best, peak
+            cpu = used if cpu is None else min(cpu, used)
+    return best, peak, cpu
 
 
-def run_tunelore(build_dir, tree, listing_name, work, runs=RUNS):
-    os.makedirs(os.path.join(tree.start_dir, "temp"), exist_ok=True)
-    seconds, peak = timed([os.path.join(build_dir, "bin", "tunelore"), listing_name, "3"],
-                          tree.start_dir, os.path.join(work, "tunelore.out"), runs)
-    return seconds, peak
+def run_tunelore(build_dir, tree, listing_name, work, runs=RUNS, mode=3):
+    return timed([os.path.join(build_dir, "bin", "tunelore"), listing_name, str(mode)],
+                 tree.start_dir, os.path.join(work, "tunelore.out"), runs)
+
+
+def run_floor(floor, tree, action, work):
+    return timed([floor, action, tree.listing("MODS"), tree.area_dirs["MODS"],
+                  tree.extended_path, os.path.join(work, "floor.jnl"),
+                  os.path.join(work, "floor-backup")],
+                 work, os.path.join(work, "floor.out"), runs=1)
 
 
 def best_of(a, b):
-    """The better time and the larger peak of two (seconds, peak) pairs."""
-    return (b if a is None else (min(a[0], b[0]), max(a[1], b[1])))
+    """The better times and the larger peak of two (seconds, peak, cpu) figures."""
+    return (b if a is None else (min(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2])))
+
+
+def snapshot(tree):
+    return {path: open(path, "rb").read() for path in (tree.listing("MODS"), tree.extended_path)}
+
+
+def restore(state):
+    for path, data in state.items():
+        with open(path, "wb") as f:
+            f.write(data)
 
 
 def check_described(tree, base, expected_count):
@@ -100,31 +144,82 @@ def check_described(tree, base, expected_count):
                  f"(first: {undone[:5]}); see {tree.root}")
 
 
-def module_row(build_dir, floor, work, files, listing):
-    root = os.path.join(work, f"files{files}-listing{listing}")
-    shutil.rmtree(root, ignore_errors=True)
-    tree = build_modules(root, files, listing)
-    temp = os.path.join(tree.start_dir, "temp")
-    # The tree was just written: the kernel writes it out first, and the two programs take
-    # turns, so that neither meets a machine the other did not.
+def check_extended(tree, expected_count, mode):
+    entries = bbsfix.read_dir(tree.listing("MODS"))
+    lines = bbsfix.read_extended(tree.extended_path)
+    wanted = MOD_LINES if mode == 4 else None
+
+    def described(record):
+        return record == wanted if wanted else SUMMARY in record
+    undone = [e.index for e in entries
+              if not 0 <= e.extended_pointer < len(lines)
+              or not described(lines[e.extended_pointer])]
+    if len(entries) != expected_count or undone:
+        sys.exit(f"{tree.extended_path}: {len(undone)} of {len(entries)} entries without "
+                 f"their summary (first: {undone[:5]}); see {tree.root}")
+
+
+def timed_pair(build_dir, floor, tree, work, mode, action, state):
+    """tunelore and the floor from the same files, taking turns: best of RUNS each."""
+    # The files were just written: the kernel writes them out first.
+    restore(state)
     os.sync()
     ours = theirs = None
     for _ in range(RUNS):
-        ours = best_of(ours, run_tunelore(build_dir, tree, "MODS.DIR", root, runs=1))
-        theirs = best_of(theirs, timed([floor, tree.listing("MODS"), tree.area_dirs["MODS"],
-                                        temp], root, os.path.join(root, "floor.out"), runs=1))
-    check_described(tree, "MODS", listing)
-    (seconds, peak), (floor_seconds, floor_peak) = ours, theirs
+        restore(state)
+        ours = best_of(ours, run_tunelore(build_dir, tree, "MODS.DIR", work, 1, mode))
+        restore(state)
+        theirs = best_of(theirs, run_floor(floor, tree, action, work))
+    return ours, theirs
+
+
+def mode_rows(build_dir, floor, work, size):
+    """Every mode's first and second run over size modules."""
+    root = os.path.join(work, f"modes{size}")
+    shutil.rmtree(root, ignore_errors=True)
+    tree = build_modules(root, size, size)
+    starts = {"old text": snapshot(tree)}
+    write_listing(tree, [f"M{i:05}.MOD" for i in range(size)], "")
+    starts[""] = snapshot(tree)
+    rows, second_state = [], None
+    for mode, run, description, action in SCENARIOS:
+        if run == "first":
+            state = starts[description]
+        else:
+            state = second_state
+        ours, theirs = timed_pair(build_dir, floor, tree, root, mode, action, state)
+        # What the runs leave: checked, and the start of the mode's second run.
+        restore(state)
+        run_tunelore(build_dir, tree, "MODS.DIR", root, 1, mode)
+        if mode in (1, 3):
+            check_described(tree, "MODS", size)
+        if action != "desc":
+            check_extended(tree, size, mode)
+        second_state = snapshot(tree)
+        rows.append({"size": size, "mode": mode, "run": run, "seconds": ours[0],
+                     "peak": ours[1], "cpu": ours[2], "floor": theirs[0],
+                     "floor_peak": theirs[1], "floor_cpu": theirs[2]})
     shutil.rmtree(root)
-    return {"files": files, "listing": listing, "seconds": seconds, "peak": peak,
-            "floor": floor_seconds, "floor_peak": floor_peak}
+    return rows
+
+
+def folder_row(build_dir, floor, work, files, listing):
+    """Mode 3 over listing entries that name files modules in turn."""
+    root = os.path.join(work, f"files{files}-listing{listing}")
+    shutil.rmtree(root, ignore_errors=True)
+    tree = build_modules(root, files, listing)
+    ours, theirs = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree))
+    check_described(tree, "MODS", listing)
+    shutil.rmtree(root)
+    return {"files": files, "listing": listing, "seconds": ours[0], "peak": ours[1],
+            "floor": theirs[0], "floor_peak": theirs[1]}
 
 
 def zip_row(build_dir, work):
     root = os.path.join(work, "zips")
     shutil.rmtree(root, ignore_errors=True)
     tree = build_zips(root, build_dir)
-    seconds, peak = run_tunelore(build_dir, tree, "ZIPS.DIR", root)
+    seconds, peak, _ = run_tunelore(build_dir, tree, "ZIPS.DIR", root)
     check_described(tree, "ZIPS", ZIP_COUNT)
     # The same command tails, one adapter call after the other, into the same folder.
     temp = os.path.join(tree.start_dir, "temp")
@@ -137,7 +232,7 @@ def zip_row(build_dir, work):
                 f'  "$pkunzip" \'{area}\'Z$i.ZIP "$temp" || exit 1\n'
                 f'done\n'
                 f'rm -f -- *\n')
-    loop_seconds, loop_peak = timed(["/bin/bash", loop], temp, os.path.join(root, "loop.out"))
+    loop_seconds, loop_peak, _ = timed(["/bin/bash", loop], temp, os.path.join(root, "loop.out"))
     shutil.rmtree(root)
     return {"seconds": seconds, "peak": peak, "loop": loop_seconds, "loop_peak": loop_peak}
 
@@ -146,23 +241,30 @@ def per_entry_us(seconds, count):
     return seconds / count * 1e6
 
 
-def report(rows, memory_rows, zips):
-    lines = ["Plain modules, `tunelore LISTING 3 > file` against the floor program "
+def report(rows, folder_rows, zips):
+    lines = ["Plain modules, `tunelore MODS.DIR MODE > file` against the floor program "
              f"(best of {RUNS}):", "",
-             "| Modules | tunelore s | tunelore µs/entry | floor µs/entry | ratio (goal <= 1.5) "
-             "| tunelore peak RSS KB | floor peak RSS KB |",
-             "|---:|---:|---:|---:|---:|---:|---:|"]
+             "| Modules | Mode | Run | tunelore s | tunelore µs/entry | floor µs/entry "
+             "| ratio (goal <= 1.15) | CPU time ratio | tunelore peak RSS KB "
+             "| floor peak RSS KB |",
+             "|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|"]
     for r in rows:
-        t, f = per_entry_us(r["seconds"], r["listing"]), per_entry_us(r["floor"], r["listing"])
-        lines.append(f"| {r['listing']:,} | {r['seconds']:.3f} | {t:.1f} | {f:.1f} | "
-                     f"{t / f:.2f} | {r['peak']:,} | {r['floor_peak']:,} |")
-    if memory_rows:
-        lines += ["", "Peak memory, the listing's length against the folder's size:", "",
+        t, f = per_entry_us(r["seconds"], r["size"]), per_entry_us(r["floor"], r["size"])
+        lines.append(f"| {r['size']:,} | {r['mode']} | {r['run']} | {r['seconds']:.3f} | "
+                     f"{t:.1f} | {f:.1f} | {t / f:.2f} | {r['cpu'] / r['floor_cpu']:.2f} | "
+                     f"{r['peak']:,} | {r['floor_peak']:,} |")
+    if folder_rows:
+        base = folder_rows[0]
+        base_us = per_entry_us(base["seconds"], base["listing"])
+        lines += ["", "The folder's size against the listing's length (mode 3, first run):", "",
                   "| Listing entries | Files in the area folder | tunelore µs/entry "
-                  "| tunelore peak RSS KB |", "|---:|---:|---:|---:|"]
-        for r in memory_rows:
-            lines.append(f"| {r['listing']:,} | {r['files']:,} | "
-                         f"{per_entry_us(r['seconds'], r['listing']):.1f} | {r['peak']:,} |")
+                  "| floor µs/entry | against the first row (goal <= 1.2) "
+                  "| tunelore peak RSS KB |", "|---:|---:|---:|---:|---:|---:|"]
+        for r in folder_rows:
+            t = per_entry_us(r["seconds"], r["listing"])
+            lines.append(f"| {r['listing']:,} | {r['files']:,} | {t:.1f} | "
+                         f"{per_entry_us(r['floor'], r['listing']):.1f} | {t / base_us:.2f} | "
+                         f"{r['peak']:,} |")
     if zips:
         t, l = zips["seconds"] / ZIP_COUNT * 1e3, zips["loop"] / ZIP_COUNT * 1e3
         lines += ["", f"{ZIP_COUNT} ZIP archives, tunelore against the same PKUNZIP.EXE calls "
@@ -178,24 +280,23 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     build_dir, work, floor = (os.path.abspath(a) for a in argv[:3])
-    sizes = [int(s) for s in argv[3:]] or [1000, 10000, 50000]
+    sizes = [int(s) for s in argv[3:]] or [1000, 10000, 100000]
     os.makedirs(work, exist_ok=True)
     rows = []
     for size in sizes:
-        print(f"whole run: {size} modules ...", file=sys.stderr)
-        rows.append(module_row(build_dir, floor, work, size, size))
-    memory_rows = []
+        print(f"whole run: {size} modules, every mode ...", file=sys.stderr)
+        rows += mode_rows(build_dir, floor, work, size)
+    folder_rows = []
     if len(sizes) > 1:
         small, big = min(sizes), max(sizes)
-        print(f"whole run: {big} entries over {small} files, {small} over {big} ...",
+        print(f"whole run: {small} entries over {small} and {big} files, {big} over {big} ...",
               file=sys.stderr)
-        memory_rows = [next(r for r in rows if r["listing"] == small),
-                       module_row(build_dir, floor, work, small, big),
-                       module_row(build_dir, floor, work, big, small),
-                       next(r for r in rows if r["listing"] == big)]
+        folder_rows = [folder_row(build_dir, floor, work, small, small),
+                       folder_row(build_dir, floor, work, big, small),
+                       folder_row(build_dir, floor, work, big, big)]
     print(f"whole run: {ZIP_COUNT} ZIP archives ...", file=sys.stderr)
     zips = zip_row(build_dir, work)
-    text = report(rows, memory_rows, zips)
+    text = report(rows, folder_rows, zips)
     with open(os.path.join(work, "results.md"), "w") as f:
         f.write(text)
     print(text)

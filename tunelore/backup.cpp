@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
@@ -60,17 +62,21 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
 
   auto created = program.dos.Create(destination.view());
   if (!created) CheckIo(created.error(), "creating", destination);
-  // Files of 1-byte records, copied in blocks of 1000 (not 1024) as the progress marks count.
+  // Files of 1-byte records. A progress mark stands for a block of 1000 bytes (not 1024); the
+  // copy moves 64 such blocks a call, and marks each of them.
   dos::RecordFile from(std::move(*source_file), 1);
   dos::RecordFile to(std::move(*created), 1);
 
-  std::array<std::uint8_t, 1000> block;
+  constexpr std::size_t kMarkBytes = 1000;
+  constexpr std::size_t kMarksPerCall = 64;
+  static std::array<std::uint8_t, kMarkBytes * kMarksPerCall> block;
+  const std::string marks = "^01" + std::string(kMarksPerCall, 'o');
   for (;;) {
     auto read = from.ReadBlock(block);
     if (!read) CheckIo(read.error(), "reading", source);
     const std::size_t n = *read;
     if (n == 0) break;
-    ColorWrite(console, "^01o");
+    ColorWrite(console, Text(std::string_view(marks).substr(0, 3 + (n + kMarkBytes - 1) / kMarkBytes)));
     auto written = to.WriteBlock(std::span(block).first(n));
     if (!written) CheckIo(written.error(), "writing", destination);
     if (*written != n) CheckIo(dos::DosError::kDiskWrite, "writing", destination);

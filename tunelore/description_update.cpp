@@ -33,7 +33,6 @@ void AddExtendedRecord(Program& program, dos::RecordFile& listing, std::int32_t 
   fill_lines(program.extended_record);
   WriteExtendedRecord(program, index);
   WriteListingRecord(program, listing, record_index);
-  CloseExtended(program);
 }
 
 // Reads the entry's EXTENDED.DAT record, lets change_lines change it and writes it back.
@@ -43,7 +42,6 @@ void RewriteExtendedRecord(Program& program, ChangeLines change_lines) {
   ReadExtendedRecord(program, index);
   change_lines(program.extended_record);
   WriteExtendedRecord(program, index);
-  CloseExtended(program);
 }
 
 EntryResult WroteLine(int number) {

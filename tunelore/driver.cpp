@@ -6,6 +6,7 @@
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
 #include "tunelore/data_lock.h"
+#include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
 #include "tunelore/file_base_record.h"
 #include "tunelore/layout_detection.h"
@@ -63,6 +64,7 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
 
 void EndRun(Program& program) {
   SyncExtended(program);
+  CloseExtended(program);
   EndJournal(program);
   Farewell(program);
 }

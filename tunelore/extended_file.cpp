@@ -21,8 +21,12 @@ void CheckExtended(const Program& program, dos::DosError error, const char* oper
 }  // namespace
 
 void OpenExtended(Program& program) {
+  // Opened once for the run: the lock on the data directory keeps every other run out.
+  if (program.extended_file.is_open()) {
+    CheckExtended(program, program.extended_file.Seek(0), "positioning in");
+    return;
+  }
   const Text path = ExtendedPath(program);
-  if (program.extended_file.is_open()) CloseExtended(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + path + "^04 not found!");

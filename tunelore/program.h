@@ -39,6 +39,7 @@ struct Program {
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
+  bool temp_may_hold_files = true;  // false from emptying temp until the next archiver runs
   Text area_dir{};                // AreaDir, set by FindFileArea
   std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
   int backup_generations = kDefaultGenerations;  // earlier backups kept
@@ -46,7 +47,7 @@ struct Program {
   // Both records take the run's layouts from ChooseLayouts before the backup.
   DirRecord dir_record{};            // the listing record the walk read last
   ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
-  dos::RecordFile extended_file{};   // EXTENDED.DAT, open within one description update
+  dos::RecordFile extended_file{};   // EXTENDED.DAT, open from its first use to the run's end
   ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run

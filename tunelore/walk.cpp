@@ -92,6 +92,7 @@ dos::ChildExit RunArchiver(Program& program, const Text& file_name, Archiver arc
   // The archiver may take long: what the log gathered so far goes out first.
   program.log.Flush();
   program.console.BeforeChild();
+  program.temp_may_hold_files = true;
   const dos::ChildExit exit = program.dos.Exec(path.view(), tail.view(), program.runner);
   program.console.AfterChild();
   return exit;
@@ -109,10 +110,14 @@ std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile
 }
 
 void EmptyTempDir(Program& program) {
+  // Only an archiver writes into temp, and the lock on it keeps other runs out: emptied once
+  // and no child run since, it is still empty.
+  if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
     MakeWritable(program, entry);
     CheckIo(program.dos.Delete(entry.name), "deleting", program.temp_dir + "\\" + entry.name);
   }
+  program.temp_may_hold_files = false;
 }
 
 // What an archive entry came to: its module's result, else why there was none.

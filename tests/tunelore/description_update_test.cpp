@@ -1,4 +1,5 @@
 #include "tunelore/description_update.h"
+#include "tunelore/extended_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,8 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     tunelore::ProcessModule(program_, listing, data_path_ + module_name, entry);
     EXPECT_EQ(listing.position(), entry + 1);
     EXPECT_EQ(listing.Close(), dos::DosError::kNone);
+    // The run keeps EXTENDED.DAT open; each case is a run of its own.
+    tunelore::CloseExtended(program_);
   }
 
   struct UpdateCase {
