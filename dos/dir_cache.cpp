@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +29,6 @@ constexpr std::size_t kMaxDirectories = 1024;
 
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-std::int64_t Now() {
-  timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now);
 }
 
 // The first eight bytes of a name as a number that orders as the bytes do.
@@ -103,10 +96,10 @@ bool Exists(const std::string& host_dir, int dir_fd, std::string_view name) {
 
 }  // namespace
 
-bool Settled(const struct stat& status) {
+bool DirCache::Settled(const struct stat& status) const {
   const std::int64_t modified = Nanoseconds(status.st_mtim);
   const std::int64_t changed = Nanoseconds(status.st_ctim);
-  return Now() - std::max(modified, changed) >= RacyWindow(modified, changed);
+  return clock_->NowNs() - std::max(modified, changed) >= RacyWindow(modified, changed);
 }
 
 DirFd& DirFd::operator=(DirFd&& other) noexcept {
@@ -201,7 +194,7 @@ const DirCache::Entry* DirCache::Current(const std::string& host_dir, int dir_fd
   if (it != entries_.end()) {
     const Entry& entry = it->second;
     bool same = entry.snapshot == SnapshotOf(dir_status);
-    if (same && (!entry.racy || Now() - entry.last_change_ns < entry.racy_window_ns)) {
+    if (same && (!entry.racy || clock_->NowNs() - entry.last_change_ns < entry.racy_window_ns)) {
       return &entry;
     }
   }
@@ -226,7 +219,7 @@ const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
     entries_.erase(host_dir);
     return nullptr;
   }
-  std::int64_t now = Now();
+  std::int64_t now = clock_->NowNs();
   // A descriptor kept open was read before: from the start again.
   std::optional<std::vector<std::string>> names;
   if (own.get() >= 0 || ::lseek(dir_fd, 0, SEEK_SET) == 0) {

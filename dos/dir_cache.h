@@ -20,6 +20,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/short_name.h"
+#include "dos/wall_clock.h"
 
 namespace dos {
 
@@ -53,15 +54,18 @@ class DirFd {
   int fd_ = -1;
 };
 
-// True when the change times in status are old enough that no later change can share them, so
-// that equal times later mean no change.
-bool Settled(const struct stat& status);
-
 // Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
 DirFd OpenHostDir(const std::string& host_dir);
 
 class DirCache {
  public:
+  explicit DirCache(const WallClock& clock) : clock_(&clock) {}
+  void UseClock(const WallClock& clock) { clock_ = &clock; }
+
+  // True when the change times in status are old enough that no later change can share them,
+  // so that equal times later mean no change.
+  bool Settled(const struct stat& status) const;
+
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
   // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1.
   std::optional<std::string> Lookup(const std::string& host_dir, int dir_fd,
@@ -104,6 +108,7 @@ class DirCache {
   const Entry* Load(const std::string& host_dir, int dir_fd, const struct stat* dir_status,
                     int& err);
 
+  const WallClock* clock_;
   std::unordered_map<std::string, Entry> entries_;
 };
 

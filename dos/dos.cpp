@@ -263,6 +263,8 @@ Dos::Date Dos::Today() const {
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
+void Dos::UseClock(const WallClock& clock) { impl_->cache.UseClock(clock); }
+
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();

@@ -15,6 +15,7 @@
 #include "dos/drive_map.h"
 #include "dos/file.h"
 #include "dos/process.h"
+#include "dos/wall_clock.h"
 
 namespace dos {
 
@@ -98,6 +99,9 @@ class Dos {
 
   // Every file opened or created from now on lets faults cut its writes short (null: none).
   void InjectFaults(WriteFaults* faults);
+  // The clock that tells whether a directory's last change is old enough for its listing to
+  // be trusted; the host's until then. It must outlive the layer.
+  void UseClock(const WallClock& clock);
 
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.

@@ -110,7 +110,7 @@ KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
     std::optional<struct stat> at_path = Status(dir.host);
     if (at_path && at_path->st_dev == status.st_dev && at_path->st_ino == status.st_ino) {
       dir.seen = status;
-      dir.settled = Settled(status);
+      dir.settled = cache.Settled(status);
       return &dir;
     }
   }
@@ -128,7 +128,7 @@ KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, 
   known.host = host;
   known.fd = std::move(fd);
   known.seen = status;
-  known.settled = Settled(status);
+  known.settled = cache.Settled(status);
   return &known;
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "dos/dos.h"
 #include "dos_fixture.h"
@@ -131,10 +129,23 @@ TEST_F(DosTest, FolderMovedAwayBehindItsBackIsLeftBehind) {
 
 // A listing read well after the directory's last change is trusted without asking the host;
 // a change made later must still be seen.
+// The host's time, moved on as far as a test likes.
+class SkewedClock : public dos::WallClock {
+ public:
+  std::int64_t NowNs() const override { return host_.NowNs() + skew_ns; }
+  std::int64_t skew_ns = 0;
+
+ private:
+  dos::HostWallClock host_;
+};
+
 TEST_F(DosTest, SettledListingNoticesChangesToo) {
+  SkewedClock clock;
+  dos->UseClock(clock);
   root.Write("data/one.dat", "1");
   root.Write("other/x.dat", "x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  // Long enough for a file system that keeps whole seconds (FAT keeps two).
+  clock.skew_ns = 2'100'000'000;
   EXPECT_EQ(ReadAll("DATA\\ONE.DAT"), "1");
   EXPECT_EQ(ReadAll("DATA\\TWO.DAT"), "<error 2>");
   EXPECT_EQ(dos->Find("DATA\\*.*", dos::attr::kArchive)->size(), 1u);
