@@ -146,7 +146,7 @@ class AdapterTest : public ::testing::Test {
     return names;
   }
 
-  support::TempFolder dir_{"adapter-test"};
+  support::TempFolder dir_;
 };
 
 class RealArchiveTest : public AdapterTest, public ::testing::WithParamInterface<Kind> {};
@@ -187,8 +187,9 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   ASSERT_TRUE(found);
   std::vector<std::string> names;
   for (const auto& entry : *found) names.push_back(entry.name);
-  // In the order the archiver unpacked them: the old SONG.MOD was replaced by a new file.
-  EXPECT_EQ(names, (std::vector<std::string>{"SONG.MOD", "README.TXT", "INNER.MOD"}));
+  // Files unpacked within one tick of the file system's clock have no order of their own.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"INNER.MOD", "README.TXT", "SONG.MOD"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RealArchiveTest,

@@ -27,7 +27,7 @@ class PlainDisplayTest : public ::testing::Test {
   }
   std::string Log() const { return support::ReadFile(path_); }
 
-  support::TempFolder dir_{"crt-plain"};
+  support::TempFolder dir_;
   std::filesystem::path path_;
   int fd_ = -1;
   crt::RecordingClock clock_;

@@ -87,7 +87,7 @@ class TmuxTerminalTest : public ::testing::Test {
     EXPECT_TRUE(found) << below;
   }
 
-  support::TempFolder folder_{"crt-tmux"};
+  support::TempFolder folder_;
   support::TmuxSession tmux_{"crt-test"};
 };
 

@@ -1,10 +1,18 @@
 #pragma once
 // A DOS layer whose drive C: is a temporary folder, started in that folder's root.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "dos/dos.h"
 #include "support/temp_folder.h"
@@ -33,7 +41,28 @@ class DosTest : public ::testing::Test {
     return bytes;
   }
 
-  support::TempFolder root{"dos-test"};
+  // Makes a file (or, with content nullopt, a folder) born after everything made through
+  // here before, so that the search's order of making is not left to a tie within one tick
+  // of the file system's clock.
+  void MakeInTurn(const std::string& relative, std::optional<std::string> content, mode_t mode = 0644) {
+    for (;;) {
+      if (content) root.Write(relative, *content, mode);
+      else root.MakeDir(relative);
+      struct statx x;
+      ASSERT_EQ(::statx(AT_FDCWD, (root / relative).c_str(), 0, STATX_BTIME, &x), 0);
+      if (!(x.stx_mask & STATX_BTIME)) return;  // no birth times: inode numbers decide
+      const std::int64_t born = x.stx_btime.tv_sec * 1'000'000'000LL + x.stx_btime.tv_nsec;
+      if (born > last_birth_ns_) {
+        last_birth_ns_ = born;
+        return;
+      }
+      std::filesystem::remove(root / relative);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  support::TempFolder root;
+  std::int64_t last_birth_ns_ = 0;
   std::unique_ptr<dos::Dos> dos;
 };
 

@@ -23,13 +23,13 @@ class FindTest : public DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    root.Write("temp/zeta.mod", "zz");
-    root.Write("temp/Alpha.MOD", "a");
-    root.Write("temp/readme", "r");
-    root.Write("temp/locked.mod", "l", 0444);
-    root.Write("temp/.hidden.mod", "h");
-    root.MakeDir("temp/sub.mod");
-    root.MakeDir("temp/.git");
+    MakeInTurn("temp/zeta.mod", "zz");
+    MakeInTurn("temp/Alpha.MOD", "a");
+    MakeInTurn("temp/readme", "r");
+    MakeInTurn("temp/locked.mod", "l", 0444);
+    MakeInTurn("temp/.hidden.mod", "h");
+    MakeInTurn("temp/sub.mod", std::nullopt);
+    MakeInTurn("temp/.git", std::nullopt);
   }
 };
 
@@ -90,9 +90,9 @@ TEST_F(FindTest, SeesFilesAChildJustMade) {
 TEST_F(FindTest, AFolderEmptiedAndFilledAgainListsWhatWasMadeFirst) {
   for (const char* name : {"aa.mod", "mm.mod", "zz.mod"}) root.Write(std::string("again/") + name, "old");
   for (const char* name : {"aa.mod", "mm.mod", "zz.mod"}) std::filesystem::remove(root / (std::string("again/") + name));
-  root.Write("again/zz.mod", "first");
-  root.Write("again/mm.mod", "second");
-  root.Write("again/aa.mod", "third");
+  MakeInTurn("again/zz.mod", "first");
+  MakeInTurn("again/mm.mod", "second");
+  MakeInTurn("again/aa.mod", "third");
   EXPECT_EQ(Names(dos->Find("\\AGAIN\\*.MOD", attr::kArchive)),
             (std::vector<std::string>{"ZZ.MOD", "MM.MOD", "AA.MOD"}));
   // A rename keeps the entry's place.

@@ -90,8 +90,8 @@ TEST_F(DosTest, CurrentDirGivesDosNamesThatResolveBack) {
 }
 
 TEST_F(DosTest, AliasesReachTheHostFile) {
-  root.Write("files/My Long Song Name.mod", "long");
-  root.Write("files/My Long Song Name (remix).mod", "remix");
+  MakeInTurn("files/My Long Song Name.mod", "long");
+  MakeInTurn("files/My Long Song Name (remix).mod", "remix");
   dos::Result<std::vector<dos::DirEntry>> found = dos->Find("\\FILES\\*.*", dos::attr::kArchive);
   ASSERT_TRUE(found.ok());
   ASSERT_EQ(found->size(), 2u);

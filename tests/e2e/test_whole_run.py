@@ -35,8 +35,10 @@ MIXED = [
      "archive": {"members": [("SPACE.MOD", module("in an arj", orders=(0, 6)))]}},
     {"name": "RETRO.LZH", "description": "Old lharc pack",
      "archive": {"members": [("NOTES.TXT", "hi"), ("RETRO.MOD", module("in an lzh", samples=9))]}},
-    # Stored in archive order ZED before ALPHA; the directory search returns ZED first.
-    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", module("first unpacked")),
+    # Stored in archive order ZED before ALPHA; the directory search returns ZED first. ZED
+    # is big: unpacking it takes longer than the file system's clock tick, so the two get
+    # birth times of their own.
+    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", module("first unpacked", noise=1 << 20)),
                                                 ("ALPHA.MOD", module("second unpacked"))]}},
     {"name": "LOWER.ZIP", "archive": {"members": [("lower.mod", module("lower case member"))]}},
     {"name": "NESTED.ARJ", "archive": {"members": [("DEEP/NEST.MOD", module("from a folder"))]}},
@@ -224,6 +226,47 @@ class BackupTest(BbsTestCase):
                                      bbsfix.expected_summary(tree.modules[("MODS", "SONG.MOD")]))
                     continue
                 self.assertEqual(read_file(tree.listing("MODS")), listing_before)
+
+
+class HandWrittenRecordsTest(BbsTestCase):
+    """The records a run leaves, written out by hand rather than by the model above, so that
+    a misreading shared by the model and the program cannot pass."""
+
+    ENTRIES = [
+        # Made by the real zip in this order: the search in temp gives ZZ.MOD first.
+        {"name": "TWO.ZIP", "description": "Two tunes",
+         "archive": {"members": [("ZZ.MOD", module("zz packed first", (0, 1, 2), 5, noise=1 << 20)),
+                                 ("AA.MOD", module("aa packed second", (0, 7), 2))]}},
+        {"name": "SONG.MOD", **module("plain song", (0, 3, 1, 3), 6)},
+        {"name": "NOTES.TXT", "content": "not an archive"},
+    ]
+
+    def test_mode_3_writes_the_summary_of_the_first_module_unpacked(self):
+        tree = self.build(self.ENTRIES)
+        result = self.run_tunelore("MODS.DIR", "3")
+        self.assertEqual(result.code, 0, result.stderr)
+        listing = bbsfix.read_dir(tree.listing("MODS"))
+        self.assertEqual([(e.file_name, e.description, e.extended_pointer) for e in listing], [
+            ("TWO     .ZIP", '"zz packed first" - Length 3.  5 samples.', -1),
+            ("SONG    .MOD", '"plain song" - Length 4.  6 samples.', -1),
+            ("NOTES   .TXT", "", -1)])
+        self.assertIn("Cannot process NOTES   .TXT.", result.lines)
+        self.assertEqual(os.listdir(self.temp_host()), [])
+
+    def test_mode_4_writes_the_four_lines_into_new_extended_records(self):
+        tree = self.build(self.ENTRIES, extended=[["kept"]])
+        result = self.run_tunelore("MODS.DIR", "4")
+        self.assertEqual(result.code, 0, result.stderr)
+        listing = bbsfix.read_dir(tree.listing("MODS"))
+        # A new record's index is the record count plus one: each leaves a zero-filled gap.
+        self.assertEqual([(e.description, e.extended_pointer) for e in listing],
+                         [("Two tunes", 2), ("", 4), ("", -1)])
+        self.assertEqual(bbsfix.read_extended(tree.extended_path), [
+            ["kept", "", "", ""],
+            ["", "", "", ""],
+            ['MOD name: "zz packed first"', "Samples : 5", "Length  : 3", "Patterns: 2"],
+            ["", "", "", ""],
+            ['MOD name: "plain song"', "Samples : 6", "Length  : 4", "Patterns: 3"]])
 
 
 class ScratchDirectoryTest(BbsTestCase):

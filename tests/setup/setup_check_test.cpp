@@ -29,7 +29,7 @@ class PathCheckTest : public ::testing::Test {
     dos_ = std::move(*started);
   }
 
-  support::TempFolder root_{"setup-check"};
+  support::TempFolder root_;
   std::unique_ptr<dos::Dos> dos_;
 };
 

@@ -140,7 +140,7 @@ class SetupTest : public ::testing::Test {
   }
   static std::vector<KeyEvent> Repeat(KeyEvent event, int count) { return std::vector<KeyEvent>(count, event); }
 
-  support::TempFolder folder_{"setup-test"};
+  support::TempFolder folder_;
   std::unique_ptr<dos::Dos> dos_;
   Session session_;
   crt::MemoryDisplay& display = session_.display;

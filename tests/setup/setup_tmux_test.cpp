@@ -91,7 +91,7 @@ class SetupTmuxTest : public ::testing::Test {
     folder_.WriteBytes(name, bytes);
   }
 
-  support::TempFolder folder_{"setup-tmux"};
+  support::TempFolder folder_;
   support::TmuxSession tmux_{"setup-test"};
 };
 
@@ -246,7 +246,7 @@ TEST_F(SetupTmuxTest, ATerminalSmallerThan80x25IsRefusedBeforeAnyFileIsTouched) 
 }
 
 TEST(SetupProcessTest, WithoutATerminalSetupSaysSoAndTouchesNoFile) {
-  support::TempFolder folder("setup-process");
+  support::TempFolder folder;
   const support::ProgramRun run = support::RunProgram(SETUP_PROGRAM, {}, {.cwd = folder.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;

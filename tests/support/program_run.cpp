@@ -16,7 +16,7 @@ namespace support {
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
-  TempFolder capture("tunelore-run");
+  TempFolder capture;
   const auto out_path = capture / "out";
   const auto err_path = capture / "err";
 

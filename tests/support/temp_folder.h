@@ -21,7 +21,10 @@ void WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
 
 class TempFolder {
  public:
-  explicit TempFolder(std::string_view prefix = "tunelore-test");
+  // The folder's own name is a valid 8.3 name ("tl" and six letters or digits), so that a
+  // DOS path through it is the same whatever else the temporary folder holds: a longer
+  // name would get a ~N alias, which depends on its neighbours.
+  TempFolder();
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -107,7 +107,7 @@ class RenegadeFixture : public ::testing::Test {
     return out;
   }
 
-  support::TempFolder folder_{"renegade-test"};
+  support::TempFolder folder_;
   std::string host_dir_;
   std::unique_ptr<dos::Dos> dos_;
   crt::MemoryDisplay display_;
