@@ -35,7 +35,7 @@ class SetupCommandTest : public SetupTest {
 };
 
 TEST(SetupCommandProcessTest, HelpAndVersionReadAndCreateNothing) {
-  support::TempFolder folder("setup-help");
+  support::TempFolder folder;
   // A drive map the DOS layer would refuse: neither option gets that far.
   const support::RunOptions options{.cwd = folder.path(), .extra_env = {{"TUNELORE_DRIVES", "D=/nowhere"}}};
   const support::ProgramRun help = support::RunProgram(SETUP_PROGRAM, {"--help"}, options);
