@@ -245,6 +245,8 @@ void Console::AfterChild() {
   Flush();
 }
 
+void Console::SetTitle(std::string_view title) { display_.SetTitle(title); }
+
 Cell Console::CellAt(int x, int y) const {
   if (!OnScreen(x, y)) return Cell{};
   return state_->cells[Index(x, y)];

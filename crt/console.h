@@ -69,6 +69,8 @@ class Console {
   // draw the whole screen again.
   void BeforeChild();
   void AfterChild();
+  // The terminal's title (shown at the next draw; nothing where there is no title).
+  void SetTitle(std::string_view title);
 
   // Direct cell access for the toolkit, in screen coordinates counted from 1.
   Cell CellAt(int x, int y) const;

@@ -57,6 +57,8 @@ class Display {
   // child may have written over the screen.
   virtual void BeforeChild(const Frame& /*frame*/) {}
   virtual void AfterChild() {}
+  // The progress a terminal shows in its title; the screen's cells are not touched for it.
+  virtual void SetTitle(std::string_view /*title*/) {}
 };
 
 }  // namespace crt

@@ -1,22 +1,34 @@
 #pragma once
 // The console a program gets on the host: drawn on the terminal when standard output is a
-// terminal of at least 80x25, else written as plain lines (a log, a pipe, cron).
+// terminal of at least 80x25, else written as plain lines (a log, a pipe, cron). On a terminal
+// one TerminalSession owns it: raw input, signals, suspend and resize.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "crt/console.h"
+#include "crt/terminal_session.h"
 
 namespace crt {
 
+struct HostConsoleOptions {
+  bool mouse = false;  // report mouse buttons (the toolkit's clicks and drags)
+};
+
 class HostConsole {
  public:
-  static std::unique_ptr<HostConsole> Open();
+  static std::unique_ptr<HostConsole> Open(HostConsoleOptions options = {});
   virtual ~HostConsole() = default;
   virtual Console& console() = 0;
-  // True when the screen is drawn on a terminal (false for the plain backend).
-  virtual bool on_terminal() const = 0;
-  // Leaves the terminal as it was found; safe to call more than once and from a signal path.
+  // The terminal's owner, or nothing when the output is plain.
+  virtual TerminalSession* session() = 0;
+  // Leaves the terminal as it was found; safe to call more than once.
   virtual void Restore() = 0;
 };
+
+// Why the full screen cannot be used here, or nothing when it can: standard input and output
+// must be a terminal of at least 80x25 cells.
+std::optional<std::string> TerminalProblem();
 
 }  // namespace crt

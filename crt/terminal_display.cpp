@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "crt/cp437.h"
@@ -28,10 +29,43 @@ std::chrono::nanoseconds CoarseNow() {
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetAttr = "\x1b[0m";
-// The restore sequences: SGR reset, default cursor shape (DECSCUSR 0), cursor shown; on a drawn
-// screen also row 25 and a new line.
-constexpr std::string_view kRestoreStream = "\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\n";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+// The restore: SGR reset, default cursor shape (DECSCUSR 0), cursor shown.
+constexpr std::string_view kRestore = "\x1b[0m\x1b[0 q\x1b[?25h";
+// xterm mouse: button-event tracking (1002) in the SGR form (1006); off in the reverse order.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+// xterm's title stack (XTWINOPS 22 and 23, the window title): the shell's title is kept while
+// ours shows.
+constexpr std::string_view kTitlePush = "\x1b[22;2t";
+constexpr std::string_view kTitlePop = "\x1b[23;2t";
+// The attribute of a cell nobody wrote: the terminal's own colours stand for it.
+constexpr Cell kBlank{' ', 0x07};
+
+// Appends to a fixed buffer without allocating; what does not fit is left out.
+class FixedText {
+ public:
+  FixedText(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
+  void Add(std::string_view text) {
+    for (char c : text)
+      if (length_ < capacity_) data_[length_++] = c;
+  }
+  void AddNumber(int value) {
+    char digits[12];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && n < 11);
+    while (n > 0) Add(std::string_view(&digits[--n], 1));
+  }
+  std::string_view view() const { return {data_, length_}; }
+
+ private:
+  char* data_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -118,9 +152,11 @@ bool TerminalDisplay::DrawDue() {
 
 void TerminalDisplay::DrawCells(const Frame& frame) {
   bool drew = false;
-  for (int row = 0; row < kRows; ++row) {
+  const int rows = std::min(kRows, size_.rows);
+  const int columns = std::min(kColumns, size_.columns);
+  for (int row = 0; row < rows; ++row) {
     if (drawn_valid_ && !frame.damaged[row]) continue;
-    for (int col = 0; col < kColumns; ++col) {
+    for (int col = 0; col < columns; ++col) {
       const int i = row * kColumns + col;
       const Cell cell = frame.cells[i];
       if (drawn_valid_ && cell == drawn_[i]) continue;
@@ -131,16 +167,28 @@ void TerminalDisplay::DrawCells(const Frame& frame) {
       AppendCp437AsUtf8(out_, cell.ch);
       drawn_[i] = cell;
       // After the last column the terminal waits to wrap; its position is then not trusted.
-      term_x_ = col + 2 > kColumns ? 0 : col + 2;
+      term_x_ = col + 2 > columns ? 0 : col + 2;
     }
   }
   drawn_valid_ = true;
-  MoveTo(frame.cursor_x, frame.cursor_y);
+  MoveTo(std::min(frame.cursor_x, columns), std::min(frame.cursor_y, rows));
   if (drew && cursor_visible_) out_ += kShowCursor;
 }
 
 void TerminalDisplay::Draw(const Frame& frame) {
   if (restored_) return;  // the terminal is the shell's again
+  if (redraw_check_) {
+    if (const std::optional<TerminalChange> change = redraw_check_()) Redraw(*change);
+  }
+  if (title_due_) {
+    if (!title_pushed_) out_ += kTitlePush;
+    title_pushed_ = 1;
+    out_ += "\x1b]2;";
+    for (const char c : title_)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) AppendCp437AsUtf8(out_, static_cast<std::uint8_t>(c));
+    out_ += '\a';
+    title_due_ = false;
+  }
   if (on_screen_) DrawCells(frame);
   Send();
   last_draw_ = CoarseNow();
@@ -193,14 +241,66 @@ void TerminalDisplay::AfterChild() {
   out_ += shape_sequence_;
 }
 
-std::string_view TerminalDisplay::RestoreSequence() const {
-  return on_screen_ ? kRestoreScreen : kRestoreStream;
+void TerminalDisplay::SetTitle(std::string_view title) {
+  if (title == title_) return;
+  title_.assign(title);
+  title_due_ = true;
+}
+
+void TerminalDisplay::EnableMouse() {
+  mouse_ = 1;
+  out_ += kMouseOn;
+  Send();
+}
+
+void TerminalDisplay::AppendModes() {
+  out_ += shape_sequence_;
+  if (mouse_) out_ += kMouseOn;
+  if (title_pushed_) {
+    title_pushed_ = 0;
+    title_due_ = true;
+  }
+}
+
+void TerminalDisplay::Redraw(TerminalChange change) {
+  size_ = change.size;
+  sgr_attr_ = -1;
+  term_x_ = 0;
+  term_y_ = 0;
+  if (on_screen_) {
+    out_ += kResetAttr;
+    out_ += kClearScreen;
+    term_x_ = 1;
+    term_y_ = 1;
+    drawn_valid_ = false;
+  }
+  if (change.resumed) AppendModes();
+}
+
+std::string_view TerminalDisplay::InterruptSequence() {
+  FixedText text(interrupt_bytes_.data(), interrupt_bytes_.size());
+  text.Add(kRestore);
+  if (on_screen_) {
+    text.Add("\x1b[");
+    text.AddNumber(std::min(kRows, size_.rows));
+    text.Add(";1H\n");
+  }
+  if (mouse_) text.Add(kMouseOff);
+  if (title_pushed_) text.Add(kTitlePop);
+  return text.view();
+}
+
+bool TerminalDisplay::BlankScreenDrawn() const {
+  return drawn_valid_ && std::all_of(drawn_.begin(), drawn_.end(), [](const Cell& cell) { return cell == kBlank; });
 }
 
 void TerminalDisplay::Restore() {
   if (restored_) return;
+  out_ += kRestore;
+  if (on_screen_ && BlankScreenDrawn()) out_ += kClearScreen;
+  if (mouse_) out_ += kMouseOff;
+  if (title_pushed_) out_ += kTitlePop;
   Send();
-  sink_(RestoreSequence());
   restored_ = 1;
   sgr_attr_ = -1;
   term_x_ = 0;

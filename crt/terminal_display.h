@@ -4,9 +4,13 @@
 // screen, its text goes out as a coloured stream at the terminal's own cursor, below what the
 // shell shows; from then on the 80x25 cells are drawn at the terminal's top left, only the
 // cells that differ from what was drawn last, and at most once an interval while text is written.
+// Cells beyond a terminal made smaller than 80x25 are left out; they come back when it grows.
 
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +19,26 @@
 
 namespace crt {
 
+struct TerminalSize {
+  int columns = kColumns;
+  int rows = kRows;
+};
+
+// Why the terminal must be drawn again from scratch: it was resized, or the program was
+// suspended (the terminal handed back) and has resumed.
+struct TerminalChange {
+  TerminalSize size;
+  bool resumed = false;
+};
+
 class TerminalDisplay : public Display {
  public:
   static constexpr std::chrono::milliseconds kDrawInterval{40};
+  // Asked before every draw: a change when the terminal must be drawn again, nothing otherwise.
+  using RedrawCheck = std::function<std::optional<TerminalChange>()>;
 
   explicit TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval = kDrawInterval);
+  void SetRedrawCheck(RedrawCheck check) { redraw_check_ = std::move(check); }
 
   void StreamGlyph(std::uint8_t ch, std::uint8_t attr) override;
   void StreamGlyphs(std::string_view glyphs, std::uint8_t attr) override;
@@ -35,12 +54,23 @@ class TerminalDisplay : public Display {
   void SetCursorShape(CursorShape shape) override;
   void BeforeChild(const Frame& frame) override;
   void AfterChild() override;
+  void SetTitle(std::string_view title) override;
 
-  // The bytes that leave the terminal sane: colours reset, default cursor shown, and, once the
-  // screen is drawn, the cursor below it so the shell prompt comes under the last screen.
-  // Allocates nothing, so a signal handler may write it.
-  std::string_view RestoreSequence() const;
-  // Writes what is pending and the restore sequence, once; nothing is drawn after it.
+  // Reports of button presses, motions while a button is held and releases (xterm's
+  // button-event tracking in the SGR form), until the restore.
+  void EnableMouse();
+  // Everything drawn again from a cleared terminal of the new size; after a resume the modes
+  // and the title are set again.
+  void Redraw(TerminalChange change);
+
+  // The bytes that leave the terminal sane when the program is stopped from outside (a signal,
+  // a suspend): colours reset, default cursor shown, mouse reports off, the title put back,
+  // and, once the screen is drawn, the cursor below it, so that the shell's lines come under
+  // the last screen. Allocates nothing, so a signal handler may write it.
+  std::string_view InterruptSequence();
+  // The end of the program: writes what is pending and the restore, once; nothing is drawn
+  // after it. The shell prompt comes where the console's cursor is, as on DOS; a screen the
+  // program left blank is cleared in the terminal's own colours.
   void Restore();
   bool restored() const { return restored_ != 0; }
 
@@ -50,6 +80,8 @@ class TerminalDisplay : public Display {
   void MoveTo(int x, int y);
   void DrawCells(const Frame& frame);
   void Send();
+  void AppendModes();
+  bool BlankScreenDrawn() const;
 
   ByteSink sink_;
   std::chrono::milliseconds draw_interval_;
@@ -65,6 +97,13 @@ class TerminalDisplay : public Display {
   int term_y_ = 0;
   bool cursor_visible_ = true;
   std::string_view shape_sequence_;  // the last shape set, sent again after a child
+  TerminalSize size_;
+  RedrawCheck redraw_check_;
+  volatile std::sig_atomic_t mouse_ = 0;
+  volatile std::sig_atomic_t title_pushed_ = 0;
+  std::string title_;
+  bool title_due_ = false;
+  std::array<char, 96> interrupt_bytes_{};  // filled by InterruptSequence, in a handler too
 };
 
 }  // namespace crt

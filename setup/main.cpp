@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, dos::StartHere);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
-  if (auto problem = tot::TerminalProblem()) {
+  if (auto problem = crt::TerminalProblem()) {
     std::cerr << "setup: " << *problem << "\n";
     return 1;
   }
@@ -21,16 +21,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto host = crt::HostConsole::Open();
-  auto keys = tot::TerminalKeys::Open();
-  tot::Toolkit toolkit(host->console(), *keys);
+  auto host = crt::HostConsole::Open({.mouse = true});
+  if (host->session() == nullptr || !host->session()->reads_keys()) {
+    host->Restore();
+    std::cerr << "setup: the terminal cannot be read from here (a background job?)\n";
+    return 1;
+  }
+  tot::TerminalKeys keys(*host->session(), host->console());
+  tot::Toolkit toolkit(host->console(), keys);
   try {
     int exit_code = setup::RunSetup(toolkit, *started.dos);
-    keys->Restore();
     host->Restore();
     return exit_code;
   } catch (const dos::IoFailure& failure) {
-    keys->Restore();
     host->Restore();
     std::cerr << dos::IoErrorReport(failure.error, failure.operation, failure.file) << std::endl;
     return dos::Number(failure.error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -41,6 +42,17 @@ void ShowStatusLine(Program& program) {
   console.SetWindow(1, 2, 79, 24);
   console.SetTextBackground(0);
   console.SetTextColor(7);
+}
+
+// On a terminal the title follows the walk, for example "tunelore MODS.DIR 153/2000"; the
+// screen is not touched for it.
+void ShowProgress(Program& program, std::int32_t record_index, std::int64_t record_count) {
+  char numbers[48];
+  const int length = std::snprintf(numbers, sizeof numbers, " %ld/%lld", static_cast<long>(record_index) + 1,
+                                   static_cast<long long>(record_count));
+  program.console.SetTitle(
+      Joined({"tunelore ", program.listing_name.view(), std::string_view(numbers, static_cast<std::size_t>(length))})
+          .view());
 }
 
 EntryResult ReportCannotProcess(Program& program, const Text& file_name, std::string why) {
@@ -144,6 +156,8 @@ void WalkListing(Program& program, const Text& listing_name) {
   }
   dos::RecordFile listing(std::move(*file), program.dir_record.size());
   listing.UseJournal(program.journal, path.str());
+  const auto record_count = listing.RecordCount();
+  if (!record_count) CheckIo(record_count.error(), "reading", path);
 
   // A run that was stopped may have left its unpacked files behind.
   EmptyTempDir(program);
@@ -156,6 +170,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     if (read == dos::DosError::kReadPastEnd) break;
     CheckIo(read, "reading", path);
     ShowStatusLine(program);
+    ShowProgress(program, record_index, *record_count);
 
     const Text file_name = program.dir_record.FileName();
     program.log.BeginEntry(record_index, CleanName(file_name).view());

@@ -30,6 +30,7 @@ class TerminalDisplayTest : public ::testing::Test {
 
   std::string out_;
   int sends_ = 0;
+  std::optional<crt::TerminalChange> change_;  // what the redraw check hands over next
   crt::TerminalDisplay display_;
   crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
@@ -174,20 +175,102 @@ TEST_F(TerminalDisplayTest, CursorShapesAndBeep) {
   EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos) << "a hidden cursor stays hidden";
 }
 
-TEST_F(TerminalDisplayTest, RestoreLeavesTheScreenAndPutsTheCursorBelowItOnce) {
+TEST_F(TerminalDisplayTest, RestoreLeavesTheScreenWithTheCursorWhereTheConsoleHasItOnce) {
   console_.ClearWindow();
-  console_.Write("last screen");
+  console_.WriteLn("Back to DOS ...");
+  console_.Flush();
   display_.Restore();
   const std::string out = Take();
-  EXPECT_NE(out.find("last screen"), std::string::npos);
-  const std::string tail = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\n";
-  ASSERT_GE(out.size(), tail.size());
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_NE(out.find("Back to DOS ..."), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\x1b[2;1H\x1b[0m\x1b[0 q\x1b[?25h")) << out;
   EXPECT_EQ(out.find("\x1b[2J", 8), std::string::npos) << "the screen is not cleared";
   display_.Restore();
   console_.Write("after");
   console_.Flush();
   EXPECT_EQ(Take(), "");
+}
+
+TEST_F(TerminalDisplayTest, ABlankScreenIsClearedInTheTerminalsOwnColoursAtTheEnd) {
+  console_.Write("x");
+  console_.ClearWindow();
+  console_.Flush();
+  display_.Restore();
+  EXPECT_TRUE(Take().ends_with("\x1b[0m\x1b[0 q\x1b[?25h\x1b[H\x1b[2J"));
+}
+
+TEST_F(TerminalDisplayTest, AnInterruptPutsTheCursorBelowTheScreenAndTheModesBack) {
+  EXPECT_EQ(display_.InterruptSequence(), "\x1b[0m\x1b[0 q\x1b[?25h") << "a stream";
+  display_.EnableMouse();
+  EXPECT_EQ(Take(), "\x1b[?1002h\x1b[?1006h");
+  console_.SetTitle("tunelore MODS.DIR 1/2");
+  console_.ClearWindow();
+  console_.Flush();
+  EXPECT_EQ(display_.InterruptSequence(), "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\n\x1b[?1006l\x1b[?1002l\x1b[23;2t");
+  display_.Redraw({{80, 20}, false});
+  EXPECT_NE(display_.InterruptSequence().find("\x1b[?25h\x1b[20;1H\n"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, TheTitleIsPushedSetWhenItChangesAndPoppedAtTheEnd) {
+  console_.Flush();
+  Take();
+  console_.SetTitle("tunelore MODS.DIR 1/2");
+  console_.Flush();
+  EXPECT_EQ(Take(), "\x1b[22;2t\x1b]2;tunelore MODS.DIR 1/2\a");
+  console_.SetTitle("tunelore MODS.DIR 1/2");
+  console_.Flush();
+  EXPECT_EQ(Take(), "") << "the same title again";
+  console_.SetTitle("tunelore \x07\x1b" "A\x84.DIR 2/2");
+  console_.Flush();
+  EXPECT_EQ(Take(), "\x1b]2;tunelore Aä.DIR 2/2\a") << "control bytes left out, CP437 as UTF-8";
+  display_.Restore();
+  EXPECT_TRUE(Take().ends_with("\x1b[23;2t"));
+}
+
+TEST_F(TerminalDisplayTest, AResizeRedrawsWhatFitsAndAllOfItWhenItGrowsBack) {
+  display_.SetRedrawCheck([this] { return std::exchange(change_, std::nullopt); });
+  console_.ClearWindow();
+  console_.PutCell(80, 25, Cell{'Z', 0x1F});
+  console_.PutCell(40, 10, Cell{'M', 0x1F});
+  console_.GotoXY(70, 24);
+  console_.Flush();
+  Take();
+
+  change_ = crt::TerminalChange{{60, 20}, false};
+  console_.Flush();
+  std::string out = Take();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << out;
+  EXPECT_NE(out.find("M"), std::string::npos);
+  EXPECT_EQ(out.find("Z"), std::string::npos) << "a cell outside the terminal";
+  EXPECT_EQ(out.find("\x1b[21;"), std::string::npos) << "a row outside the terminal";
+  EXPECT_TRUE(out.ends_with("\x1b[20;60H\x1b[?25h")) << "the cursor kept inside";
+
+  change_ = crt::TerminalChange{{80, 25}, false};
+  console_.Flush();
+  out = Take();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << out;
+  EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0;97;44mZ"), std::string::npos) << "back when it grows";
+  EXPECT_NE(out.find("\x1b[0;97;44mM"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, OnResumeTheModesAndTheTitleAreSetAgain) {
+  display_.SetRedrawCheck([this] { return std::exchange(change_, std::nullopt); });
+  display_.EnableMouse();
+  console_.SetCursorShape(crt::CursorShape::kHalfBlock);
+  console_.SetTitle("tunelore MODS.DIR 1/2");
+  console_.ClearWindow();
+  console_.Flush();
+  Take();
+  change_ = crt::TerminalChange{{80, 25}, false};
+  console_.Flush();
+  std::string out = Take();
+  EXPECT_EQ(out.find("\x1b[?1002h"), std::string::npos) << "a resize keeps the modes";
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
+  change_ = crt::TerminalChange{{80, 25}, true};
+  console_.Flush();
+  out = Take();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[2 q\x1b[?25h\x1b[?1002h\x1b[?1006h\x1b[22;2t\x1b]2;tunelore MODS.DIR 1/2\a", 0),
+            0u) << out;
 }
 
 TEST_F(TerminalDisplayTest, RestoreOfAStreamOnlyResetsTheTerminal) {

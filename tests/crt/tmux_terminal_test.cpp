@@ -43,13 +43,14 @@ class TmuxTerminalTest : public ::testing::Test {
         5);
   }
 
-  // The drawn screen left in the pane, from its status line on, and what the shell wrote below.
-  void ExpectDemoScreenThen(const Pane& lines, const std::string& below) {
+  // The drawn screen left in the pane, from its status line on, and what the shell wrote below
+  // it (after a signal) or where the console's cursor was (after a normal end).
+  void ExpectDemoScreenThen(const Pane& lines, const std::string& below, bool at_cursor = false) {
     std::size_t status = 0;
     while (status < lines.size() && TextOf(lines[status]).find("Now processing") == std::string::npos) {
       ++status;
     }
-    ASSERT_LT(status + 25, lines.size()) << "status line not found or screen cut short";
+    ASSERT_LT(status + (at_cursor ? 24 : 25), lines.size()) << "status line not found or screen cut short";
     const PaneRow& bar = lines[status];
     ASSERT_EQ(bar.size(), 80u);
     EXPECT_EQ(TextOf(bar).substr(0, 24), " Now processing SONG.MOD");
@@ -72,6 +73,14 @@ class TmuxTerminalTest : public ::testing::Test {
     EXPECT_EQ(TextOf(brown).substr(0, 14), "Green on brown");
     EXPECT_EQ(brown[0].fg, 2);
     EXPECT_EQ(brown[0].bg, 3);
+    if (at_cursor) {
+      ASSERT_GE(brown.size(), 14 + below.size());
+      EXPECT_EQ(TextOf(brown).substr(14, below.size()), below);
+      EXPECT_EQ(brown[14].fg, -1) << "in the terminal's own colours";
+      EXPECT_EQ(brown[14].bg, -1);
+      EXPECT_EQ(TextOf(lines[status + 5]).find_first_not_of(' '), std::string::npos);
+      return;
+    }
 
     // The last screen row, then the shell's output below it (a shell may first report the
     // signal), in the terminal's own colours.
@@ -107,9 +116,9 @@ TEST_F(TmuxTerminalTest, TextBeforeTheScreenIsTakenComesBelowTheShellsLines) {
   EXPECT_EQ(TextOf(lines[first + 3]).substr(0, 6), "DONE 0");
 }
 
-TEST_F(TmuxTerminalTest, TheDrawnScreenStaysAfterExitWithTheShellBelowIt) {
+TEST_F(TmuxTerminalTest, TheDrawnScreenStaysAfterExitWithTheShellAtTheConsolesCursor) {
   StartDemo("screen");
-  ExpectDemoScreenThen(CaptureWhenDone(), "DONE 0");
+  ExpectDemoScreenThen(CaptureWhenDone(), "DONE 0", true);
 }
 
 TEST_F(TmuxTerminalTest, ATerminationSignalLeavesTheScreenAndASaneTerminal) {

@@ -42,6 +42,7 @@ class TerminalTest(BbsTestCase):
         with open(script, "w") as f:
             f.write(f"cd {shlex.quote(self.host('TL'))}\n"
                     f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+                    "printf '\\033]2;shell title\\007'\n"
                     "echo PROMPT\n"
                     f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
                     "printf 'DONE %s\\n' $?\n"
@@ -153,15 +154,14 @@ class TerminalTest(BbsTestCase):
         self.assertLessEqual({cell.bg for row in rows[1:25] for cell in row}, {-1, 0},
                              "the work window has a black background")
 
-        # The screen stays whole in the terminal's history; the shell goes on below it.
-        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows),
-                                 history=30)
-        thanks = self.find_row(rows, "Thank you")
+        # The farewell as the console left it, and the shell's next line right below "Back to
+        # DOS ...": nothing scrolled on a 25-row terminal.
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
         shown = [text_of(r).rstrip() for r in rows]
-        self.assertEqual(shown[thanks - 1:thanks + 3], [
-            "", "Thank you for using Tunelore v1.0 by QUORLINE Software.", "", "Back to DOS ..."])
-        self.assertEqual(shown[thanks + 3:thanks + 23], [""] * 20)
-        self.assertIn("DONE 0", shown[thanks + 23:])
+        self.assertEqual(shown[:6], [
+            "", "Thank you for using Tunelore v1.0 by QUORLINE Software.", "", "Back to DOS ...",
+            "DONE 0", ""])
+        thanks = 1
         self.assert_colours(rows[thanks], [("Thank you for using", LIGHT_BLUE),
                                       (" Tunelore", LIGHT_CYAN), (" v1.0", WHITE),
                                       (" by QUOR", LIGHT_BLUE), ("LINE", BLUE),
@@ -191,6 +191,31 @@ class TerminalTest(BbsTestCase):
         self.assert_colours(rows[prompt + 6], [("TUNELORE_EXTENDED_LINES", LIGHT_RED),
                                                ("=4 or 9 sets the EXTENDED.DAT layout.", RED)])
         self.assertEqual(os.listdir(self.host("TL", "backup")), [])
+
+    def test_title_shows_the_progress_and_typed_keys_end_pauses_without_showing(self):
+        # Twelve entries that cannot be processed: with the backup's two, fourteen pauses of
+        # a second each, unless Space ends them.
+        self.build([{"name": f"NOTE{n:02}.TXT", "content": "text"} for n in range(12)])
+        self.start("MODS.DIR", "1")
+        started = time.monotonic()
+        titles = set()
+        shown = False
+        while time.monotonic() - started < 12:
+            titles.add(self.tmux("display-message", "-p", "#{pane_title}").strip())
+            rows = [text_of(r) for r in parse_pane(self.tmux("capture-pane", "-p"))]
+            self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
+            if any(row.startswith("DONE") for row in rows):
+                shown = True
+                break
+            self.tmux("send-keys", "-l", "zq")
+            self.tmux("send-keys", "Space")
+            time.sleep(0.05)
+        self.assertTrue(shown, "the pauses did not end early")
+        self.assertIn("DONE 0", rows)
+        self.assertIn("tunelore MODS.DIR 12/12", titles)
+        self.assertTrue({f"tunelore MODS.DIR {n}/12" for n in range(1, 12)} & titles)
+        self.assertEqual(self.tmux("display-message", "-p", "#{pane_title}").strip(), "shell title",
+                         "the title is not put back")
 
 
 if __name__ == "__main__":

@@ -49,8 +49,26 @@ class SetupTmuxTest : public ::testing::Test {
   void Start(int columns = 80, int rows = 25, const std::string& environment = "") {
     std::filesystem::remove(folder_ / "exit_code");
     const std::string run = "stty -g >stty_before; " + environment + " sh -c \"echo \\$\\$ >pid; exec " +
-                            SETUP_PROGRAM + "\" 2>errors; code=$?; stty -g >stty_after; echo $code >exit_code; sleep 60";
+                            SETUP_PROGRAM + "\" 2>errors; code=$?; stty -g >stty_after; echo $code >exit_code; printf PROMPT; sleep 60";
     tmux_.Start(run, columns, rows, folder_.path());
+  }
+
+  // An interactive shell with job control in the folder; the test types its commands.
+  void StartShell() { tmux_.Start("env PS1='$ ' sh -i", 80, 25, folder_.path()); }
+  void Type(const std::string& command) { Keys({"-l", command, "Enter"}); }
+  bool WaitForFile(const std::string& name) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      if (folder_.Exists(name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool WaitForMouseModes(const std::string& modes) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      if (tmux_.MouseModes() == modes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   Pane Capture() { return tmux_.Capture(); }
@@ -76,7 +94,7 @@ class SetupTmuxTest : public ::testing::Test {
       int code;
       if (in >> code) {
         EXPECT_EQ(ReadText("stty_after"), ReadText("stty_before")) << "the terminal's mode is not restored";
-        EXPECT_EQ(tmux_.MouseModes(), "00") << "mouse reporting is still on";
+        EXPECT_EQ(tmux_.MouseModes(), "000") << "mouse reporting is still on";
         tmux_.KillSession();
         return code;
       }
@@ -106,7 +124,7 @@ TEST_F(SetupTmuxTest, EditsWithKeysAndClicksAndSavesOnOk) {
   EXPECT_EQ(CellAt(first, 13, 5).fg, 6);  // cyan on blue
   EXPECT_EQ(CellAt(first, 13, 5).bg, 4);
   EXPECT_EQ(CellAt(first, 16, 7).bg, 5);  // the about box in magenta
-  EXPECT_EQ(tmux_.MouseModes(), "11");
+  EXPECT_EQ(tmux_.MouseModes(), "011");
 
   Keys({"Enter"});
   ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
@@ -216,13 +234,106 @@ TEST_F(SetupTmuxTest, AfterSavingAWrongPathAWindowNamesWhatTuneloreWillNotFind) 
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
 }
 
-TEST_F(SetupTmuxTest, ASignalLeavesTheTerminalAsItWas) {
+TEST_F(SetupTmuxTest, EverySignalThatEndsSetupLeavesTheTerminalAsItWas) {
+  const struct {
+    const char* keys;  // typed, or else the signal is sent
+    int signal_number;
+  } cases[] = {{"C-\\", SIGQUIT}, {nullptr, SIGINT}, {nullptr, SIGHUP}, {nullptr, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    Start();
+    ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+    Keys({"Enter"});
+    ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
+    if (c.keys != nullptr) {
+      Keys({c.keys});
+    } else {
+      const std::string pid = ReadText("pid");
+      ASSERT_FALSE(pid.empty());
+      ::kill(std::stoi(pid), c.signal_number);
+    }
+    EXPECT_EQ(WaitForExit(), 128 + c.signal_number);
+  }
+}
+
+TEST_F(SetupTmuxTest, CtrlZHandsTheTerminalBackAndFgTakesItAgainWithTheEdits) {
+  // In a script of its own: the shell would go on with the next command when setup stops.
+  folder_.Write("run.sh", std::string("stty -g >stty_before; ") + SETUP_PROGRAM +
+                              "; code=$?; stty -g >stty_after; echo $code >exit_code\n");
+  StartShell();
+  Type("sh run.sh");
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
+  Keys({"-l", "zz"});
+  ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZ▓"));
+
+  Keys({"C-z"});
+  ASSERT_TRUE(WaitForMouseModes("000")) << "mouse reporting still on while suspended";
+  Type("stty -g >stty_during");
+  ASSERT_TRUE(WaitForFile("stty_during"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReadText("stty_during"), ReadText("stty_before")) << "the terminal is still raw while suspended";
+  EXPECT_FALSE(folder_.Exists("exit_code"));
+
+  Type("fg");
+  ASSERT_TRUE(WaitForMouseModes("011"));
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    return RowText(pane, 9).find("\\PKZIP\\ZZ▓") != std::string::npos && RowText(pane, 1).starts_with("░░░░");
+  })) << "the screen is not drawn again";
+  Keys({"-l", "y"});
+  ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZY▓")) << "keys are not read raw again";
+  Keys({"Escape"});
+  ASSERT_EQ(WaitForExit(), 0);
+}
+
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+TEST_F(SetupTmuxTest, AResizeDrawsWhatFitsAndAllOfItWhenItGrowsBack) {
   Start();
   ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
-  const std::string pid = ReadText("pid");
-  ASSERT_FALSE(pid.empty());
-  ::kill(std::stoi(pid), SIGTERM);
-  EXPECT_EQ(WaitForExit(), 128 + SIGTERM);
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
+  Keys({"-l", "zz"});
+  ASSERT_TRUE(WaitForText(9, "ZZ▓"));
+
+  tmux_.Tmux({"resize-window", "-x", "60", "-y", "20"});
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    return RowText(pane, 1) == Repeated("░", 60) && RowText(pane, 20).starts_with(Repeated("░", 9) + "└") &&
+           CellAt(pane, 10, 5).ch == "┌" && RowText(pane, 9).find("ZZ▓") != std::string::npos;
+  })) << "the smaller terminal is not drawn";
+
+  tmux_.Tmux({"resize-window", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    return CellAt(pane, 70, 5).ch == "┐" && CellAt(pane, 70, 20).ch == "┘" && CellAt(pane, 80, 25).ch == "░" &&
+           RowText(pane, 9).find("ZZ▓") != std::string::npos;
+  })) << "what the smaller terminal left out is not back";
+  Keys({"-l", "y"});
+  ASSERT_TRUE(WaitForText(9, "ZZY▓"));
+  Keys({"Escape"});
+  ASSERT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(SetupTmuxTest, TheShellGoesOnAtTheTopLeftOfAScreenClearedInItsOwnColours) {
+  Start();
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitForText(1, "PROMPT"));
+  const Pane pane = Capture();
+  EXPECT_EQ(RowText(pane, 1).substr(0, 6), "PROMPT");
+  for (int y = 1; y <= 25; ++y)
+    for (int x = y == 1 ? 7 : 1; x <= 80; ++x) {
+      const support::PaneCell cell = CellAt(pane, x, y);
+      ASSERT_EQ(cell.ch, " ") << x << "," << y;
+      ASSERT_EQ(cell.bg, -1) << x << "," << y;
+    }
+  ASSERT_EQ(WaitForExit(), 0);
 }
 
 TEST_F(SetupTmuxTest, AShortFileStopsWithTheErrorAndIsLeftAlone) {

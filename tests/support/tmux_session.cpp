@@ -169,7 +169,7 @@ bool TmuxSession::Shows(const std::function<bool(const Pane&)>& shown, int histo
 }
 
 std::string TmuxSession::MouseModes() {
-  std::string modes = Tmux({"display-message", "-p", "#{mouse_standard_flag}#{mouse_sgr_flag}"});
+  std::string modes = Tmux({"display-message", "-p", "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}"});
   while (!modes.empty() && modes.back() == '\n') modes.pop_back();
   return modes;
 }

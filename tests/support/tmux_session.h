@@ -59,7 +59,8 @@ class TmuxSession {
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
   bool Shows(const std::function<bool(const Pane&)>& shown, int history = 0,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // The mouse modes the program asked for: standard (1000) and SGR (1006) tracking, as "11".
+  // The mouse modes the program asked for: standard (1000), button-event (1002) and SGR (1006)
+  // tracking, as "011".
   std::string MouseModes();
 
   const std::string& server() const { return server_; }
