@@ -98,6 +98,9 @@ void Install(int signal_number, void (*handler)(int), int flags, struct sigactio
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   for (int blocked : kOtherSignals) sigaddset(&action.sa_mask, blocked);
+  // A shell may take the terminal back before the handler is done (it saw a wrapper script
+  // stop first); with TTOU blocked the terminal's mode is still put back then.
+  sigaddset(&action.sa_mask, SIGTTOU);
   ::sigaction(signal_number, nullptr, &previous);
   // A signal ignored by whoever started us (nohup) stays ignored.
   if (previous.sa_handler != SIG_IGN) ::sigaction(signal_number, &action, nullptr);

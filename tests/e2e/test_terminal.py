@@ -202,7 +202,7 @@ class TerminalTest(BbsTestCase):
         shown = False
         while time.monotonic() - started < 12:
             titles.add(self.tmux("display-message", "-p", "#{pane_title}").strip())
-            rows = [text_of(r) for r in parse_pane(self.tmux("capture-pane", "-p"))]
+            rows = [text_of(r).rstrip() for r in self.capture_when(lambda rows: True)]
             self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
             if any(row.startswith("DONE") for row in rows):
                 shown = True

@@ -55,7 +55,10 @@ class SetupTmuxTest : public ::testing::Test {
 
   // An interactive shell with job control in the folder; the test types its commands.
   void StartShell() { tmux_.Start("env PS1='$ ' sh -i", 80, 25, folder_.path()); }
-  void Type(const std::string& command) { Keys({"-l", command, "Enter"}); }
+  void Type(const std::string& command) {
+    Keys({"-l", command});
+    Keys({"Enter"});
+  }
   bool WaitForFile(const std::string& name) {
     for (int attempt = 0; attempt < 400; ++attempt) {
       if (folder_.Exists(name)) return true;
@@ -257,11 +260,11 @@ TEST_F(SetupTmuxTest, EverySignalThatEndsSetupLeavesTheTerminalAsItWas) {
 }
 
 TEST_F(SetupTmuxTest, CtrlZHandsTheTerminalBackAndFgTakesItAgainWithTheEdits) {
-  // In a script of its own: the shell would go on with the next command when setup stops.
-  folder_.Write("run.sh", std::string("stty -g >stty_before; ") + SETUP_PROGRAM +
-                              "; code=$?; stty -g >stty_after; echo $code >exit_code\n");
   StartShell();
-  Type("sh run.sh");
+  ASSERT_NE(WaitForRow("$"), 0);
+  Type("stty -g >stty_before");
+  ASSERT_TRUE(WaitForFile("stty_before"));
+  Type(SETUP_PROGRAM);
   ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
   Keys({"Enter"});
   ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
@@ -270,11 +273,11 @@ TEST_F(SetupTmuxTest, CtrlZHandsTheTerminalBackAndFgTakesItAgainWithTheEdits) {
 
   Keys({"C-z"});
   ASSERT_TRUE(WaitForMouseModes("000")) << "mouse reporting still on while suspended";
+  ASSERT_NE(WaitForRow("Stopped"), 0);
   Type("stty -g >stty_during");
   ASSERT_TRUE(WaitForFile("stty_during"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(ReadText("stty_during"), ReadText("stty_before")) << "the terminal is still raw while suspended";
-  EXPECT_FALSE(folder_.Exists("exit_code"));
 
   Type("fg");
   ASSERT_TRUE(WaitForMouseModes("011"));
@@ -284,6 +287,9 @@ TEST_F(SetupTmuxTest, CtrlZHandsTheTerminalBackAndFgTakesItAgainWithTheEdits) {
   Keys({"-l", "y"});
   ASSERT_TRUE(WaitForText(9, "\\PKZIP\\ZZY▓")) << "keys are not read raw again";
   Keys({"Escape"});
+  // The shell's prompt at the top left of the cleared screen, then what it runs.
+  ASSERT_TRUE(WaitForText(1, "$"));
+  Type("code=$?; stty -g >stty_after; echo $code >exit_code");
   ASSERT_EQ(WaitForExit(), 0);
 }
 
