@@ -23,6 +23,8 @@ class HostConsole {
   virtual Console& console() = 0;
   // The terminal's owner, or nothing when the output is plain.
   virtual TerminalSession* session() = 0;
+  // True when the screen is drawn on a terminal (false for the plain backend).
+  bool on_terminal() { return session() != nullptr; }
   // Leaves the terminal as it was found; safe to call more than once.
   virtual void Restore() = 0;
 };

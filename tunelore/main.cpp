@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
       std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;
     // A log or a mail from cron ends with what the run came to.
-    if (host->session() == nullptr) {
+    if (!host->on_terminal()) {
       console.WriteLn(summary);
       console.Flush();
     }
