@@ -148,7 +148,7 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
     ColorWriteLn(program.console, "^12" + CleanName(module_path) +
                                       (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
     program.console.Pause(kNotModPauseMs);
-    result = {Outcome::kNotModModule, CleanName(module_path).str()};
+    result = {program.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }

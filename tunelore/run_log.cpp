@@ -14,8 +14,8 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::int64_t kFlushIntervalMs = 1000;
 
 constexpr std::array<std::string_view, kOutcomeCount> kOutcomeWords = {
-    "written",        "unchanged",      "not a MOD module", "no module in the archive",
-    "archiver failed", "cannot process", "not found",        "stopped"};
+    "written",         "unchanged",      "not a MOD module", "not a module",
+    "no module in the archive", "archiver failed", "cannot process", "not found", "stopped"};
 
 std::string_view Word(Outcome outcome) { return kOutcomeWords[static_cast<std::size_t>(outcome)]; }
 

@@ -19,13 +19,14 @@ enum class Outcome {
   kWritten,         // detail: which field
   kUnchanged,       // detail: why
   kNotModModule,    // detail: the file's path
+  kNotModule,       // with --all-formats; detail: the file's path
   kNoModule,        // an archive that held no module
   kArchiverFailed,  // detail: what the archiver said or did
   kCannotProcess,   // detail: why
   kNotFound,        // detail: the file's path
   kStopped,         // detail: the input/output error that ended the run in this entry
 };
-inline constexpr std::size_t kOutcomeCount = 8;
+inline constexpr std::size_t kOutcomeCount = 9;
 
 struct EntryResult {
   Outcome outcome;

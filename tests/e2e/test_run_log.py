@@ -70,7 +70,7 @@ class RunLogTest(BbsTestCase):
                 self.assertEqual(lines[:-1], expected)
                 summary = re.escape(
                     "summary: 22 entries (13 written, 1 unchanged, 1 not a "
-                    "MOD module, 2 no module in the archive, 1 archiver failed, 3 cannot process, "
+                    "MOD module, 0 not a module, 2 no module in the archive, 1 archiver failed, 3 cannot process, "
                     "1 not found, 0 stopped), ") + r"\d+\.\d s, exit code 1$"
                 self.assertRegex(lines[-1], "^" + summary)
                 # The plain output ends with the same summary, and stops where the log does.

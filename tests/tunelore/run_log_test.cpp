@@ -59,7 +59,7 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
                 "2026-12-24 05:06:08 C:\\DATA\\MODS.DIR 3 GONE.MOD stopped: I/O error 5 (access "
                 "denied) writing C:\\DATA\\MODS.DIR\n"
                 "2026-12-24 05:06:08 summary: 4 entries (1 written, 0 unchanged, 1 not a MOD "
-                "module, 1 no module in the archive, 0 archiver failed, 0 cannot process, 0 not "
+                "module, 0 not a module, 1 no module in the archive, 0 archiver failed, 0 cannot process, 0 not "
                 "found, 1 stopped), 1.3 s, exit code 5\n");
 }
 
@@ -69,7 +69,7 @@ TEST_F(RunLogTest, AppendsToWhatTheFileHolds) {
   log_.Open(*dos_);
   EXPECT_EQ(log_.Finish(log_.Summary(0)), dos::DosError::kNone);
   EXPECT_EQ(LogText(), "old\n2026-12-24 05:06:07 summary: 0 entries (0 written, 0 unchanged, 0 not "
-                       "a MOD module, 0 no module in the archive, 0 archiver failed, 0 cannot "
+                       "a MOD module, 0 not a module, 0 no module in the archive, 0 archiver failed, 0 cannot "
                        "process, 0 not found, 0 stopped), 0.0 s, exit code 0\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(RunLogTest, SummaryOfARunOverEveryArea) {
   clock_.ms += 12345;
   EXPECT_EQ(log_.Summary(1),
             "summary: 3 areas (2 walked, 1 skipped), 3 entries (0 written, 1 unchanged, 0 not a MOD "
-            "module, 0 no module in the archive, 1 archiver failed, 0 cannot process, 1 not found, "
+            "module, 0 not a module, 0 no module in the archive, 1 archiver failed, 0 cannot process, 1 not found, "
             "0 stopped), 12.3 s, exit code 1");
   EXPECT_EQ(log_.Finish(log_.Summary(1)), dos::DosError::kNone);
   EXPECT_FALSE(Exists("TUNELORE.LOG"));
