@@ -178,6 +178,16 @@ Result<File> Dos::OpenFile(std::string_view path) {
   return OpenHost(*target, O_RDWR);
 }
 
+Result<File> Dos::OpenForReading(std::string_view path) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kFileNotFound;
+  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  if (!target) return target.error();
+  if (!target->exists()) return target->Missing();
+  if (!S_ISREG(target->status.st_mode)) return DosError::kAccessDenied;
+  return OpenHost(*target, O_RDONLY);
+}
+
 Result<File> Dos::Create(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;

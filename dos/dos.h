@@ -56,6 +56,9 @@ class Dos {
   // Opens an existing file for reading and writing (DOS open mode 2). A read-only file is
   // refused with kAccessDenied, also for root.
   Result<File> Open(std::string_view path);
+  // Opens an existing file for reading only (DOS open mode 0), for tools that show a file and
+  // change nothing: a read-only file opens; a directory is refused with kAccessDenied.
+  Result<File> OpenForReading(std::string_view path);
   // Creates a file or empties an existing one; a read-only file is refused with kAccessDenied.
   Result<File> Create(std::string_view path);
   // Opens a file for appending, made when missing; a read-only file is refused with

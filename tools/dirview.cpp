@@ -14,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +27,7 @@
 #include "crt/cp437.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
+#include "listing_check.h"
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
 #include "tunelore/layout_detection.h"
@@ -62,38 +61,70 @@ bool IsDosPath(std::string_view path) {
          (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
 }
 
-std::unique_ptr<dos::Dos> StartDos() {
-  dos::StartedHere started = dos::StartHere();
-  if (!started.dos) throw Failure{started.problem};
-  return std::move(started.dos);
-}
+// A file as the DOS layer reaches it, and how to name it to the user.
+struct Place {
+  dos::Dos& dos;
+  std::string path;   // a DOS path
+  std::string shown;  // as the user gave it, or a host path for a host path's neighbour
+};
 
-std::string HostPathOf(std::string_view path, std::unique_ptr<dos::Dos>& dos) {
-  if (!IsDosPath(path)) return std::string(path);
-  if (!dos) dos = StartDos();
-  auto host = dos->HostPath(path);
-  if (!host) throw Failure{std::string(path) + ": " + std::string(dos::Meaning(host.error()))};
-  return *host;
-}
-
-// EXTENDED.DAT beside the listing, found whatever the case of its host name.
-std::optional<std::string> ExtendedBeside(const std::string& listing) {
-  fs::path folder = fs::path(listing).parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    std::string name = entry.path().filename().string();
-    std::string upper;
-    for (char ch : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (upper == "EXTENDED.DAT" && entry.is_regular_file()) return entry.path().string();
+// DOS paths go through the drives of TUNELORE_DRIVES; host paths through a layer whose C: is
+// the host's root, so that every name is matched the one way, whatever its case.
+class Drives {
+ public:
+  Place Of(std::string_view path) {
+    if (IsDosPath(path)) {
+      if (!mapped_) {
+        dos::StartedHere started = dos::StartHere();
+        if (!started.dos) throw Failure{started.problem};
+        mapped_ = std::move(started.dos);
+      }
+      return {*mapped_, std::string(path), std::string(path)};
+    }
+    if (!host_) {
+      auto started = dos::Dos::Start(dos::DriveMap::Default(), fs::current_path().string());
+      if (!started) throw Failure{"the current directory: " + std::string(dos::Meaning(started.error()))};
+      host_ = std::move(*started);
+    }
+    return {*host_, path.starts_with('/') ? "C:" + std::string(path) : std::string(path), std::string(path)};
   }
-  return std::nullopt;
+
+  // The file of that name in the same directory as place.
+  Place Beside(const Place& place, std::string_view name) {
+    const std::size_t cut = place.path.find_last_of("\\/");
+    const std::size_t keep = cut != std::string::npos ? cut + 1 : (place.path.size() >= 2 && place.path[1] == ':') ? 2 : 0;
+    Place beside{place.dos, place.path.substr(0, keep) + std::string(name), ""};
+    const bool host = &place.dos == host_.get();
+    auto host_path = place.dos.HostPath(beside.path);
+    beside.shown = host && host_path ? *host_path : beside.path;
+    return beside;
+  }
+
+ private:
+  std::unique_ptr<dos::Dos> mapped_, host_;
+};
+
+// A directory is refused as DOS refuses it, with "access denied"; say what it is instead.
+std::string WhyNotOpened(const Place& place, dos::DosError error) {
+  if (error == dos::DosError::kAccessDenied) {
+    auto found = place.dos.Find(place.path, dos::attr::kDirectory);
+    if (found && found->size() == 1 && ((*found)[0].attributes & dos::attr::kDirectory)) return "it is a directory";
+  }
+  return std::string(dos::Meaning(error));
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{path + ": cannot be opened"};
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The whole file, or nothing when missing is allowed and the file is not there.
+std::optional<std::vector<std::uint8_t>> ReadBytes(const Place& place, bool may_be_missing = false) {
+  auto opened = place.dos.OpenForReading(place.path);
+  if (!opened && may_be_missing && opened.error() == dos::DosError::kFileNotFound) return std::nullopt;
+  if (!opened) throw Failure{place.shown + " cannot be opened: " + WhyNotOpened(place, opened.error())};
+  auto size = opened->Size();
+  if (!size) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(size.error()))};
+  std::vector<std::uint8_t> bytes(*size);
+  auto read = opened->ReadAt(0, bytes);
+  if (!read) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
+  bytes.resize(*read);
+  return bytes;
 }
 
 // The file's whole records in the layout, a partial one at the end left out and said so.
@@ -176,14 +207,18 @@ int Run(int argc, char** argv) {
                  "the description and the extended description it points at.\n";
     return 2;
   }
-  std::unique_ptr<dos::Dos> dos;
-  std::string listing = HostPathOf(argv[1], dos);
-  std::optional<std::string> extended_path =
-      argc == 3 ? std::optional(HostPathOf(argv[2], dos)) : ExtendedBeside(listing);
+  Drives drives;
+  const Place listing = drives.Of(argv[1]);
+  const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
+  if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
+    throw Failure{listing.shown + " is not a listing: " + why};
+  const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
+  const std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(extended_place, argc == 2);
+  const std::optional<std::string> extended_path =
+      extended_file ? std::optional(extended_place.shown) : std::nullopt;
+  const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};
 
   // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
-  const std::vector<std::uint8_t> listing_bytes = ReadBytes(listing);
-  const std::vector<std::uint8_t> extended_bytes = extended_path ? ReadBytes(*extended_path) : std::vector<std::uint8_t>{};
   const char* setting = std::getenv(tunelore::kExtendedLinesSetting);
   const tunelore::LayoutVerdict verdict = tunelore::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
   if (!verdict.layouts) {
@@ -191,7 +226,7 @@ int Run(int argc, char** argv) {
                   " (" + tunelore::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
   const tunelore::RecordLayouts layouts = *verdict.layouts;
-  auto records = SplitRecords<tunelore::DirRecord>(listing, listing_bytes, layouts.listing);
+  auto records = SplitRecords<tunelore::DirRecord>(listing.shown, listing_bytes, layouts.listing);
   std::vector<tunelore::ExtendedRecord> extended;
   if (extended_path) extended = SplitRecords<tunelore::ExtendedRecord>(*extended_path, extended_bytes, layouts.extended);
 

@@ -52,6 +52,21 @@ TEST_F(DosTest, OpenCreateDeleteErrors) {
   EXPECT_TRUE(root.Exists("sub"));
 }
 
+TEST_F(DosTest, OpenForReadingTakesReadOnlyFilesAndWritesNothing) {
+  root.Write("locked.dat", "keep", 0444);
+  root.MakeDir("sub");
+  auto opened = dos->OpenForReading("LOCKED.DAT");
+  ASSERT_TRUE(opened.ok());
+  std::array<std::uint8_t, 8> out{};
+  EXPECT_EQ(*opened->ReadAt(0, out), 4u);
+  EXPECT_FALSE(opened->WriteAt(0, Bytes("x")).ok());
+  EXPECT_EQ(root.Read("locked.dat"), "keep");
+  EXPECT_EQ(dos->OpenForReading("MISSING.DAT").error(), DosError::kFileNotFound);
+  EXPECT_EQ(dos->OpenForReading("\\NODIR\\MISSING.DAT").error(), DosError::kPathNotFound);
+  EXPECT_EQ(dos->OpenForReading("SUB").error(), DosError::kAccessDenied);
+  EXPECT_EQ(dos->OpenForReading("*.*").error(), DosError::kFileNotFound);
+}
+
 TEST_F(DosTest, CreateReplacesAndKeepsTheNameAsWritten) {
   root.Write("old.dat", "old contents");
   {

@@ -1,0 +1,15 @@
+#pragma once
+// Whether a file can be a Renegade listing at all, before any record of it is shown: a MOD
+// file or a text file would otherwise come out as hundreds of entries of noise.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tools {
+
+// Empty when the bytes can be a listing (none at all included); else why not, a phrase:
+// the size fits neither record size, or the first records hold no file names.
+std::string NotAListing(std::span<const std::uint8_t> bytes);
+
+}  // namespace tools
