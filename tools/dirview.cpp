@@ -189,7 +189,7 @@ Settings (environment variables):
 
 Exit codes:
   0  the listing was shown
-  1  a file could not be read, or its layout is not clear
+  1  a file could not be opened or read, is no listing, or its layout is not clear
   2  wrong arguments
 
 See dirview(1).
