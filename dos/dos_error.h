@@ -1,6 +1,7 @@
 #pragma once
 // DOS error numbers, returned by value beside results, and the input/output error report.
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@
 
 namespace dos {
 
-enum class DosError : int {
+// A DOS error is never dropped unread: a caller that has nothing to do about one says so.
+enum class [[nodiscard]] DosError : int {
   kNone = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
@@ -42,14 +44,17 @@ struct IoFailure {
   std::string file;
 };
 
-// A value or the DOS error that kept it from being made.
+// A value or the DOS error that kept it from being made; never ok without its value.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  Result(DosError error) : error_(error) {}
+  // kNone is no reason for a missing value: it is taken as a general failure.
+  Result(DosError error) : error_(error == DosError::kNone ? DosError::kGeneralFailure : error) {
+    assert(error != DosError::kNone);
+  }
 
-  bool ok() const { return error_ == DosError::kNone; }
+  bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   DosError error() const { return error_; }
   T& value() { return *value_; }

@@ -31,7 +31,8 @@ File::File(File&& other) noexcept
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    // A file given up without Close has no caller left to hear how its closing went.
+    static_cast<void>(Close());
     fd_ = std::exchange(other.fd_, -1);
     faults_ = std::exchange(other.faults_, nullptr);
     mapped_ = std::exchange(other.mapped_, nullptr);
@@ -40,7 +41,7 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { Close(); }
+File::~File() { static_cast<void>(Close()); }
 
 Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   for (;;) {

@@ -37,7 +37,7 @@ class DosTest : public ::testing::Test {
     dos::Result<dos::File> file = dos->Open(path);
     if (!file) return "<error " + std::to_string(dos::Number(file.error())) + ">";
     std::string bytes(*file->Size(), '\0');
-    file->ReadAt(0, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+    if (!file->ReadAt(0, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()})) return "<read error>";
     return bytes;
   }
 

@@ -76,7 +76,7 @@ TEST_F(FindTest, SeesFilesAChildJustMade) {
   dos::Result<std::vector<dos::DirEntry>> found = dos->Find("*.*", attr::kArchive);
   ASSERT_TRUE(found.ok());
   for (const dos::DirEntry& entry : *found) {
-    dos->ClearReadOnly(entry.name);
+    ASSERT_EQ(dos->ClearReadOnly(entry.name), DosError::kNone) << entry.name;
     ASSERT_EQ(dos->Delete(entry.name), DosError::kNone) << entry.name;
   }
   EXPECT_TRUE(Names(dos->Find("*.*", attr::kArchive)).empty());

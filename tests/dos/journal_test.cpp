@@ -58,11 +58,11 @@ class JournalTest : public dos_test::DosTest {
       file.UseJournal(journal, "C:\\DATA.DAT");
       if (before == Before::kReadTheRecord) {
         std::string read(size, '\0');
-        file.Seek(index);
+        if (file.Seek(index) != dos::DosError::kNone) ::_exit(2);
         if (file.Read({reinterpret_cast<std::uint8_t*>(read.data()), size}) != dos::DosError::kNone) ::_exit(2);
       }
-      if (before == Before::kCountedRecords) file.RecordCount();
-      file.Seek(index);
+      if (before == Before::kCountedRecords && !file.RecordCount()) ::_exit(2);
+      if (file.Seek(index) != dos::DosError::kNone) ::_exit(2);
       const dos::DosError written = file.Write(
           {reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()});
       ::_exit(written == dos::DosError::kNone ? 0 : 1);
