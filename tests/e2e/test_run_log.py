@@ -3,9 +3,14 @@ the summary at the end, the TUNELORE_LOG setting, and plain lines that are never
 
 import os
 import re
+import shlex
+import signal
+import subprocess
+import time
 import unittest
 
-from e2e_support import BbsTestCase, bbsfix, read_file
+from e2e_support import TUNELORE, BbsTestCase, bbsfix, read_file
+from test_fake_archiver import FAKE_CONFIG, WAITER, install_fake
 from test_whole_run import MIXED, module
 
 LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*)$")
@@ -145,6 +150,69 @@ class RunLogTest(BbsTestCase):
         copying = f"Copying C:\\DATA\\EXTENDED.DAT to {backup} ... "
         self.assertGreater(len(copying), 80)
         self.assertIn(copying, result.lines)
+
+
+    def test_lines_before_an_archiver_are_on_disk_while_it_runs_and_survive_a_kill(self):
+        started, release = self.host("started"), self.host("release")
+        install_fake(self.host("FAKE"), WAITER.format(started=started, release=release))
+        entries = [{"name": f"S{i}.MOD", **module(f"tune {i}")} for i in range(3)]
+        self.build(entries + [{"name": "SLOW.ZIP", "missing": True}], config=FAKE_CONFIG)
+        run = subprocess.Popen([TUNELORE, "MODS.DIR", "3"], cwd=self.host("TL"), env=self.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(run.kill)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(started) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertTrue(os.path.exists(started), "the archiver never ran")
+        expected = [f"C:\\DATA\\MODS.DIR {i} S{i}.MOD written: description" for i in range(3)]
+        self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
+        run.send_signal(signal.SIGKILL)
+        run.wait(timeout=10)
+        self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
+
+
+class TerminalRunLogTest(BbsTestCase):
+    """On an 80x25 terminal in tmux: the screen is the Part's, the log is written all the same,
+    and --help prints its text without taking the screen."""
+
+    def run_in_tmux(self, *words):
+        server = f"tl-log-{os.getpid()}-{len(words)}"
+        self.addCleanup(subprocess.run, ["tmux", "-L", server, "kill-server"],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        script = self.host("run.sh")
+        with open(script, "w") as f:
+            f.write(f"cd {shlex.quote(self.host('TL'))}\n"
+                    f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+                    "echo PROMPT\n"
+                    f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
+                    "printf 'DONE %s\\n' $?\nsleep 60\n")
+        subprocess.run(["tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                        "-y", "25", f"sh {script}"], env=self.env, check=True)
+        deadline = time.monotonic() + 20
+        while True:
+            screen = subprocess.run(["tmux", "-L", server, "capture-pane", "-p", "-S", "-100"],
+                                    stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+            if "DONE" in screen or time.monotonic() > deadline:
+                return screen.split("\n")
+
+    def test_a_run_on_a_terminal_logs_and_shows_no_summary(self):
+        self.build([{"name": "SONG.MOD", **module("on a terminal")}])
+        rows = self.run_in_tmux("MODS.DIR", "3")
+        self.assertIn("DONE 0", rows)
+        self.assertIn("Back to DOS ...", rows)
+        self.assertFalse([r for r in rows if "summary:" in r], "the screen keeps the Part's lines")
+        lines = log_lines(self.host("TL", "TUNELORE.LOG"))
+        self.assertEqual(lines[0], "C:\\DATA\\MODS.DIR 0 SONG.MOD written: description")
+        self.assertRegex(lines[1], r"^summary: 1 entries \(1 written, .*exit code 0$")
+
+    def test_help_is_plain_text_below_the_prompt(self):
+        os.makedirs(self.host("TL"))
+        rows = self.run_in_tmux("--help")
+        prompt = rows.index("PROMPT")
+        self.assertEqual(rows[prompt + 1], "Usage: tunelore [--all-formats] LISTING MODE")
+        self.assertIn("DONE 0", rows)
+        self.assertEqual(os.listdir(self.host("TL")), [], "nothing read or made")
 
 
 if __name__ == "__main__":
