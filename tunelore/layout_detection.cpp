@@ -32,15 +32,19 @@ ExtendedLayout Other(ExtendedLayout layout) {
 
 bool Whole(std::uint64_t size, std::size_t record_size) { return size % record_size == 0; }
 
+// Record index of the listing read in the layout; the caller knows that it is whole.
+DirRecord RecordAt(std::span<const std::uint8_t> listing, ListingLayout layout, std::uint64_t index) {
+  DirRecord record(layout);
+  const auto from = listing.subspan(index * record.size(), record.size());
+  std::copy(from.begin(), from.end(), record.bytes().begin());
+  return record;
+}
+
 // The listing's layout from its first upload date, checked against its size and first records.
 std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> listing, std::string& problem) {
   const std::uint64_t size = listing.size();
-  const DirRecord first_bytes = [&] {
-    DirRecord record(ListingLayout::k146);
-    std::copy_n(listing.begin(), record.size(), record.bytes().begin());
-    return record;
-  }();
-  const std::uint8_t date_length = first_bytes.UploadDateLength();
+  // Offset 120 lies inside the first record in both layouts.
+  const std::uint8_t date_length = RecordAt(listing, ListingLayout::k146, 0).UploadDateLength();
   ListingLayout layout;
   if (date_length == UploadDateLength(ListingLayout::k146)) {
     layout = ListingLayout::k146;
@@ -61,17 +65,17 @@ std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> listing
   }
   const std::uint64_t looked_at = std::min(size / record_size, kRecordsLookedAt);
   for (std::uint64_t index = 0; index < looked_at; ++index) {
-    DirRecord record(layout);
-    std::copy_n(listing.begin() + static_cast<std::ptrdiff_t>(index * record_size), record_size,
-                record.bytes().begin());
-    const auto& bytes = record.bytes();
+    const DirRecord record = RecordAt(listing, layout, index);
+    // The length bytes as stored: the fields' accessors would cut them at their maximum.
+    const auto bytes = record.bytes();
     std::string odd;
     if (bytes[0] > 12) odd = "its file name has " + Num(bytes[0]) + " characters (at most 12)";
     else if (bytes[13] > 60) odd = "its description has " + Num(bytes[13]) + " characters (at most 60)";
     else if (record.UploadDateLength() != date_length)
       odd = "its upload date has " + Num(record.UploadDateLength()) + " characters, not " + Num(date_length);
     if (!odd.empty()) {
-      problem = "listing record " + Num(index) + " read as a " + Num(record_size) + "-byte record does not look like one: " + odd;
+      problem = "listing record " + Num(index) + " read as a " + Num(record_size) +
+                "-byte record does not look like one: " + odd;
       return std::nullopt;
     }
   }
@@ -84,15 +88,14 @@ std::optional<ExtendedLayout> ParseSetting(std::string_view setting) {
   return std::nullopt;
 }
 
-// The first pointer of the listing that names no record of an EXTENDED.DAT of count records.
-std::string PointerOutside(std::span<const std::uint8_t> listing, ListingLayout layout, std::uint64_t count,
-                           const RecordLayouts& layouts, std::uint64_t extended_size) {
-  const std::size_t record_size = ListingRecordSize(layout);
-  DirRecord record(layout);
-  for (std::uint64_t index = 0; index < listing.size() / record_size; ++index) {
-    std::copy_n(listing.begin() + static_cast<std::ptrdiff_t>(index * record_size), record_size,
-                record.bytes().begin());
-    const std::int32_t pointer = record.ExtendedPointer();
+// The first pointer of the listing that names no whole record of EXTENDED.DAT, said as a
+// problem; empty when every pointer names one.
+std::string PointerOutside(std::span<const std::uint8_t> listing, const RecordLayouts& layouts,
+                           std::uint64_t extended_size) {
+  const std::uint64_t count = extended_size / ExtendedRecordSize(layouts.extended);
+  const std::uint64_t records = listing.size() / ListingRecordSize(layouts.listing);
+  for (std::uint64_t index = 0; index < records; ++index) {
+    const std::int32_t pointer = RecordAt(listing, layouts.listing, index).ExtendedPointer();
     if (pointer == kNoExtendedRecord) continue;
     if (pointer >= 0 && static_cast<std::uint64_t>(pointer) < count) continue;
     return "listing record " + Num(index) + " points at EXTENDED.DAT record " + std::to_string(pointer) +
@@ -149,7 +152,7 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
                       " (" + Lines(layouts.extended) + "), but " + but;
     return verdict;
   }
-  verdict.problem = PointerOutside(listing, layouts.listing, extended_size / record_size, layouts, extended_size);
+  verdict.problem = PointerOutside(listing, layouts, extended_size);
   if (!verdict.problem.empty()) return verdict;
   verdict.layouts = layouts;
   return verdict;
