@@ -16,13 +16,14 @@ std::uint8_t Form::Run() {
     for (std::size_t i = 0; i < items_.size() && !focus_; ++i)
       if (items_[i]->CanFocus()) focus_ = i;
   }
-  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->Draw(context, focus_ == i);
-  ShowHint(true);
+  DrawItems(context);
 
+  std::optional<KeyEvent> next;
   while (true) {
     if (focus_) items_[*focus_]->ShowCursor(context);
     console.Flush();
-    KeyEvent event = toolkit_.keys.ReadKey();
+    KeyEvent event = next ? *next : toolkit_.keys.ReadKey();
+    next.reset();
     if (event.refused) {
       console.Beep();
       continue;
@@ -30,6 +31,14 @@ std::uint8_t Form::Run() {
     if (event.code == key::kLeftClick && window_.OnCloseIcon(event.x, event.y)) {
       window_.Remove(console);
       return action::kEscaped;
+    }
+    if (event.code == key::kLeftClick && window_.OnTopBorder(event.x, event.y)) {
+      next = Drag(context, event.x, event.y);
+      continue;
+    }
+    if (event.code == key::kCtrlF5) {
+      MoveWithKeys(context);
+      continue;
     }
     std::optional<Found> found =
         event.code == key::kLeftClick ? ClaimClick(event.x, event.y) : ClaimKey(context, event.code);
@@ -65,6 +74,48 @@ std::optional<Form::Found> Form::ClaimClick(int x, int y) {
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (auto claim = items_[i]->OfferClick(column, row)) return Found{*claim, i};
   return std::nullopt;
+}
+
+void Form::DrawItems(ItemContext& context) {
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->Draw(context, focus_ == i);
+  ShowHint(true);
+}
+
+void Form::MoveWindow(ItemContext& context, int columns, int rows) {
+  if (window_.MoveBy(toolkit_.console, columns, rows)) DrawItems(context);
+}
+
+void Form::MoveWithKeys(ItemContext& context) {
+  crt::Console& console = toolkit_.console;
+  console.SetCursorShape(crt::CursorShape::kHidden);
+  while (true) {
+    console.Flush();
+    const KeyEvent event = toolkit_.keys.ReadKey();
+    switch (event.code) {
+      case key::kLeft: MoveWindow(context, -1, 0); break;
+      case key::kRight: MoveWindow(context, 1, 0); break;
+      case key::kUp: MoveWindow(context, 0, -1); break;
+      case key::kDown: MoveWindow(context, 0, 1); break;
+      case key::kEnter:
+      case key::kEsc: return;
+      default: break;
+    }
+  }
+}
+
+std::optional<KeyEvent> Form::Drag(ItemContext& context, int x, int y) {
+  crt::Console& console = toolkit_.console;
+  while (true) {
+    console.Flush();
+    const KeyEvent event = toolkit_.keys.ReadKey();
+    if (event.code == key::kLeftRelease) return std::nullopt;
+    if (event.code != key::kLeftDrag) return event;
+    // Where the window could not follow (the screen's edge), the grip stays on its border.
+    const int left = window_.left(), top = window_.top();
+    MoveWindow(context, event.x - x, event.y - y);
+    x += window_.left() - left;
+    y += window_.top() - top;
+  }
 }
 
 void Form::MoveFocus(ItemContext& context, std::size_t to) {

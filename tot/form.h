@@ -1,7 +1,9 @@
 #pragma once
 // The form manager: a window, items in the order they were added, a focus ring over the items
 // that can take the focus, and a help hook. A run draws the items and handles keys and clicks
-// until an action ends it; the focus stays from one run to the next.
+// until an action ends it; the focus stays from one run to the next. The window moves with
+// Ctrl+F5 and then the cursor keys (Enter or Esc ends the move), or by a drag on its top
+// border; it keeps its place from one run to the next.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,13 @@ class Form {
   std::optional<Found> ClaimKey(ItemContext& context, int code);
   std::optional<Found> ClaimClick(int x, int y);
   void MoveFocus(ItemContext& context, std::size_t to);
+  // The window follows the cursor keys until Enter or Esc.
+  void MoveWithKeys(ItemContext& context);
+  // The window follows the mouse, held on its top border at x, y, until the button is let go;
+  // a key or a press that ends the drag instead is handed back for the form.
+  std::optional<KeyEvent> Drag(ItemContext& context, int x, int y);
+  void MoveWindow(ItemContext& context, int columns, int rows);
+  void DrawItems(ItemContext& context);
   void Step(ItemContext& context, int direction);
   void ShowHint(bool show);
 

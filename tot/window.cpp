@@ -1,5 +1,6 @@
 #include "tot/window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tot {
@@ -92,6 +93,19 @@ void Window::Remove(crt::Console& console) {
       if (OnScreen(x, y)) console.PutCell(x, y, *saved++);
   drawn_ = false;
 }
+
+bool Window::MoveBy(crt::Console& console, int columns, int rows) {
+  const int width = right_ - left_ + 1, height = bottom_ - top_ + 1;
+  const int left = std::clamp(left_ + columns, 1, std::max(1, crt::kColumns - width + 1));
+  const int top = std::clamp(top_ + rows, 1, std::max(1, crt::kRows - height + 1));
+  if (left == left_ && top == top_) return false;
+  Remove(console);
+  Place(left, top, left + width - 1, top + height - 1);
+  Draw(console);
+  return true;
+}
+
+bool Window::OnTopBorder(int x, int y) const { return y == top_ && x >= left_ && x <= right_; }
 
 bool Window::OnCloseIcon(int x, int y) const { return y == top_ && x >= left_ + 2 && x <= left_ + 4; }
 

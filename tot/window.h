@@ -43,8 +43,15 @@ class Window {
   // Puts back what the window covered.
   void Remove(crt::Console& console);
 
+  // Moves a drawn window by columns and rows, as far as its frame stays on the screen: what it
+  // covered comes back, and it is drawn, shadow and empty interior, in the new place. False
+  // when it did not move.
+  bool MoveBy(crt::Console& console, int columns, int rows);
+
   // A screen cell on the close icon's three characters.
   bool OnCloseIcon(int x, int y) const;
+  // A screen cell on the top border (the close icon included), by which the window is dragged.
+  bool OnTopBorder(int x, int y) const;
   // Interior position (counted from 1) of a screen cell, false when it lies outside.
   bool ToInterior(int x, int y, int& column, int& row) const;
 

@@ -342,6 +342,39 @@ TEST_F(SetupTmuxTest, TheShellGoesOnAtTheTopLeftOfAScreenClearedInItsOwnColours)
   ASSERT_EQ(WaitForExit(), 0);
 }
 
+TEST_F(SetupTmuxTest, TheFormWindowMovesWithCtrlF5AndWithADragOnItsTopBorder) {
+  Start();
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(9, "PKUNZIP.EXE Path"));
+  Keys({"C-F5"});
+  Keys({"Right", "Right", "Right", "Down", "Down", "Enter"});
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    return CellAt(pane, 13, 7).ch == "┌" && CellAt(pane, 73, 22).ch == "┘" && CellAt(pane, 19, 11).ch == "P" &&
+           CellAt(pane, 36, 11).ch == "\\";
+  })) << "the window is not at its new place";
+  const Pane moved = Capture();
+  EXPECT_EQ(CellAt(moved, 10, 5).ch, "░") << "what the window covered is back";
+  EXPECT_EQ(CellAt(moved, 10, 5).fg, 15);
+  EXPECT_EQ(CellAt(moved, 71, 6).ch, "░") << "the old shadow is gone";
+  EXPECT_EQ(CellAt(moved, 71, 6).fg, 15);
+  EXPECT_EQ(CellAt(moved, 74, 8).ch, "░");
+  EXPECT_EQ(CellAt(moved, 74, 8).fg, 7) << "the shadow moved with it";
+  Keys({"-l", "q"});
+  ASSERT_TRUE(WaitForText(11, "\\PKZIP\\Q▓")) << "the form runs on in the moved window";
+
+  // Held on the top border at column 30 and let go five columns left and one row up.
+  tmux_.SendBytes("\x1b[<0;30;7M\x1b[<32;27;7M\x1b[<32;25;6M\x1b[<0;25;6m");
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    return CellAt(pane, 8, 6).ch == "┌" && CellAt(pane, 14, 10).ch == "P" && CellAt(pane, 38, 10).ch == "Q";
+  })) << "the drag did not move the window";
+  const Pane dragged = Capture();
+  EXPECT_EQ(CellAt(dragged, 72, 10).ch, "░") << "what the window covered at its last place is back";
+  EXPECT_EQ(CellAt(dragged, 72, 10).fg, 15);
+  Keys({"Escape"});
+  ASSERT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(SetupTmuxTest, AShortFileStopsWithTheErrorAndIsLeftAlone) {
   const std::vector<std::uint8_t> short_file(100, 'x');
   WriteFile("TUNELORE.CFG", short_file);
