@@ -118,11 +118,31 @@ DirFd OpenHostDir(const std::string& host_dir) {
   return DirFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+int CaseCandidates(std::string_view component, std::array<std::string, 3>& names) {
+  int count = 0;
+  for (std::string name : {std::string(component), LowerName(component), UpperName(component)}) {
+    if (std::find(names.begin(), names.begin() + count, name) == names.begin() + count) {
+      names[count++] = std::move(name);
+    }
+  }
+  return count;
+}
+
+bool WorthTryingCandidates(const struct stat& dir_status) {
+  // About 3,000 names on ext4 (tmpfs counts 20 bytes a name): read in a millisecond or two.
+  constexpr off_t kSmallDirectoryBytes = 128 * 1024;
+  return dir_status.st_size > kSmallDirectoryBytes;
+}
+
 std::optional<std::size_t> DirListing::Find(std::string_view component) const {
   if (std::optional<UpperIndex::Holder> holder = by_capitals.Find(host_names, component)) {
-    // Another case variant may be the exact name, which wins.
+    // Among case variants, the likely names win as a lookup that tries them first finds them.
     if (holder->shared && host_names[holder->index] != component) {
-      if (std::optional<std::size_t> exact = FindExact(*this, component)) return exact;
+      std::array<std::string, 3> names;
+      const int count = CaseCandidates(component, names);
+      for (int i = 0; i < count; ++i) {
+        if (std::optional<std::size_t> found = FindExact(*this, names[i])) return found;
+      }
     }
     return holder->index;
   }
@@ -135,6 +155,13 @@ std::optional<std::size_t> DirListing::Find(std::string_view component) const {
 std::optional<std::string> DirCache::Lookup(const std::string& host_dir, int dir_fd,
                                             const struct stat& dir_status,
                                             std::string_view component) {
+  if (!Fresh(host_dir, dir_status) && WorthTryingCandidates(dir_status)) {
+    std::array<std::string, 3> names;
+    const int count = CaseCandidates(component, names);
+    for (int i = 0; i < count; ++i) {
+      if (Exists(host_dir, dir_fd, names[i])) return std::move(names[i]);
+    }
+  }
   bool reread = false;
   const Entry* entry = Current(host_dir, dir_fd, dir_status, reread);
   if (!entry) return std::nullopt;
@@ -190,17 +217,24 @@ DirCache::Snapshot DirCache::SnapshotOf(const struct stat& status) {
 
 const DirCache::Entry* DirCache::Current(const std::string& host_dir, int dir_fd,
                                          const struct stat& dir_status, bool& reread) {
-  auto it = entries_.find(host_dir);
-  if (it != entries_.end()) {
-    const Entry& entry = it->second;
-    bool same = entry.snapshot == SnapshotOf(dir_status);
-    if (same && (!entry.racy || clock_->NowNs() - entry.last_change_ns < entry.racy_window_ns)) {
-      return &entry;
-    }
-  }
+  if (const Entry* entry = Fresh(host_dir, dir_status)) return entry;
   reread = true;
   int err = 0;
   return Load(host_dir, dir_fd, nullptr, err);
+}
+
+bool DirCache::Holds(const std::string& host_dir, const struct stat& dir_status) const {
+  return Fresh(host_dir, dir_status) != nullptr;
+}
+
+const DirCache::Entry* DirCache::Fresh(const std::string& host_dir,
+                                       const struct stat& dir_status) const {
+  auto it = entries_.find(host_dir);
+  if (it == entries_.end()) return nullptr;
+  const Entry& entry = it->second;
+  const bool same = entry.snapshot == SnapshotOf(dir_status);
+  if (same && (!entry.racy || clock_->NowNs() - entry.last_change_ns < entry.racy_window_ns)) return &entry;
+  return nullptr;
 }
 
 const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,

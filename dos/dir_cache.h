@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,10 +33,20 @@ struct DirListing {
   // are found through by_capitals.
   std::unordered_map<std::string, std::size_t> by_alias;
 
-  // The entry a DOS name component stands for: the exact host name, else its first case
-  // variant in byte order, else the host name of an alias.
+  // The entry a DOS name component stands for: the exact host name, else the name in lower
+  // case, else in capitals, else its first case variant in byte order, else the host name of
+  // an alias.
   std::optional<std::size_t> Find(std::string_view component) const;
 };
+
+// The host names a component most likely has, in the order in which they win: itself, in
+// lower case, in capitals (each once). Returns how many of names were filled.
+int CaseCandidates(std::string_view component, std::array<std::string, 3>& names);
+
+// True when a directory is big enough (by its size on the host) that asking for a name's
+// likely forms costs less than reading the directory: a lookup there tries CaseCandidates
+// first and reads the directory only when none exists.
+bool WorthTryingCandidates(const struct stat& dir_status);
 
 // An open host directory descriptor, closed when it goes.
 class DirFd {
@@ -67,9 +78,12 @@ class DirCache {
   bool Settled(const struct stat& status) const;
 
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
-  // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1.
+  // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1. In a big
+  // directory whose listing is not kept, the likely names are asked for first.
   std::optional<std::string> Lookup(const std::string& host_dir, int dir_fd,
                                     const struct stat& dir_status, std::string_view component);
+  // True when the listing kept for host_dir holds for dir_status, so a lookup reads nothing.
+  bool Holds(const std::string& host_dir, const struct stat& dir_status) const;
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.
   std::string DosName(const std::string& host_dir, const std::string& host_name);
   // Every name of a directory for a search, given its open descriptor and fresh stat: the
@@ -103,6 +117,8 @@ class DirCache {
   // directory cannot be read.
   const Entry* Current(const std::string& host_dir, int dir_fd, const struct stat& dir_status,
                        bool& reread);
+  // The entry of host_dir when it holds for dir_status, else nothing; reads nothing.
+  const Entry* Fresh(const std::string& host_dir, const struct stat& dir_status) const;
   // Reads host_dir through dir_fd (-1: opens it) from its start. dir_status, when given, is a
   // stat taken just before; else the descriptor is asked.
   const Entry* Load(const std::string& host_dir, int dir_fd, const struct stat* dir_status,

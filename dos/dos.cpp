@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 
@@ -161,6 +162,16 @@ Result<File> Dos::OpenFile(std::string_view path) {
   struct stat dir_status;
   std::string_view last;
   if (KnownDir* dir = impl_->KnownParent(path, dir_status, last); dir && !HasWildcard(last)) {
+    // In a big folder whose listing is not kept, the name's likely forms are opened first:
+    // one open where the name is right, not a read of every name.
+    if (!impl_->cache.Holds(dir->host, dir_status) && WorthTryingCandidates(dir_status)) {
+      std::array<std::string, 3> names;
+      const int count = CaseCandidates(last, names);
+      for (int i = 0; i < count; ++i) {
+        Result<File> file = OpenWritable(dir->fd.get(), names[i]);
+        if (file || file.error() != DosError::kFileNotFound) return file;
+      }
+    }
     std::optional<std::string> name =
         impl_->cache.Lookup(dir->host, dir->fd.get(), dir_status, last);
     if (!name) return DosError::kFileNotFound;

@@ -15,6 +15,8 @@ namespace dos {
 
 // The letters a to z in capitals; every other byte unchanged.
 std::string UpperName(std::string_view name);
+// The letters A to Z in lower case; every other byte unchanged.
+std::string LowerName(std::string_view name);
 
 // True when a and b differ at most in the case of the letters a to z.
 bool SameCapitals(std::string_view a, std::string_view b);

@@ -1,10 +1,12 @@
 // DOS paths on the host: drives, current directories, case-insensitive names and aliases.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 
+#include "dos/dir_cache.h"
 #include "dos/dos.h"
 #include "dos_fixture.h"
 
@@ -23,16 +25,52 @@ TEST_F(DosTest, NamesMatchWithoutRegardToCaseOneComponentAtATime) {
   EXPECT_EQ(*dos->HostPath("\\HOME\\SYSOP\\NEW\\FILE.DAT"), root / "home/sysop/NEW/FILE.DAT");
 }
 
-TEST_F(DosTest, ExactNameWinsElseFirstCaseVariantInSortedOrder) {
-  root.Write("song.mod", "lower");
-  root.Write("SONG.MOD", "upper");
-  root.Write("Song.Mod", "mixed");
-  EXPECT_EQ(ReadAll("song.mod"), "lower");
-  EXPECT_EQ(ReadAll("Song.Mod"), "mixed");
-  EXPECT_EQ(ReadAll("sOnG.mOd"), "upper");  // "SONG.MOD" sorts before "Song.Mod"
-  root.Write("data/readme.txt", "lower");
-  root.Write("data/ReadMe.txt", "mixed");
-  EXPECT_EQ(ReadAll("DATA\\README.TXT"), "mixed");
+// Among names that differ only in case: the exact name, else the name in lower case, else in
+// capitals, else the first variant in byte order. A big folder, where the likely names are
+// tried before the folder is read, gives the same answers as a small one, whose listing is read.
+TEST_F(DosTest, ExactNameWinsThenLowerCaseThenCapitalsThenFirstVariant) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;  // name, content
+    std::string asked;
+    std::string content;
+  };
+  const Case cases[] = {
+      {{{"song.mod", "lower"}, {"SONG.MOD", "upper"}, {"Song.Mod", "mixed"}}, "Song.Mod", "mixed"},
+      {{{"song.mod", "lower"}, {"SONG.MOD", "upper"}, {"Song.Mod", "mixed"}}, "sOnG.mOd", "lower"},
+      {{{"SONG.MOD", "upper"}, {"Song.Mod", "mixed"}}, "sOnG.mOd", "upper"},
+      {{{"sONG.MOD", "odd"}, {"Song.Mod", "mixed"}}, "song.MOD", "mixed"},  // 'S' sorts first
+      {{{"ReadMe.txt", "mixed"}}, "README.TXT", "mixed"},
+  };
+  // About 7,000 other names make a folder big enough on ext4 and on tmpfs alike.
+  constexpr int kBigFolder = 7000;
+  for (int others : {0, kBigFolder}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const std::string folder = "F" + std::to_string(others) + "_" + std::to_string(i);
+      SCOPED_TRACE(folder + " " + cases[i].asked);
+      for (const auto& [name, content] : cases[i].files) root.Write(folder + "/" + name, content);
+      for (int n = 0; n < others; ++n) root.Write(folder + "/other" + std::to_string(n), "");
+      // Twice: the second time the folder is known and the name goes the short way.
+      EXPECT_EQ(ReadAll(folder + "\\" + cases[i].asked), cases[i].content);
+      EXPECT_EQ(ReadAll(folder + "\\" + cases[i].asked), cases[i].content);
+      if (others == kBigFolder) std::filesystem::remove_all(root / folder);
+    }
+  }
+}
+
+// In a big folder a likely name that exists is found without reading the folder; a name only
+// a listing can find is found there too.
+TEST(DirCacheTest, BigFolderIsReadOnlyWhenNoLikelyNameExists) {
+  support::TempFolder root;
+  for (int n = 0; n < 7000; ++n) root.Write("other" + std::to_string(n), "");
+  root.Write("song.mod", "");
+  root.Write("Tune.Mod", "");
+  struct stat status;
+  ASSERT_EQ(::stat(root.path().c_str(), &status), 0);
+  ASSERT_TRUE(dos::WorthTryingCandidates(status));
+  dos::DirCache cache;
+  EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "SONG.MOD"), "song.mod");
+  EXPECT_FALSE(cache.Holds(root.path().string(), status));
+  EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "TUNE.MOD"), "Tune.Mod");
 }
 
 TEST_F(DosTest, DotsAndRelativePaths) {
