@@ -8,6 +8,7 @@
 
 #include "dos/dir_cache.h"
 #include "dos/dos.h"
+#include "dos/wall_clock.h"
 #include "dos_fixture.h"
 
 namespace dos_test {
@@ -67,7 +68,8 @@ TEST(DirCacheTest, BigFolderIsReadOnlyWhenNoLikelyNameExists) {
   struct stat status;
   ASSERT_EQ(::stat(root.path().c_str(), &status), 0);
   ASSERT_TRUE(dos::WorthTryingCandidates(status));
-  dos::DirCache cache;
+  const dos::HostWallClock clock;
+  dos::DirCache cache(clock);
   EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "SONG.MOD"), "song.mod");
   EXPECT_FALSE(cache.Holds(root.path().string(), status));
   EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "TUNE.MOD"), "Tune.Mod");
