@@ -1,0 +1,168 @@
+// Whole runs whose record write is cut short by a fault injected in the DOS layer, in a child
+// that then dies as a kill would leave it; the next start finishes the write before its
+// backup and says so on the screen.
+
+#include "tunelore/run_journal.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "renegade_fixture.h"
+#include "tunelore/driver.h"
+
+namespace {
+
+using renegade_test::Bytes;
+
+constexpr std::size_t kRecord = 146;
+constexpr int kEntries = 3;
+
+// Cuts the nth write of exactly one listing record after keep bytes, then dies by SIGKILL.
+class CutRecordAndDie : public dos::WriteFaults {
+ public:
+  CutRecordAndDie(int nth, std::size_t keep) : nth_(nth), keep_(keep) {}
+  std::size_t Reaching(std::size_t size) override {
+    return size == kRecord && ++records_ == nth_ ? keep_ : size;
+  }
+  void Cut() override { ::raise(SIGKILL); }
+
+ private:
+  int nth_;
+  std::size_t keep_;
+  int records_ = 0;
+};
+
+// Every screen shown when the program paused, rows of 80 one after the other, so that a text
+// the console wrapped reads on.
+class ScreensAtPauses : public crt::Clock {
+ public:
+  void Pause(int) override {
+    std::string screen;
+    for (int y = 1; y <= crt::kRows; ++y)
+      for (int x = 1; x <= crt::kColumns; ++x) screen += static_cast<char>(console->CellAt(x, y).ch);
+    screens.push_back(screen);
+  }
+  crt::Console* console = nullptr;
+  std::vector<std::string> screens;
+};
+
+class RunJournalTest : public renegade_test::RenegadeFixture {
+ protected:
+  void LayDown() {
+    common::ConfigRecord config{};
+    config.Set(common::ConfigText::kDataPath, data_path_);
+    PutFile("TUNELORE.CFG", Bytes(config.bytes.begin(), config.bytes.end()));
+    Bytes area(237, 0);
+    renegade_test::PutText(area, 41, "MODS");
+    renegade_test::PutText(area, 54, data_path_);
+    PutFile("FBASES.DAT", area);
+    listing.assign(kEntries * kRecord, 0);
+    for (int i = 0; i < kEntries; ++i) {
+      const std::span<std::uint8_t> record(listing.data() + i * kRecord, kRecord);
+      renegade_test::PutText(record, 0, "SONG    .MOD");
+      renegade_test::PutText(record, 83, "SYSOP");
+      renegade_test::PutText(record, 120, "12/24/95");
+      std::fill(record.begin() + 131, record.begin() + 135, 0xFF);
+    }
+    PutFile("MODS.DIR", listing);
+    PutFile("EXTENDED.DAT", {});
+    Bytes module(1087, 0);
+    std::copy_n("cosmic drift", 12, module.begin());
+    for (int k = 0; k < 15; ++k) module[45 + 30 * k] = 64;
+    module[950] = 36;
+    std::copy_n("M.K.", 4, module.begin() + 1080);
+    PutFile("SONG.MOD", module);
+  }
+
+  // A mode-3 run (one listing record written per entry) whose second record write stops after
+  // keep bytes.
+  void KilledRun(std::size_t keep) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      CutRecordAndDie faults(2, keep);
+      dos_->InjectFaults(&faults);
+      tunelore::RunTunelore(program_, {"MODS.DIR", "3"});
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+
+  // A run that writes nothing (mode 0); gives the screens at its pauses.
+  std::vector<std::string> NextRun() {
+    ScreensAtPauses clock;
+    crt::MemoryDisplay display;
+    crt::Console console(display, clock);
+    clock.console = &console;
+    tunelore::Program program{*dos_, console, runner_};
+    tunelore::RunTunelore(program, {"MODS.DIR", "0"});
+    return clock.screens;
+  }
+
+  Bytes Record(const Bytes& file, int index) {
+    return Bytes(file.begin() + index * kRecord, file.begin() + (index + 1) * kRecord);
+  }
+
+  Bytes listing;
+};
+
+TEST_F(RunJournalTest, CutRecordIsFinishedAtTheNextStartBeforeTheBackup) {
+  // Cut before the record's first byte, inside the description's length and text (a cut
+  // behind it leaves the new record whole: the bytes there do not change).
+  for (const std::size_t keep : {0, 14, 20}) {
+    SCOPED_TRACE(keep);
+    LayDown();
+    KilledRun(keep);
+    const Bytes torn = GetFile("MODS.DIR");
+    // Record 0 was written whole; record 1 is to become the same.
+    const Bytes whole = Record(torn, 0);
+    ASSERT_NE(whole, Record(listing, 0));
+    Bytes expected_torn = Record(listing, 1);
+    std::copy_n(whole.begin(), keep, expected_torn.begin());
+    EXPECT_EQ(Record(torn, 1), expected_torn);
+    EXPECT_TRUE(Exists("TUNELORE.JNL"));
+
+    const std::vector<std::string> screens = NextRun();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_NE(screens[0].find("Journal: finished the write of record 1 of " + data_path_ +
+                              "MODS.DIR that a stopped run left cut short."),
+              std::string::npos)
+        << screens[0];
+    const Bytes now = GetFile("MODS.DIR");
+    EXPECT_EQ(Record(now, 1), whole);
+    EXPECT_EQ(Record(now, 2), Record(listing, 2));
+    // The backup was made from the finished file; the run's journal went with its end.
+    EXPECT_EQ(GetFile("backup/MODS.DIR"), now);
+    EXPECT_FALSE(Exists("TUNELORE.JNL"));
+  }
+}
+
+TEST_F(RunJournalTest, RecordChangedSinceIsLeftAndSaidSo) {
+  LayDown();
+  KilledRun(40);
+  Bytes changed = GetFile("MODS.DIR");
+  renegade_test::PutText(std::span(changed).subspan(kRecord), 13, "the sysop's own words");
+  PutFile("MODS.DIR", changed);
+
+  const std::vector<std::string> screens = NextRun();
+  ASSERT_FALSE(screens.empty());
+  EXPECT_NE(screens[0].find("Journal: record 1 of " + data_path_ +
+                            "MODS.DIR was changed after a stopped run wrote it; left as it is."),
+            std::string::npos)
+      << screens[0];
+  EXPECT_EQ(GetFile("MODS.DIR"), changed);
+}
+
+TEST_F(RunJournalTest, WholeRunLeavesNoJournalAndNothingToSay) {
+  LayDown();
+  const std::vector<std::string> first = NextRun();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].find("Journal:"), std::string::npos);
+  EXPECT_FALSE(Exists("TUNELORE.JNL"));
+}
+
+}  // namespace
