@@ -1,7 +1,8 @@
 """tunelore on a real terminal: tmux at 80x25 on a private server, the screen read back with
 its colours. PC colours show as the ANSI ones: blue 1 is ANSI 4, cyan 3 is 6, red 4 is 1,
-magenta 5 is 5, light blue 9 is 12, light cyan 11 is 14, light red 12 is 9, white 15 is 15."""
+magenta 5 is 5, light blue 9 is 12, light cyan 11 is 14, light red 12 is 9, yellow 14 is 11, white 15 is 15."""
 
+import fcntl
 import itertools
 import json
 import os
@@ -13,8 +14,8 @@ import unittest
 
 from e2e_support import ALL_ARCHIVERS, BIN_DIR, DATA_DOS, TUNELORE, BbsTestCase
 
-BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHITE = (
-    4, 1, 5, 6, 12, 13, 14, 9, 15)
+BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = (
+    4, 1, 5, 6, 12, 13, 14, 9, 11, 15)
 
 _servers = itertools.count()
 # The pane as the C++ tests read it: one parser of tmux's output for every test.
@@ -216,6 +217,28 @@ class TerminalTest(BbsTestCase):
         self.assertTrue({f"tunelore MODS.DIR {n}/12" for n in range(1, 12)} & titles)
         self.assertEqual(self.tmux("display-message", "-p", "#{pane_title}").strip(), "shell title",
                          "the title is not put back")
+
+    def test_second_run_on_the_data_directory_waits_and_says_so(self):
+        tree = self.build([{"name": "SONG.MOD", "module": {"title": "waited for"}}])
+        with open(tree.extended_path, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # another run holds the BBS
+            self.start("MODS.DIR", "2")
+            rows = self.capture_when(
+                lambda rows: any(text_of(r).startswith("Waiting:") for r in rows))
+            waiting = self.find_row(rows, "Waiting:")
+            self.assertEqual(text_of(rows[waiting]) + text_of(rows[waiting + 1]).rstrip(),
+                             f"Waiting: another run is using {DATA_DOS}EXTENDED.DAT; "
+                             "this one goes on when it ends.")
+            self.assert_colours(rows[waiting], [("Waiting:", YELLOW), (" another run is using", CYAN),
+                                                (f" {DATA_DOS}EXTENDED.DAT", LIGHT_CYAN),
+                                                ("; this one goes on when it end", CYAN)])
+            time.sleep(0.3)
+            self.assertEqual(os.listdir(self.host("TL", "backup")), [], "nothing done yet")
+        # Let go: the run goes on to its end.
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows),
+                                 history=30)
+        self.assertIn("DONE 0", [text_of(r).rstrip() for r in rows])
+        self.assertEqual(sorted(os.listdir(self.host("TL", "backup"))), ["EXTENDED.DAT", "MODS.DIR"])
 
 
 if __name__ == "__main__":
