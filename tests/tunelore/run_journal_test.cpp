@@ -51,13 +51,21 @@ class ScreensAtPauses : public crt::Clock {
 
 class RunJournalTest : public renegade_test::RenegadeFixture {
  protected:
+  // Drive C: is the test's folder, so that no path depends on the alias of a long folder
+  // name in a /tmp that other tests fill at the same time.
+  RunJournalTest() {
+    dos::DriveMap drives;
+    drives.Map('C', host_dir_);
+    drive_c_ = std::move(*dos::Dos::Start(drives, host_dir_));
+  }
+
   void LayDown() {
     common::ConfigRecord config{};
-    config.Set(common::ConfigText::kDataPath, data_path_);
+    config.Set(common::ConfigText::kDataPath, c_root_);
     PutFile("TUNELORE.CFG", Bytes(config.bytes.begin(), config.bytes.end()));
     Bytes area(237, 0);
     renegade_test::PutText(area, 41, "MODS");
-    renegade_test::PutText(area, 54, data_path_);
+    renegade_test::PutText(area, 54, c_root_);
     PutFile("FBASES.DAT", area);
     listing.assign(kEntries * kRecord, 0);
     for (int i = 0; i < kEntries; ++i) {
@@ -83,8 +91,12 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
     const pid_t child = ::fork();
     if (child == 0) {
       CutRecordAndDie faults(2, keep);
-      dos_->InjectFaults(&faults);
-      tunelore::RunTunelore(program_, {"MODS.DIR", "3"});
+      drive_c_->InjectFaults(&faults);
+      crt::MemoryDisplay display;
+      crt::RecordingClock clock;
+      crt::Console console(display, clock);
+      tunelore::Program program{*drive_c_, console, runner_};
+      tunelore::RunTunelore(program, {"MODS.DIR", "3"});
       ::_exit(0);
     }
     int status = 0;
@@ -98,15 +110,32 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
     crt::MemoryDisplay display;
     crt::Console console(display, clock);
     clock.console = &console;
-    tunelore::Program program{*dos_, console, runner_};
-    tunelore::RunTunelore(program, {"MODS.DIR", "0"});
+    tunelore::Program program{*drive_c_, console, runner_};
+    try {
+      tunelore::RunTunelore(program, {"MODS.DIR", "0"});
+    } catch (const tunelore::Stop& stop) {
+      ADD_FAILURE() << "stopped with exit code " << stop.exit_code << "\n" << Screen(console);
+    } catch (const dos::IoFailure& failure) {
+      ADD_FAILURE() << dos::IoErrorReport(failure.error, failure.operation, failure.file);
+    }
     return clock.screens;
+  }
+
+  static std::string Screen(const crt::Console& console) {
+    std::string out;
+    for (int y = 1; y <= crt::kRows; ++y) {
+      for (int x = 1; x <= crt::kColumns; ++x) out += static_cast<char>(console.CellAt(x, y).ch);
+      out += "\n";
+    }
+    return out;
   }
 
   Bytes Record(const Bytes& file, int index) {
     return Bytes(file.begin() + index * kRecord, file.begin() + (index + 1) * kRecord);
   }
 
+  const std::string c_root_ = "C:\\";
+  std::unique_ptr<dos::Dos> drive_c_;
   Bytes listing;
 };
 
@@ -128,7 +157,7 @@ TEST_F(RunJournalTest, CutRecordIsFinishedAtTheNextStartBeforeTheBackup) {
 
     const std::vector<std::string> screens = NextRun();
     ASSERT_FALSE(screens.empty());
-    EXPECT_NE(screens[0].find("Journal: finished the write of record 1 of " + data_path_ +
+    EXPECT_NE(screens[0].find("Journal: finished the write of record 1 of " + c_root_ +
                               "MODS.DIR that a stopped run left cut short."),
               std::string::npos)
         << screens[0];
@@ -150,7 +179,7 @@ TEST_F(RunJournalTest, RecordChangedSinceIsLeftAndSaidSo) {
 
   const std::vector<std::string> screens = NextRun();
   ASSERT_FALSE(screens.empty());
-  EXPECT_NE(screens[0].find("Journal: record 1 of " + data_path_ +
+  EXPECT_NE(screens[0].find("Journal: record 1 of " + c_root_ +
                             "MODS.DIR was changed after a stopped run wrote it; left as it is."),
             std::string::npos)
       << screens[0];
