@@ -115,11 +115,8 @@ void RunAllAreas(Program& program, const std::vector<std::string>& words) {
   const std::vector<FileArea> areas = AreasToWalk(program);
   // Nothing is backed up or written until every listing's layout is clear.
   std::vector<Text> listing_names;
-  for (const FileArea& area : areas) {
-    program.listing_name = area.listing_name;
-    ChooseLayouts(program);
-    listing_names.push_back(area.listing_name);
-  }
+  for (const FileArea& area : areas) listing_names.push_back(area.listing_name);
+  ChooseSharedLayouts(program, listing_names);
   BackupData(program, listing_names);
   StartJournal(program);
   int worst = 0;

@@ -215,29 +215,76 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 }  // namespace
 
-void ChooseLayouts(Program& program) {
+namespace {
+
+// The verdict on the listing and EXTENDED.DAT, or none when one of them cannot be opened.
+std::optional<LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& extended_path) {
+  auto listing = ListingBytes(program, listing_path);
+  if (!listing) return std::nullopt;
+  auto extended_size = FileSize(program, extended_path);
+  if (!extended_size) return std::nullopt;
+  return DetectLayouts(*listing, *extended_size, program.extended_lines_setting);
+}
+
+[[noreturn]] void StopUnclear(Program& program, const Text& heading, const std::string& problem) {
+  // What was seen goes on lines of its own, broken between words, so that long paths
+  // cannot cut it off and the sysop can read the figures whole.
+  ColorWriteLn(program.console, heading);
+  // Written as it is, not as markup: it may quote the setting's value, carets and all.
+  program.console.SetTextColor(4);
+  for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
+  ColorWriteLn(program.console, "^04Nothing has been changed.");
+  ColorWriteLn(program.console, Text("^12") + kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
+  throw Stop{kOrderlyStopCode};
+}
+
+// The listing's verdict, or the stop; none when a file cannot be opened.
+std::optional<LayoutVerdict> ClearVerdict(Program& program) {
   const Text listing_path = program.config.DataPath() + program.listing_name;
   const Text extended_path = ExtendedPath(program);
-  auto listing = ListingBytes(program, listing_path);
-  if (!listing) return;
-  auto extended_size = FileSize(program, extended_path);
-  if (!extended_size) return;
-
-  const LayoutVerdict verdict = DetectLayouts(*listing, *extended_size, program.extended_lines_setting);
-  if (!verdict.layouts) {
-    // What was seen goes on lines of its own, broken between words, so that long paths
-    // cannot cut it off and the sysop can read the figures whole.
-    ColorWriteLn(program.console, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" +
-                                      extended_path + "^04 is not clear:");
-    // Written as it is, not as markup: it may quote the setting's value, carets and all.
-    program.console.SetTextColor(4);
-    for (const std::string& line : WrappedLines(verdict.problem + ".", kMessageWidth)) program.console.WriteLn(line);
-    ColorWriteLn(program.console, "^04Nothing has been changed.");
-    ColorWriteLn(program.console, Text("^12") + kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
-    throw Stop{kOrderlyStopCode};
+  std::optional<LayoutVerdict> verdict = VerdictOn(program, listing_path, extended_path);
+  if (verdict && !verdict->layouts) {
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" + extended_path +
+                             "^04 is not clear:",
+                verdict->problem);
   }
-  program.dir_record = DirRecord(verdict.layouts->listing);
-  program.extended_record = ExtendedRecord(verdict.layouts->extended);
+  return verdict;
+}
+
+void UseLayouts(Program& program, const RecordLayouts& layouts) {
+  program.dir_record = DirRecord(layouts.listing);
+  program.extended_record = ExtendedRecord(layouts.extended);
+}
+
+}  // namespace
+
+void ChooseLayouts(Program& program) {
+  if (auto verdict = ClearVerdict(program)) UseLayouts(program, *verdict->layouts);
+}
+
+void ChooseSharedLayouts(Program& program, const std::vector<Text>& listing_names) {
+  struct Say {
+    Text listing_name;
+    LayoutVerdict verdict;
+  };
+  std::optional<Say> first;  // the first listing that has a say
+  for (const Text& name : listing_names) {
+    program.listing_name = name;
+    auto verdict = ClearVerdict(program);
+    if (!verdict) continue;
+    UseLayouts(program, *verdict->layouts);
+    if (verdict->listing_empty) continue;
+    if (!first) {
+      first = Say{name, *verdict};
+      continue;
+    }
+    const ExtendedLayout had = first->verdict.layouts->extended;
+    const ExtendedLayout has = verdict->layouts->extended;
+    if (had == has) continue;
+    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program) + "^04:",
+                first->listing_name.str() + " goes with " + Lines(had) + ", " + first->verdict.extended_reason +
+                    ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason);
+  }
 }
 
 }  // namespace tunelore

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tunelore/program.h"
 #include "tunelore/record_layout.h"
@@ -37,5 +38,9 @@ std::string LayoutName(const RecordLayouts& layouts);
 // program.extended_record their layouts; files that fit no layout are an orderly stop with a
 // message. A file that cannot be opened is left to the backup, which says so.
 void ChooseLayouts(Program& program);
+// ChooseLayouts for each listing in turn, which must all agree on EXTENDED.DAT's layout, since
+// they share the file; a listing that holds no record has no say. Two that disagree are an
+// orderly stop with a message too. Leaves program.listing_name at the last listing.
+void ChooseSharedLayouts(Program& program, const std::vector<Text>& listing_names);
 
 }  // namespace tunelore

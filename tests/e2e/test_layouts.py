@@ -192,5 +192,36 @@ class LayoutStopTest(BbsTestCase):
         self.assertEqual(tree.snapshot(), before)
 
 
+class AllAreasLayoutTest(BbsTestCase):
+    """A run over every area: the listings share EXTENDED.DAT, so they must agree on it."""
+
+    def test_y2k_areas_in_one_run_and_listings_that_disagree(self):
+        tree = self.build([{"name": "FRESH.MOD", "description": "An upload", **TUNE}],
+                          extended=[None], layout=148, lines=9)
+        with open(tree.listing("GENERAL"), "wb") as f:  # an area of the same BBS
+            f.write(bbsfix.dir_record(bbsfix.pad_name("NOTES.TXT"), "x", layout=148))
+        result = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(result.code, 0, result.lines)
+        # FRESH.MOD's new record: one behind the count, in 459-byte records.
+        self.assertEqual(bbsfix.read_dir(tree.listing("MODS"), 148)[0].extended_pointer, 2)
+        self.assertEqual(len(read_file(tree.extended_path)), 3 * 459)
+
+        self.setUp()
+        tree = self.build([{"name": "FRESH.MOD", "description": "An upload", **TUNE}],
+                          layout=148, lines=9)
+        with open(tree.listing("GENERAL"), "wb") as f:  # left in the early layout
+            f.write(bbsfix.dir_record(bbsfix.pad_name("NOTES.TXT"), "x"))
+        before = tree.snapshot()
+        result = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(result.code, 1, result.lines)
+        self.assertIn(f"Error!  The listings disagree on the layout of {DATA_DOS}EXTENDED.DAT:",
+                      "".join(result.lines))
+        self.assertIn("GENERAL.DIR goes with four lines, the early four, since nothing tells four"
+                      " lines from nine, and MODS.DIR with nine lines, as 148-byte listing records"
+                      " have them.", " ".join(result.lines))
+        self.assertEqual(tree.snapshot(), before)
+        self.assertEqual(os.listdir(self.host("TL", "backup")), [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -147,4 +147,30 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
 }
 
+// All areas share EXTENDED.DAT: their listings must agree on its layout, but an empty one
+// has no say.
+TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
+  PutFile("EXTENDED.DAT", {});
+  PutFile("MODS.DIR", Listing(k148, {{}}));
+  PutFile("EMPTY.DIR", {});
+  PutFile("GENERAL.DIR", Listing(k146, {{}}));
+
+  tunelore::ChooseSharedLayouts(program_, {"EMPTY.DIR", "MODS.DIR"});
+  EXPECT_EQ(program_.extended_record.layout(), kNine);
+  try {
+    tunelore::ChooseSharedLayouts(program_, {"MODS.DIR", "EMPTY.DIR", "GENERAL.DIR"});
+    FAIL() << "no stop";
+  } catch (const tunelore::Stop& stop) {
+    EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
+  }
+  EXPECT_THAT(Screen(), testing::HasSubstr("Error!  The listings disagree on the layout of " + data_path_ +
+                                           "EXTENDED.DAT:\nMODS.DIR goes with nine lines, as 148-byte listing"));
+  EXPECT_THAT(Screen(), testing::HasSubstr("GENERAL.DIR with four lines, the early four, since nothing tells four lines"));
+
+  program_.extended_lines_setting = "9";
+  tunelore::ChooseSharedLayouts(program_, {"MODS.DIR", "GENERAL.DIR"});
+  EXPECT_EQ(program_.dir_record.layout(), k146);
+  EXPECT_EQ(program_.extended_record.layout(), kNine);
+}
+
 }  // namespace
