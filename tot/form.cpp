@@ -2,6 +2,7 @@
 
 #include "tot/actions.h"
 #include "tot/key_codes.h"
+#include "tot/window_move.h"
 
 namespace tot {
 
@@ -33,11 +34,11 @@ std::uint8_t Form::Run() {
       return action::kEscaped;
     }
     if (event.code == key::kLeftClick && window_.OnTopBorder(event.x, event.y)) {
-      next = Drag(context, event.x, event.y);
+      next = DragWindow(toolkit_, window_, event.x, event.y, [&] { DrawItems(context); });
       continue;
     }
     if (event.code == key::kCtrlF5) {
-      MoveWithKeys(context);
+      MoveWithKeys(toolkit_, window_, [&] { DrawItems(context); });
       continue;
     }
     std::optional<Found> found =
@@ -79,43 +80,6 @@ std::optional<Form::Found> Form::ClaimClick(int x, int y) {
 void Form::DrawItems(ItemContext& context) {
   for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->Draw(context, focus_ == i);
   ShowHint(true);
-}
-
-void Form::MoveWindow(ItemContext& context, int columns, int rows) {
-  if (window_.MoveBy(toolkit_.console, columns, rows)) DrawItems(context);
-}
-
-void Form::MoveWithKeys(ItemContext& context) {
-  crt::Console& console = toolkit_.console;
-  console.SetCursorShape(crt::CursorShape::kHidden);
-  while (true) {
-    console.Flush();
-    const KeyEvent event = toolkit_.keys.ReadKey();
-    switch (event.code) {
-      case key::kLeft: MoveWindow(context, -1, 0); break;
-      case key::kRight: MoveWindow(context, 1, 0); break;
-      case key::kUp: MoveWindow(context, 0, -1); break;
-      case key::kDown: MoveWindow(context, 0, 1); break;
-      case key::kEnter:
-      case key::kEsc: return;
-      default: break;
-    }
-  }
-}
-
-std::optional<KeyEvent> Form::Drag(ItemContext& context, int x, int y) {
-  crt::Console& console = toolkit_.console;
-  while (true) {
-    console.Flush();
-    const KeyEvent event = toolkit_.keys.ReadKey();
-    if (event.code == key::kLeftRelease) return std::nullopt;
-    if (event.code != key::kLeftDrag) return event;
-    // Where the window could not follow (the screen's edge), the grip stays on its border.
-    const int left = window_.left(), top = window_.top();
-    MoveWindow(context, event.x - x, event.y - y);
-    x += window_.left() - left;
-    y += window_.top() - top;
-  }
 }
 
 void Form::MoveFocus(ItemContext& context, std::size_t to) {

@@ -41,12 +41,6 @@ class Form {
   std::optional<Found> ClaimKey(ItemContext& context, int code);
   std::optional<Found> ClaimClick(int x, int y);
   void MoveFocus(ItemContext& context, std::size_t to);
-  // The window follows the cursor keys until Enter or Esc.
-  void MoveWithKeys(ItemContext& context);
-  // The window follows the mouse, held on its top border at x, y, until the button is let go;
-  // a key or a press that ends the drag instead is handed back for the form.
-  std::optional<KeyEvent> Drag(ItemContext& context, int x, int y);
-  void MoveWindow(ItemContext& context, int columns, int rows);
   void DrawItems(ItemContext& context);
   void Step(ItemContext& context, int direction);
   void ShowHint(bool show);

@@ -1,9 +1,11 @@
 #include "tot/message_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tot/button.h"
 #include "tot/key_codes.h"
+#include "tot/window_move.h"
 
 namespace tot {
 
@@ -27,24 +29,37 @@ void MessageWindow::Show(Toolkit& toolkit) {
   window_.Place(left, top, left + width + 1, top + height + 1);
   window_.Draw(console);
 
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    window_.WriteInterior(console, 1, static_cast<int>(i) + 1, lines_[i], window_.colors().body);
-  int button_column = (width - static_cast<int>(ok.text.size())) / 2 + 1;
-  int button_row = static_cast<int>(lines_.size()) + 1;
+  const int button_column = (width - static_cast<int>(ok.text.size())) / 2 + 1;
+  const int button_row = static_cast<int>(lines_.size()) + 1;
   ItemContext context{console, window_, toolkit.look};
-  DrawButtonFace(context, button_column, button_row, ok, true);
-  console.SetCursorShape(crt::CursorShape::kHidden);
+  auto draw_contents = [&] {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      window_.WriteInterior(console, 1, static_cast<int>(i) + 1, lines_[i], window_.colors().body);
+    DrawButtonFace(context, button_column, button_row, ok, true);
+    console.SetCursorShape(crt::CursorShape::kHidden);
+  };
+  draw_contents();
 
+  std::optional<KeyEvent> next;
   while (true) {
     console.Flush();
-    KeyEvent event = toolkit.keys.ReadKey();
+    KeyEvent event = next ? *next : toolkit.keys.ReadKey();
+    next.reset();
     if (event.refused) {
       console.Beep();
       continue;
     }
     if (event.code == key::kEnter || event.code == key::kEsc || event.code == 'O' || event.code == 'o') break;
+    if (event.code == key::kCtrlF5) {
+      MoveWithKeys(toolkit, window_, draw_contents);
+      continue;
+    }
     if (event.code != key::kLeftClick) continue;
     if (window_.OnCloseIcon(event.x, event.y)) break;
+    if (window_.OnTopBorder(event.x, event.y)) {
+      next = DragWindow(toolkit, window_, event.x, event.y, draw_contents);
+      continue;
+    }
     int column = 0, row = 0;
     if (window_.ToInterior(event.x, event.y, column, row) && row == button_row && column >= button_column &&
         column < button_column + static_cast<int>(ok.text.size()))

@@ -169,5 +169,20 @@ TEST_F(ToolkitTest, AMessageWindowClosesOnEnterOEscAndClicks) {
   }
 }
 
+TEST_F(ToolkitTest, AMessageWindowMovesLikeTheFormsAndStillPutsTheScreenBack) {
+  const crt::ScreenCells before = console.cells();
+  // At columns 33 to 48, rows 11 to 15: three columns left and a row up with the keys (Esc
+  // ends the move, Enter closes), then dragged from its top border five columns right.
+  MessageWindow message(" Hi ");
+  message.AddLine("Hello");
+  keys.Push({Key(key::kCtrlF5), Key(key::kLeft), Key(key::kLeft), Key(key::kLeft), Key(key::kUp),
+             Key(key::kEsc), Click(40, 10), Drag(45, 10), Release(45, 10), Click(1, 1), Key(key::kEnter)});
+  message.Show(toolkit);
+  EXPECT_EQ(keys.pending(), 0u);
+  EXPECT_EQ(message.window().left(), 35);
+  EXPECT_EQ(message.window().top(), 10);
+  EXPECT_EQ(console.cells(), before);
+}
+
 }  // namespace
 }  // namespace tot
