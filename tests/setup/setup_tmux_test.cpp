@@ -237,6 +237,30 @@ TEST_F(SetupTmuxTest, AfterSavingAWrongPathAWindowNamesWhatTuneloreWillNotFind) 
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
 }
 
+// A path longer than the field: 30 characters show, nothing can be typed past them, and the
+// whole path is saved.
+TEST_F(SetupTmuxTest, ALongPathShowsThirtyCharactersAndIsKeptWhole) {
+  const std::string k40 = "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\\";
+  WriteFile("TUNELORE.CFG", ConfigBytes({"", "", "", k40}));
+  Start();
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(13, "RG Data Path"));
+  const std::string row = RowText(Capture(), 13);
+  EXPECT_NE(row.find(" " + k40.substr(0, 30) + " "), std::string::npos) << row;
+  EXPECT_EQ(row.find(k40.substr(0, 31)), std::string::npos) << row;
+  Keys({"Tab", "Tab", "Tab", "End"});
+  Keys({"-l", "xyz"});
+  Keys({"Home"});
+  Keys({"-l", "q"});
+  ASSERT_TRUE(WaitForText(13, "QABCDEFGHIJKLMNOPQRSTUVWXYZ012 "));
+  Keys({"F10"});
+  ASSERT_NE(WaitForRow("Not found"), 0);
+  Keys({"Enter"});
+  ASSERT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), ConfigBytes({"", "", "", "Q" + k40.substr(1)}));
+}
+
 TEST_F(SetupTmuxTest, EverySignalThatEndsSetupLeavesTheTerminalAsItWas) {
   const struct {
     const char* keys;  // typed, or else the signal is sent
