@@ -14,7 +14,7 @@ BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt
 RUN_PACKAGES   = unzip arj lhasa
 TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
                  tmux python3 time zip jlha-utils openmpt123 mandoc
-DEB_PACKAGES   = dpkg-dev
+DEB_PACKAGES   = dpkg-dev file
 
 CTEST = ctest --output-on-failure -j $(JOBS)
 # What `make install` put under PREFIX, one path a line, for `make uninstall`.
