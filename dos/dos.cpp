@@ -61,7 +61,7 @@ bool IsWritableFile(const struct stat& status) {
 Result<Resolved> WritableFile(Dos::Impl& impl, std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
-  Result<Resolved> target = impl.Resolve(std::move(parsed));
+  Result<Resolved> target = impl.Resolve(parsed);
   if (!target) return target;
   if (!target->exists()) return target->Missing();
   if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -141,7 +141,7 @@ DosError Dos::MakeDir(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return parsed.components.empty() ? DosError::kAccessDenied
                                                            : DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (target->exists()) return DosError::kAccessDenied;
   if (!target->parent_exists()) return DosError::kPathNotFound;
@@ -159,9 +159,11 @@ Result<File> Dos::Open(std::string_view path) {
 Result<File> Dos::OpenFile(std::string_view path) {
   // A record's file in a folder already known (the common case) goes the short way; the
   // result is the one the long way below gives.
+  const DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kFileNotFound;
   struct stat dir_status;
-  std::string_view last;
-  if (KnownDir* dir = impl_->KnownParent(path, dir_status, last); dir && !HasWildcard(last)) {
+  if (KnownDir* dir = impl_->KnownParent(parsed, dir_status)) {
+    const std::string_view last = parsed.components.back();
     // In a big folder whose listing is not kept, the name's likely forms are opened first:
     // one open where the name is right, not a read of every name.
     if (!impl_->cache.Holds(dir->host, dir_status) && WorthTryingCandidates(dir_status)) {
@@ -178,10 +180,8 @@ Result<File> Dos::OpenFile(std::string_view path) {
     return OpenWritable(dir->fd.get(), *name);
   }
 
-  DosPath parsed = ParseDosPath(path);
-  if (!NamesFile(parsed)) return DosError::kFileNotFound;
   // The descriptor is asked for the status: one lookup of the name instead of two.
-  Result<Resolved> target = impl_->Resolve(std::move(parsed), /*stat_last=*/false);
+  Result<Resolved> target = impl_->Resolve(parsed, /*stat_last=*/false);
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
   if (target->status_known && !IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -192,7 +192,7 @@ Result<File> Dos::OpenFile(std::string_view path) {
 Result<File> Dos::OpenForReading(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
-  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
   if (!S_ISREG(target->status.st_mode)) return DosError::kAccessDenied;
@@ -202,7 +202,7 @@ Result<File> Dos::OpenForReading(std::string_view path) {
 Result<File> Dos::Create(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -220,7 +220,7 @@ Result<File> Dos::Create(std::string_view path) {
 Result<File> Dos::Append(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
@@ -257,7 +257,7 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   if (!source) return source.error();
   DosPath parsed = ParseDosPath(to);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(std::move(parsed));
+  Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (target->exists()) return DosError::kAccessDenied;
   if (!target->parent_exists()) return DosError::kPathNotFound;
@@ -307,12 +307,12 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
   } else {
     parsed = ParseDosPath(pattern);
     if (parsed.components.empty()) return std::vector<DirEntry>{};
-    name_pattern = std::move(parsed.components.back());
+    name_pattern = parsed.components.back();
     parsed.components.pop_back();
   }
   if (name_pattern.empty()) return std::vector<DirEntry>{};
   struct stat dir_status;
-  Result<KnownDir*> dir = impl_->OpenDirectory(std::move(parsed), dir_status);
+  Result<KnownDir*> dir = impl_->OpenDirectory(parsed, dir_status);
   if (!dir) return dir.error();
   const int dir_fd = (*dir)->fd.get();
   Result<std::shared_ptr<const DirListing>> listing =

@@ -4,13 +4,17 @@
 
 namespace dos {
 
+std::optional<int> DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return std::nullopt;
+}
+
 DosPath ParseDosPath(std::string_view path) {
   DosPath parsed;
   if (path.size() >= 2 && path[1] == ':') {
-    char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter >= 'A' && letter <= 'Z') {
-      parsed.drive = letter;
+    if (std::optional<int> drive = DriveIndex(path[0])) {
+      parsed.drive = static_cast<char>('A' + *drive);
       path.remove_prefix(2);
     }
   }
@@ -21,7 +25,7 @@ DosPath ParseDosPath(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !is_separator(path[i])) continue;
-    if (i > start) parsed.components.emplace_back(path.substr(start, i - start));
+    if (i > start) parsed.components.push_back(path.substr(start, i - start));
     start = i + 1;
   }
   return parsed;

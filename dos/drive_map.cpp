@@ -1,17 +1,13 @@
 #include "dos/drive_map.h"
 
+#include "dos/dos_path.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace dos {
 namespace {
-
-std::optional<int> DriveIndex(char letter) {
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
-  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  return std::nullopt;
-}
 
 // Absolute, normalised, and without a final slash except for "/" itself.
 std::string HostFolder(std::string_view folder) {

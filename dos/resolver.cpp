@@ -57,7 +57,7 @@ DosError Resolved::Missing() const {
                                                     : DosError::kPathNotFound;
 }
 
-Result<Resolved> Dos::Impl::Start(DosPath path) const {
+Result<Resolved> Dos::Impl::Start(const DosPath& path) const {
   Resolved resolved;
   resolved.drive = path.drive ? *path.drive - 'A' : current_drive;
   std::optional<std::string> root = drives.Root(static_cast<char>('A' + resolved.drive));
@@ -67,7 +67,7 @@ Result<Resolved> Dos::Impl::Start(DosPath path) const {
   resolved.components.reserve((path.rooted ? 0 : cwd[resolved.drive].size()) +
                               path.components.size());
   if (!path.rooted) resolved.components = cwd[resolved.drive];
-  for (std::string& component : path.components) {
+  for (std::string_view component : path.components) {
     if (std::find(component.begin(), component.end(), '\0') != component.end()) {
       return DosError::kPathNotFound;
     }
@@ -76,13 +76,13 @@ Result<Resolved> Dos::Impl::Start(DosPath path) const {
       if (!resolved.components.empty()) resolved.components.pop_back();
       continue;
     }
-    resolved.components.push_back(std::move(component));
+    resolved.components.emplace_back(component);
   }
   return resolved;
 }
 
-Result<Resolved> Dos::Impl::Resolve(DosPath path, bool stat_last) {
-  Result<Resolved> started = Start(std::move(path));
+Result<Resolved> Dos::Impl::Resolve(const DosPath& path, bool stat_last) {
+  Result<Resolved> started = Start(path);
   if (!started) return started;
   Resolved& resolved = *started;
   const std::size_t count = resolved.components.size();
@@ -201,7 +201,7 @@ void Dos::Impl::FindLast(Resolved& resolved, const struct stat& dir_status, bool
   resolved.status = status;
 }
 
-Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
+Result<KnownDir*> Dos::Impl::OpenDirectory(const DosPath& path, struct stat& status) {
   std::string key;
   if (!path.rooted && path.components.empty()) {
     // The current directory, searched for every record: its key is kept.
@@ -216,7 +216,7 @@ Result<KnownDir*> Dos::Impl::OpenDirectory(DosPath path, struct stat& status) {
     if (KnownDir* dir = Known(key, status)) return dir;
   }
 
-  Result<Resolved> target = Resolve(std::move(path));
+  Result<Resolved> target = Resolve(path);
   if (!target) return target.error();
   if (!target->is_directory()) return DosError::kPathNotFound;
   KnownDir* dir = Remember(key, *target, target->components.size(), target->Host(), status);
@@ -235,45 +235,26 @@ const std::string& Dos::Impl::CwdKey(int drive) {
   return key;
 }
 
-KnownDir* Dos::Impl::KnownParent(std::string_view path, struct stat& status,
-                                 std::string_view& last) {
+KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status) {
   // The key as Key would make it of the components Start would give.
-  int drive = current_drive;
-  if (path.size() >= 2 && path[1] == ':') {
-    const char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') drive = letter - 'a';
-    else if (letter >= 'A' && letter <= 'Z') drive = letter - 'A';
-    else return nullptr;
-    path.remove_prefix(2);
-  }
+  if (path.components.empty()) return nullptr;
+  const int drive = path.drive ? *path.drive - 'A' : current_drive;
   if (!drives.Root(static_cast<char>('A' + drive))) return nullptr;
-  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
-  const bool rooted = !path.empty() && is_separator(path.front());
   std::string& key = key_buffer;
-  if (rooted) {
+  if (path.rooted) {
     key.assign(1, static_cast<char>('A' + drive));
   } else {
     key = CwdKey(drive);
   }
-  last = {};
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !is_separator(path[i])) continue;
-    if (i > start) {
-      const std::string_view component = path.substr(start, i - start);
-      if (component == "." || component == ".." ||
-          component.find('\0') != std::string_view::npos) {
-        return nullptr;
-      }
-      if (!last.empty()) {
-        key += '/';
-        key += last;
-      }
-      last = component;
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    const std::string_view component = path.components[i];
+    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos) {
+      return nullptr;
     }
-    start = i + 1;
+    if (i + 1 == path.components.size()) break;
+    key += '/';
+    key += component;
   }
-  if (last.empty()) return nullptr;
   return Known(key, status);
 }
 

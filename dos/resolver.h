@@ -68,14 +68,14 @@ struct Dos::Impl {
 
   // With stat_last false, a last component that its directory's listing vouches for is not
   // asked for its status (status_known false): the caller opens it and asks the descriptor.
-  Result<Resolved> Resolve(DosPath path, bool stat_last = true);
+  Result<Resolved> Resolve(const DosPath& path, bool stat_last = true);
   Result<Resolved> Resolve(std::string_view path) { return Resolve(ParseDosPath(path)); }
   // The directory a DOS path names, open, with its fresh status; valid until the next call.
-  Result<KnownDir*> OpenDirectory(DosPath path, struct stat& status);
-  // The known directory of a plain path's last component, found from the path's text without
-  // taking it apart (no "." or ".." in it, a last component that names a file): the short way
-  // for a path that Resolve would send through the same known directory. Nothing otherwise.
-  KnownDir* KnownParent(std::string_view path, struct stat& status, std::string_view& last);
+  Result<KnownDir*> OpenDirectory(const DosPath& path, struct stat& status);
+  // The known directory of a plain path's last component (no "." or ".." in the path): the
+  // short way for a path that Resolve would send through the same known directory, without
+  // walking it. Nothing otherwise.
+  KnownDir* KnownParent(const DosPath& path, struct stat& status);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
   // The current directory of the current drive.
@@ -85,7 +85,7 @@ struct Dos::Impl {
  private:
   const std::string& CwdKey(int drive);
   // The drive and the components of a path, "." and ".." applied; nothing found yet.
-  Result<Resolved> Start(DosPath path) const;
+  Result<Resolved> Start(const DosPath& path) const;
   // The known directory under key, with its fresh status; nothing when there is none or it no
   // longer stands where it was.
   KnownDir* Known(const std::string& key, struct stat& status);
