@@ -26,6 +26,11 @@ using common::Text;
 inline constexpr int kDefaultGenerations = 5;
 
 struct Program {
+  // A constructor rather than aggregate initialisation, so that std::optional::emplace works
+  // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
+  Program(dos::Dos& dos_layer, crt::Console& console_out, dos::ProcessRunner& process_runner)
+      : dos(dos_layer), console(console_out), runner(process_runner) {}
+
   dos::Dos& dos;
   crt::Console& console;
   dos::ProcessRunner& runner;

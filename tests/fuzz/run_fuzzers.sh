@@ -32,6 +32,12 @@ for fuzzer in "$bin"/*_fuzz; do
   if [ "$name" = mod_header_fuzz ]; then
     seed_modules "$corpus"
     options+=(-dict="$here/mod_header.dict" -max_len=1200)
+  elif [ "$name" = module_formats_fuzz ]; then
+    # The real modules of the tests, and the MOD seeds, to start from; a load must stay
+    # within five seconds and a gigabyte.
+    seed_modules "$corpus"
+    cp "$here/../fixtures/modules/"*.{it,s3m,xm} "$corpus/"
+    options+=(-max_len=200000 -timeout=5 -rss_limit_mb=1024)
   else
     options+=(-max_len=256)
   fi
