@@ -19,26 +19,28 @@ std::string_view Extension(const Text& name) {
   return view.substr(dot + 1);
 }
 
-// Reads up to kModuleReadLimit bytes into program.module_bytes, sized to what was read.
-void ReadBounded(Program& program, dos::File& module_file, const Text& path) {
-  std::vector<std::uint8_t>& bytes = program.module_bytes;
-  bytes.resize(kModuleReadLimit);
+// Reads up to kModuleReadLimit bytes into program.module_buffer (made once, not filled again
+// for every module) and gives what was read.
+std::span<const std::uint8_t> ReadBounded(Program& program, dos::File& module_file, const Text& path) {
+  std::vector<std::uint8_t>& buffer = program.module_buffer;
+  if (buffer.size() != kModuleReadLimit) buffer.resize(kModuleReadLimit);
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    auto read = module_file.ReadAt(filled, std::span(bytes).subspan(filled));
+  while (filled < buffer.size()) {
+    auto read = module_file.ReadAt(filled, std::span(buffer).subspan(filled));
     if (!read) CheckIo(read.error(), "reading", path);
     if (*read == 0) break;
     filled += *read;
   }
-  bytes.resize(filled);
+  return std::span(buffer).first(filled);
 }
 
 // The MOD rules, or with --all-formats the library where the content is another format.
-std::optional<ModSummary> Describe(Program& program, const HeaderBlock& header, const Text& path) {
+std::optional<ModSummary> Describe(const Program& program, const HeaderBlock& header,
+                                   std::span<const std::uint8_t> bytes, const Text& path) {
   ModSummary mod = SummariseHeader(header);
   if (!program.all_formats || IsLongLayoutSignature(mod.signature))
     return mod.other_format ? std::nullopt : std::optional(mod);
-  std::optional<ModSummary> read = ReadWithLibrary(program.module_bytes);
+  std::optional<ModSummary> read = ReadWithLibrary(bytes);
   // A 15-sample module stays with the MOD rules, its description as it always was; so does a
   // .MOD file that the library does not take, unless it is plainly another format.
   if (read && read->format.view() == "STK" && !mod.other_format) return mod;
@@ -66,13 +68,14 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   module_file = std::move(*opened);
 
   HeaderBlock header{};
+  std::span<const std::uint8_t> bytes;
   if (program.all_formats) {
-    ReadBounded(program, module_file, open_path);
-    std::copy_n(program.module_bytes.begin(), std::min(header.size(), program.module_bytes.size()), header.begin());
+    bytes = ReadBounded(program, module_file, open_path);
+    std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
   } else {
     CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
   }
-  std::optional<ModSummary> summary = Describe(program, header, open_path);
+  std::optional<ModSummary> summary = Describe(program, header, bytes, open_path);
   if (!summary) return std::nullopt;
   program.mod_summary = *summary;
   return SummaryLine(program.mod_summary);

@@ -56,7 +56,7 @@ struct Program {
   ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
-  std::vector<std::uint8_t> module_bytes{};  // the bounded read of the module, with --all-formats
+  std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
   RunLog log{};                      // what happened to each entry
 };
 
