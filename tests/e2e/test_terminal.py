@@ -8,6 +8,7 @@ import json
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -45,8 +46,14 @@ class TerminalTest(BbsTestCase):
                     f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
                     "printf '\\033]2;shell title\\007'\n"
                     "echo PROMPT\n"
-                    f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
-                    "printf 'DONE %s\\n' $?\n"
+                    # The keyboard's signals reach this shell too: it stays to report.
+                    "trap : INT QUIT\n"
+                    "stty -g >../stty_before\n"
+                    "sh -c " + shlex.quote(f"echo $$ >../pid; exec {shlex.quote(TUNELORE)} {' '.join(words)}")
+                    + "\n"
+                    "code=$?\n"
+                    "stty -g >../stty_after\n"
+                    "printf 'DONE %s\\n' $code\n"
                     "sleep 60\n")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
         self.addCleanup(self.stop_server)
@@ -239,6 +246,34 @@ class TerminalTest(BbsTestCase):
                                  history=30)
         self.assertIn("DONE 0", [text_of(r).rstrip() for r in rows])
         self.assertEqual(sorted(os.listdir(self.host("TL", "backup"))), ["EXTENDED.DAT", "MODS.DIR"])
+
+    def test_a_signal_leaves_the_terminal_and_its_title_as_they_were(self):
+        # Fourteen pauses of a second: the run is still going when the signal comes.
+        self.build([{"name": f"NOTE{n:02}.TXT", "content": "text"} for n in range(12)])
+        for how in ("C-\\", signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+            with self.subTest(how=how):
+                for name in ("pid", "stty_before", "stty_after"):
+                    if os.path.exists(self.host(name)):
+                        os.remove(self.host(name))
+                self.start("MODS.DIR", "1")
+                deadline = time.monotonic() + 15
+                while not self.tmux("display-message", "-p", "#{pane_title}").startswith("tunelore"):
+                    self.assertLess(time.monotonic(), deadline, "the run did not start")
+                    time.sleep(0.05)
+                if how == "C-\\":
+                    self.tmux("send-keys", how)
+                    number = signal.SIGQUIT
+                else:
+                    with open(self.host("pid")) as f:
+                        os.kill(int(f.read()), how)
+                    number = how
+                rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+                self.assertIn(f"DONE {128 + number}", [text_of(r).rstrip() for r in rows])
+                with open(self.host("stty_before")) as before, open(self.host("stty_after")) as after:
+                    self.assertEqual(after.read(), before.read(), "the terminal's mode is not restored")
+                self.assertEqual(self.tmux("display-message", "-p", "#{pane_title}").strip(),
+                                 "shell title")
+                self.stop_server()
 
 
 if __name__ == "__main__":
