@@ -41,8 +41,9 @@ DirRecord RecordAt(std::span<const std::uint8_t> listing, ListingLayout layout, 
 }
 
 // The listing's layout from its first upload date, checked against its size and first records.
-std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> listing, std::string& problem) {
-  const std::uint64_t size = listing.size();
+std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> head, std::uint64_t size,
+                                           std::string& problem) {
+  const std::span<const std::uint8_t> listing = head;
   // Offset 120 lies inside the first record in both layouts.
   const std::uint8_t date_length = RecordAt(listing, ListingLayout::k146, 0).UploadDateLength();
   ListingLayout layout;
@@ -63,7 +64,7 @@ std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> listing
               Num(date_length) + " characters, as in " + Num(record_size) + "-byte records";
     return std::nullopt;
   }
-  const std::uint64_t looked_at = std::min(size / record_size, kRecordsLookedAt);
+  const std::uint64_t looked_at = std::min({size / record_size, kRecordsLookedAt, listing.size() / record_size});
   for (std::uint64_t index = 0; index < looked_at; ++index) {
     const DirRecord record = RecordAt(listing, layout, index);
     // The length bytes as stored: the fields' accessors would cut them at their maximum.
@@ -88,33 +89,41 @@ std::optional<ExtendedLayout> ParseSetting(std::string_view setting) {
   return std::nullopt;
 }
 
-// The first pointer of the listing that names no whole record of EXTENDED.DAT, said as a
-// problem; empty when every pointer names one.
-std::string PointerOutside(std::span<const std::uint8_t> listing, const RecordLayouts& layouts,
-                           std::uint64_t extended_size) {
+}  // namespace
+
+std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
+                           const RecordLayouts& layouts, std::uint64_t extended_size) {
   const std::uint64_t count = extended_size / ExtendedRecordSize(layouts.extended);
-  const std::uint64_t records = listing.size() / ListingRecordSize(layouts.listing);
-  for (std::uint64_t index = 0; index < records; ++index) {
-    const std::int32_t pointer = RecordAt(listing, layouts.listing, index).ExtendedPointer();
+  const std::uint64_t whole = records.size() / ListingRecordSize(layouts.listing);
+  for (std::uint64_t index = 0; index < whole; ++index) {
+    const std::int32_t pointer = RecordAt(records, layouts.listing, index).ExtendedPointer();
     if (pointer == kNoExtendedRecord) continue;
     if (pointer >= 0 && static_cast<std::uint64_t>(pointer) < count) continue;
-    return "listing record " + Num(index) + " points at EXTENDED.DAT record " + std::to_string(pointer) +
-           ", but EXTENDED.DAT (" + Num(extended_size) + " bytes) holds " + Num(count) + " records of " +
-           Num(ExtendedRecordSize(layouts.extended)) + " bytes (" + Lines(layouts.extended) + ")";
+    return "listing record " + Num(first_index + index) + " points at EXTENDED.DAT record " +
+           std::to_string(pointer) + ", but EXTENDED.DAT (" + Num(extended_size) + " bytes) holds " +
+           Num(count) + " records of " + Num(ExtendedRecordSize(layouts.extended)) + " bytes (" +
+           Lines(layouts.extended) + ")";
   }
   return {};
 }
 
-}  // namespace
-
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
                             std::string_view setting) {
+  LayoutVerdict verdict = DetectLayoutsFromHead(listing, listing.size(), extended_size, setting);
+  if (!verdict.layouts) return verdict;
+  verdict.problem = PointerOutside(listing, 0, *verdict.layouts, extended_size);
+  if (!verdict.problem.empty()) verdict.layouts.reset();
+  return verdict;
+}
+
+LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uint64_t listing_size,
+                                    std::uint64_t extended_size, std::string_view setting) {
   LayoutVerdict verdict;
   RecordLayouts layouts;
 
-  verdict.listing_empty = listing.size() < ListingRecordSize(ListingLayout::k146);
+  verdict.listing_empty = listing_size < ListingRecordSize(ListingLayout::k146);
   if (!verdict.listing_empty) {
-    auto found = DetectListing(listing, verdict.problem);
+    auto found = DetectListing(head, listing_size, verdict.problem);
     if (!found) return verdict;
     layouts.listing = *found;
   }
@@ -152,8 +161,6 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
                       " (" + Lines(layouts.extended) + "), but " + but;
     return verdict;
   }
-  verdict.problem = PointerOutside(listing, layouts, extended_size);
-  if (!verdict.problem.empty()) return verdict;
   verdict.layouts = layouts;
   return verdict;
 }
@@ -190,20 +197,6 @@ std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) 
   return lines;
 }
 
-// The listing's bytes, or none when it cannot be opened.
-std::optional<std::vector<std::uint8_t>> ListingBytes(Program& program, const Text& path) {
-  auto opened = program.dos.Open(path.view());
-  if (!opened) return std::nullopt;
-  auto size = opened->Size();
-  CheckIo(size.error(), "sizing", path);
-  std::vector<std::uint8_t> bytes(*size);
-  auto read = opened->ReadAt(0, bytes);
-  CheckIo(read.error(), "reading", path);
-  bytes.resize(*read);
-  CheckIo(opened->Close(), "closing", path);
-  return bytes;
-}
-
 std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
   auto opened = program.dos.Open(path.view());
   if (!opened) return std::nullopt;
@@ -217,13 +210,39 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 namespace {
 
-// The verdict on the listing and EXTENDED.DAT, or none when one of them cannot be opened.
+// The verdict on the listing and EXTENDED.DAT, or none when one of them cannot be opened. The
+// listing is read a block at a time, so a listing of any length takes little memory.
 std::optional<LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& extended_path) {
-  auto listing = ListingBytes(program, listing_path);
+  auto listing = program.dos.Open(listing_path.view());
   if (!listing) return std::nullopt;
   auto extended_size = FileSize(program, extended_path);
   if (!extended_size) return std::nullopt;
-  return DetectLayouts(*listing, *extended_size, program.extended_lines_setting);
+  auto size = listing->Size();
+  CheckIo(size.error(), "sizing", listing_path);
+
+  // Whole records of either layout: 148 * 146 bytes.
+  constexpr std::size_t kBlockBytes = 148 * 146 * 4;
+  std::vector<std::uint8_t> block(kBlockBytes);
+  auto read = listing->ReadAt(0, block);
+  CheckIo(read.error(), "reading", listing_path);
+  LayoutVerdict verdict = DetectLayoutsFromHead(std::span(block).first(*read), *size, *extended_size,
+                                                program.extended_lines_setting);
+  if (verdict.layouts) {
+    const std::size_t record_size = ListingRecordSize(verdict.layouts->listing);
+    for (std::uint64_t offset = 0; offset < *size && verdict.problem.empty(); offset += kBlockBytes) {
+      if (offset > 0) {
+        read = listing->ReadAt(offset, block);
+        CheckIo(read.error(), "reading", listing_path);
+      }
+      if (*read == 0) break;
+      verdict.problem = PointerOutside(std::span(block).first(*read), offset / record_size,
+                                       *verdict.layouts, *extended_size);
+      if (*read < kBlockBytes) break;
+    }
+    if (!verdict.problem.empty()) verdict.layouts.reset();
+  }
+  CheckIo(listing->Close(), "closing", listing_path);
+  return verdict;
 }
 
 [[noreturn]] void StopUnclear(Program& program, const Text& heading, const std::string& problem) {

@@ -30,6 +30,15 @@ struct LayoutVerdict {
 // value of TUNELORE_EXTENDED_LINES, empty when it is not set.
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
                             std::string_view setting);
+// The same choice from the listing's first records (head) and its size, leaving out the check
+// of every pointer, which PointerOutside makes a block of records at a time.
+LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uint64_t listing_size,
+                                    std::uint64_t extended_size, std::string_view setting);
+// The first pointer among records (whole records of layouts.listing, the first of them at
+// first_index) that names no whole record of EXTENDED.DAT, said as a problem; empty when each
+// names one.
+std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
+                           const RecordLayouts& layouts, std::uint64_t extended_size);
 
 // "148-byte listing records; nine-line EXTENDED.DAT records (459 bytes)".
 std::string LayoutName(const RecordLayouts& layouts);

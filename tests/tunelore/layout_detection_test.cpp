@@ -147,6 +147,24 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
 }
 
+// The run reads a long listing a block at a time: a pointer far behind the first block, or in
+// the last partial block, still stops the run.
+TEST_F(ChooseLayoutsTest, EveryPointerOfALongListingIsChecked) {
+  PutFile("EXTENDED.DAT", Bytes(2 * 204, 0));
+  for (std::size_t bad : {std::size_t{0}, std::size_t{1500}, std::size_t{2399}}) {
+    SCOPED_TRACE(bad);
+    std::vector<Entry> entries(2400);
+    entries[bad].pointer = 2;
+    PutFile("MODS.DIR", Listing(k146, entries));
+    EXPECT_THROW(tunelore::ChooseLayouts(program_), tunelore::Stop);
+    EXPECT_THAT(Screen(), testing::HasSubstr("listing record " + std::to_string(bad) +
+                                             " points at EXTENDED.DAT record 2"));
+    entries[bad].pointer = 1;
+    PutFile("MODS.DIR", Listing(k146, entries));
+    EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+  }
+}
+
 // All areas share EXTENDED.DAT: their listings must agree on its layout, but an empty one
 // has no say.
 TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
