@@ -57,6 +57,28 @@ MUSIC = [
 ]
 
 
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "fixtures",
+                        "modules")
+# Scream Tracker, FastTracker and Impulse Tracker modules beside the MODs: "Cannot process"
+# (and "not a MOD module.") without --all-formats, described with it.
+TRACKERS = [
+    {"name": "GOOSE.S3M", "description": "Scream Tracker 3, from Pingus",
+     "content": fixture("gd-giirm.s3m")},
+    {"name": "MATTHIAS.IT", "content": fixture("gd-matth.it")},
+    {"name": "HEROES.ZIP", "description": "FastTracker 2 intro, zipped",
+     "archive": {"members": [("INTRO.XM", fixture("intro.xm")),
+                             ("README.TXT", "From the game Heroes.\r\n")]}},
+    {"name": "RENAMED.MOD", "description": "An S3M under a .MOD name",
+     "content": fixture("gd-giirm.s3m")},
+]
+
+
 # A later BBS's extended descriptions come from FILE_ID.DIZ files of up to nine lines.
 LONG_DIZ = {"name": "PARTY.MOD", "description": "Party winner",
             "extended": ["First at the 1999 party", "Eight channels of acid", "Made on a PC",
@@ -79,7 +101,7 @@ def main(demo, adapters, y2k):
              "entries": [{"name": "RG.ZIP", "description": "Renegade BBS software",
                           "content": "not a real archive"}]},
             {"name": "Amiga music modules", "base": "MODS", "dir": "FILES/MODS",
-             "entries": MUSIC + ([LONG_DIZ] if y2k else [])},
+             "entries": MUSIC + TRACKERS + ([LONG_DIZ] if y2k else [])},
             {"name": "<< Not Used >>", "base": "NEWDIR", "area_dir": "C:DLS\\",
              "listing": False},
         ],

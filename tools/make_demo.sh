@@ -2,12 +2,15 @@
 # make_demo.sh BUILD_DIR: builds a small Renegade BBS under BUILD_DIR/demo, shows its music
 # listing, runs "tunelore MODS.DIR 2" on it on this terminal and shows the listing again, so
 # that a newcomer sees what the program does; then the same on a BBS laid out as Renegade's
-# Y2K releases and later lay it out (148-byte listing records, nine extended lines).
+# Y2K releases and later lay it out (148-byte listing records, nine extended lines); then the
+# first BBS again with "tunelore --all-formats MODS.DIR 2", which describes its S3M, XM and IT
+# modules too (real ones, from tests/fixtures/modules).
 #
 #   BUILD_DIR/demo/DATA/       FBASES.DAT, MODS.DIR, GENERAL.DIR, EXTENDED.DAT
 #   BUILD_DIR/demo/FILES/MODS/ the music area: modules, a ZIP, an ARJ and an LZH, ...
 #   BUILD_DIR/demo/TL/         the start directory, with TUNELORE.CFG
 #   BUILD_DIR/demo/y2k/        the later BBS, laid out the same way
+#   BUILD_DIR/demo/formats/    the first BBS again, for the run with --all-formats
 #
 # tools/demo_bbs.py describes the BBS: modules from our generator, archives made by the real
 # zip, arj and jlha. Drive C: is the host's "/", so the configuration names the data folder
@@ -50,22 +53,24 @@ wait_for_enter() {
   fi
 }
 
-# demo_run DIR [--y2k]: makes the BBS under DIR, shows MODS.DIR, runs tunelore on it and shows
-# what changed.
+# demo_run DIR OPTIONS [--y2k]: makes the BBS under DIR, shows MODS.DIR, runs tunelore with
+# OPTIONS (a word, or "") on it and shows what changed.
 demo_run() {
   local dir=$1
-  shift
+  local options=$2
+  shift 2
   heading "The demo BBS under $dir"
   /usr/bin/python3 "$source_dir/tools/demo_bbs.py" "$dir" "$bin" "$@"
 
   heading "MODS.DIR before the run"
   "$bin/dirview" "$dir/DATA/MODS.DIR" | tee "$dir/before.txt"
 
-  wait_for_enter "Next: tunelore MODS.DIR 2, started in $dir/TL."
+  wait_for_enter "Next: tunelore ${options:+$options }MODS.DIR 2, started in $dir/TL."
   # tunelore's windows end at column 79; start it on a clear screen so column 80 is blank too.
   [ -t 1 ] && tput clear 2>/dev/null || true
   local status=0
-  (cd "$dir/TL" && "$bin/tunelore" MODS.DIR 2) || status=$?
+  # shellcheck disable=SC2086 # no options, or one word
+  (cd "$dir/TL" && "$bin/tunelore" $options MODS.DIR 2) || status=$?
   wait_for_enter "tunelore has ended. Next: the listing after the run."
 
   heading "MODS.DIR after the run (tunelore ended with code $status)"
@@ -77,6 +82,8 @@ demo_run() {
   echo "The copies from before the run are in $dir/TL/backup; run the demo again to start afresh."
 }
 
-demo_run "$demo"
+demo_run "$demo" ""
 wait_for_enter "Next: the same on a BBS of Renegade's Y2K releases and later."
-demo_run "$demo/y2k" --y2k
+demo_run "$demo/y2k" "" --y2k
+wait_for_enter "Next: the first BBS again, with --all-formats: its S3M, XM and IT modules too."
+demo_run "$demo/formats" --all-formats
