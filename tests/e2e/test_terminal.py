@@ -13,7 +13,7 @@ import subprocess
 import time
 import unittest
 
-from e2e_support import ALL_ARCHIVERS, BIN_DIR, DATA_DOS, TUNELORE, BbsTestCase
+from e2e_support import ALL_ARCHIVERS, BIN_DIR, DATA_DOS, SOURCE_DIR, TUNELORE, BbsTestCase
 
 BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = (
     4, 1, 5, 6, 12, 13, 14, 9, 11, 15)
@@ -175,6 +175,25 @@ class TerminalTest(BbsTestCase):
                                       (" by QUOR", LIGHT_BLUE), ("LINE", BLUE),
                                       (" Software.", LIGHT_CYAN)])
         self.assert_colours(rows[thanks + 2], [("Back to DOS ...", CYAN)])
+
+    def test_all_formats_says_what_is_not_a_module_in_its_colours(self):
+        # A real S3M is described; a text file under a module name is shown for a second.
+        with open(os.path.join(SOURCE_DIR, "tests", "fixtures", "modules", "gd-giirm.s3m"), "rb") as f:
+            s3m = f.read()
+        self.build([{"name": "GOOSE.S3M", "content": s3m},
+                    {"name": "FAKE.IT", "content": "just text\r\n" * 40}])
+        self.start("--all-formats", "MODS.DIR", "3")
+        rows = self.capture_when(
+            lambda rows: any("is not a module." in text_of(r) for r in rows))
+        self.assertEqual(text_of(rows[0]).rstrip(), " Now processing FAKE    .IT ...  Please wait ...")
+        self.assert_colours(rows[1], [("C:\\FILES\\MODS\\FAKE.IT", LIGHT_RED),
+                                      (" is not a module.", RED)])
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+        self.assertIn("DONE 0", [text_of(r).rstrip() for r in rows])
+        with open(self.host("DATA", "MODS.DIR"), "rb") as f:
+            listing = f.read()
+        self.assertEqual(listing[14:14 + listing[13]],
+                         b'"Goose in Israel" - S3M, Length 9.  24 samples.')
 
     def test_files_of_no_layout_stop_with_what_was_seen(self):
         # 148-byte listing records beside an EXTENDED.DAT of four-line records.
