@@ -48,11 +48,11 @@ class TerminalTest(BbsTestCase):
                     "echo PROMPT\n"
                     # The keyboard's signals reach this shell too: it stays to report.
                     "trap : INT QUIT\n"
-                    "stty -g >../stty_before\n"
-                    "sh -c " + shlex.quote(f"echo $$ >../pid; exec {shlex.quote(TUNELORE)} {' '.join(words)}")
-                    + "\n"
+                    f"stty -g >{shlex.quote(self.host('stty_before'))}\n"
+                    "sh -c " + shlex.quote(f"echo $$ >{shlex.quote(self.host('pid'))}; "
+                                           f"exec {shlex.quote(TUNELORE)} {' '.join(words)}") + "\n"
                     "code=$?\n"
-                    "stty -g >../stty_after\n"
+                    f"stty -g >{shlex.quote(self.host('stty_after'))}\n"
                     "printf 'DONE %s\\n' $code\n"
                     "sleep 60\n")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
