@@ -9,21 +9,13 @@
 
 #include "archivers/quiet_runner.h"
 #include "archivers/staging_dir.h"
+#include "common/ascii_case.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
 
 namespace archivers {
 namespace {
 namespace fs = std::filesystem;
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string Usage(const Adapter& adapter) {
   std::string usage = "usage: " + std::string(adapter.name);
@@ -60,7 +52,7 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
                       HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
-      (first == 1 && !SameWord(words[0], adapter.verb)))
+      (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 

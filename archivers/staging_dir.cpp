@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ascii_case.h"
+
 namespace archivers {
 namespace fs = std::filesystem;
 
@@ -60,19 +62,12 @@ StagedFiles CollectStaged(const std::string& staging) {
 
 namespace {
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // DOS names know no case: a file whose name differs only in its letters' case is the file
 // being overwritten, so it goes (a directory of that name stays and the move fails).
 void RemoveCaseVariants(const fs::path& target, const std::string& name, std::error_code& error) {
   for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
     const std::string other = it->path().filename().string();
-    if (other != name && SameLetters(other, name) &&
+    if (other != name && common::SameLetters(other, name) &&
         it->symlink_status(error).type() != fs::file_type::directory && !error)
       fs::remove(it->path(), error);
   }

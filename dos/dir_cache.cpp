@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/ascii_case.h"
 #include "dos/host.h"
 #include "dos/short_name.h"
 
@@ -75,7 +76,7 @@ std::shared_ptr<const DirListing> MakeListing(std::vector<std::string> names) {
   listing->dos_names = ShortNames(host_names, listing->by_capitals);
   for (std::size_t i = 0; i < host_names.size(); ++i) {
     const std::string& dos_name = listing->dos_names[i];
-    if (!SameCapitals(dos_name, host_names[i])) listing->by_alias.emplace(dos_name, i);
+    if (!common::SameLetters(dos_name, host_names[i])) listing->by_alias.emplace(dos_name, i);
   }
   return listing;
 }
@@ -120,7 +121,7 @@ DirFd OpenHostDir(const std::string& host_dir) {
 
 int CaseCandidates(std::string_view component, std::array<std::string, 3>& names) {
   int count = 0;
-  for (std::string name : {std::string(component), LowerName(component), UpperName(component)}) {
+  for (std::string name : {std::string(component), common::AsciiLower(component), common::AsciiUpper(component)}) {
     if (std::find(names.begin(), names.begin() + count, name) == names.begin() + count) {
       names[count++] = std::move(name);
     }
@@ -148,7 +149,7 @@ std::optional<std::size_t> DirListing::Find(std::string_view component) const {
   }
   // No host name has these capitals, so none is the component itself: an alias perhaps.
   if (by_alias.empty()) return std::nullopt;
-  if (auto it = by_alias.find(UpperName(component)); it != by_alias.end()) return it->second;
+  if (auto it = by_alias.find(common::AsciiUpper(component)); it != by_alias.end()) return it->second;
   return std::nullopt;
 }
 

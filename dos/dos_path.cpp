@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
+
 namespace dos {
 
 std::optional<int> DriveIndex(char letter) {
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  letter = common::AsciiUpper(letter);
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/ascii_case.h"
+
 namespace dos {
 namespace {
 
@@ -29,7 +31,7 @@ std::string AliasPart(std::string_view part, std::size_t max) {
     if (u == ' ' || u == '.') continue;
     out += IsDosNameChar(u) ? c : '_';
   }
-  return UpperName(out);
+  return common::AsciiUpper(out);
 }
 
 struct AliasStem {
@@ -62,22 +64,6 @@ std::string Alias(const AliasStem& stem, unsigned number) {
 
 }  // namespace
 
-std::string UpperName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string LowerName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool IsShortName(std::string_view name) {
   std::size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
@@ -96,23 +82,10 @@ namespace {
 
 constexpr std::uint32_t kShared = 0x8000'0000;
 
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
-bool SameCapitals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Capital(a[i]) != Capital(b[i])) return false;
-  }
-  return true;
-}
-
-namespace {
 
 std::uint64_t CapitalsHash(std::string_view name) {
   std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Capital(c))) * 1099511628211u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(common::AsciiUpper(c))) * 1099511628211u;
   return hash ^ (hash >> 32);
 }
 
@@ -132,7 +105,7 @@ UpperIndex::UpperIndex(std::span<const std::string> sorted_host_names) {
         held = static_cast<std::uint32_t>(i + 1);
         break;
       }
-      if (SameCapitals(sorted_host_names[(held & ~kShared) - 1], sorted_host_names[i])) {
+      if (common::SameLetters(sorted_host_names[(held & ~kShared) - 1], sorted_host_names[i])) {
         held |= kShared;  // the first holder keeps the slot
         later_holder_[i] = true;
         break;
@@ -149,7 +122,7 @@ std::optional<UpperIndex::Holder> UpperIndex::Find(std::span<const std::string> 
     const std::uint32_t held = slots_[slot];
     if (held == 0) return std::nullopt;
     const std::size_t index = (held & ~kShared) - 1;
-    if (SameCapitals(sorted_host_names[index], name)) return Holder{index, (held & kShared) != 0};
+    if (common::SameLetters(sorted_host_names[index], name)) return Holder{index, (held & kShared) != 0};
   }
 }
 
@@ -164,7 +137,7 @@ std::vector<std::string> ShortNames(std::span<const std::string> sorted_host_nam
   // the same capitals are all valid or all not).
   for (std::size_t i = 0; i < sorted_host_names.size(); ++i) {
     if (IsShortName(sorted_host_names[i]) && index.FirstWithItsCapitals(i)) {
-      dos_names[i] = UpperName(sorted_host_names[i]);
+      dos_names[i] = common::AsciiUpper(sorted_host_names[i]);
     }
   }
 

@@ -13,14 +13,6 @@
 
 namespace dos {
 
-// The letters a to z in capitals; every other byte unchanged.
-std::string UpperName(std::string_view name);
-// The letters A to Z in lower case; every other byte unchanged.
-std::string LowerName(std::string_view name);
-
-// True when a and b differ at most in the case of the letters a to z.
-bool SameCapitals(std::string_view a, std::string_view b);
-
 // True when name is a valid DOS 8.3 name apart from letter case: 1 to 8 characters, optionally
 // a dot and 1 to 3 more, none of them a blank, a control character or one of "*+,./:;<=>?[\]|.
 bool IsShortName(std::string_view name);

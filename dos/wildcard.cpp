@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "common/ascii_case.h"
+
 namespace dos {
 namespace {
 
 using Fields = std::array<char, 11>;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void Fill(std::string_view part, char* field, std::size_t size) {
   for (std::size_t i = 0; i < size && i < part.size(); ++i) {
@@ -16,7 +16,7 @@ void Fill(std::string_view part, char* field, std::size_t size) {
       for (std::size_t j = i; j < size; ++j) field[j] = '?';
       return;
     }
-    field[i] = Upper(part[i]);
+    field[i] = common::AsciiUpper(part[i]);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/ascii_case.h"
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "setup/config_file.h"
@@ -53,13 +54,6 @@ constexpr std::array<Name, 4> kNames = {{{"PKUNZIP", ConfigText::kPkunzipPath},
                                          {"LHARC", ConfigText::kLharcPath},
                                          {"DATA", ConfigText::kDataPath}}};
 
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Capitals(std::string word) {
-  std::transform(word.begin(), word.end(), word.begin(), Capital);
-  return word;
-}
-
 struct Assignment {
   ConfigText which;
   common::Text path;
@@ -68,7 +62,7 @@ struct Assignment {
 // NAME=PATH as the form would keep it, or why it cannot be kept.
 std::optional<Assignment> ParseAssignment(const std::string& word, std::string& problem) {
   const std::size_t equals = word.find('=');
-  const std::string name = Capitals(word.substr(0, equals));
+  const std::string name = common::AsciiUpper(word.substr(0, equals));
   const auto known = std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return name == n.word; });
   if (equals == std::string::npos || known == kNames.end()) {
     problem = "'" + word + "': NAME=PATH with NAME one of PKUNZIP, ARJ, LHARC, DATA";
@@ -84,7 +78,7 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     problem = "'" + word + "': the path is longer than 255 characters";
     return std::nullopt;
   }
-  common::Text path(Capitals(*bytes));
+  common::Text path(common::AsciiUpper(*bytes));
   common::AddBackslash(path);
   return Assignment{known->text, path};
 }
@@ -117,7 +111,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   ConfigFile config = OpenConfigFile(dos);
   // The form saves all four texts: those not named too are in capitals with a backslash.
   for (const Name& name : kNames) {
-    common::Text text(Capitals(config.record.Get(name.text).str()));
+    common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
     common::AddBackslash(text);
     config.record.Set(name.text, text);
   }

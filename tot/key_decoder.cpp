@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/ascii_case.h"
 #include "crt/cp437.h"
 
 namespace tot {
@@ -259,7 +260,7 @@ int AltLetterCode(char letter) {
   // BIOS scan codes of the letter keys, by keyboard row.
   static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr int kFirstScan[] = {16, 30, 44};
-  char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper = common::AsciiUpper(letter);
   for (int row = 0; row < 3; ++row) {
     std::size_t at = kRows[row].find(upper);
     if (at != std::string_view::npos) return 256 + kFirstScan[row] + static_cast<int>(at);

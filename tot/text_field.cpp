@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
 #include "tot/actions.h"
 #include "tot/key_codes.h"
 
@@ -19,8 +20,7 @@ std::size_t TextField::CursorLimit() const { return std::min(text_.size(), width
 
 void TextField::Draw(ItemContext& context, bool focused) {
   if (letter_case_ == LetterCase::kCapitals && (!focused || case_while_editing_))
-    std::transform(text_.begin(), text_.end(), text_.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    text_ = common::AsciiUpper(text_);
   const InputLook& look = context.look;
   context.window.WriteInterior(context.console, LabelStart(), row_, label_,
                                focused ? look.label_focused : look.label);

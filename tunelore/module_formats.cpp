@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "crt/cp437.h"
 
 namespace tunelore {
 
 namespace {
-
-std::string Capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // The library's own strings are freed by the library. Its C interface keeps C++ objects of
 // its runtime from crossing into ours.
@@ -40,7 +35,7 @@ const std::vector<std::string>& ModuleExtensions() {
     std::string_view rest = all.view();  // "mod;s3m;xm;..."
     while (!rest.empty()) {
       const std::size_t end = std::min(rest.find(';'), rest.size());
-      if (end > 0) list.push_back(Capitals(std::string(rest.substr(0, end))));
+      if (end > 0) list.push_back(common::AsciiUpper(std::string(rest.substr(0, end))));
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     std::sort(list.begin(), list.end());
@@ -98,7 +93,7 @@ std::optional<ModSummary> ReadWithLibrary(std::span<const std::uint8_t> bytes) {
   openmpt_module* m = module.get();
 
   ModSummary summary;
-  summary.format = Capitals(std::string(LibraryString{openmpt_module_get_metadata(m, "type")}.view()));
+  summary.format = common::AsciiUpper(std::string(LibraryString{openmpt_module_get_metadata(m, "type")}.view()));
   summary.title = Cp437Text(LibraryString{openmpt_module_get_metadata(m, "title")}.view());
   TrimTitle(summary.title);
   const std::int32_t patterns = openmpt_module_get_num_patterns(m);

@@ -2,14 +2,11 @@
 
 #include <string>
 
+#include "common/ascii_case.h"
+
 namespace tunelore {
 
-Text UpperText(const Text& text) {
-  std::string s(text.view());
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return Text(s);
-}
+Text UpperText(const Text& text) { return Text(common::AsciiUpper(text.view())); }
 
 Text IntToText(std::int16_t value) { return Text(std::to_string(value)); }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "renegade_fixture.h"
 #include "tunelore/description_update.h"
 #include "tunelore/module_analysis.h"
@@ -110,8 +111,7 @@ TEST(ReadWithLibrary, RealModulesAgreeWithTheLibrarysPlayer) {
     // The player counts every order, skip marks too; these songs have none.
     const auto info = PlayerInfo(m.file);
     ASSERT_FALSE(info.empty()) << "openmpt123 --info gave nothing";
-    std::string type = read->format.str();
-    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string type = common::AsciiLower(read->format.str());
     EXPECT_THAT(info.at("Type"), testing::StartsWith(type + " ("));
     EXPECT_EQ(info.at("Title"), m.title);
     EXPECT_EQ(info.at("Orders"), std::to_string(m.orders));
