@@ -64,8 +64,9 @@ Bytes SoundtrackerModule() {
   return bytes;
 }
 
-// Ice Tracker and SoundTracker 2.6 keep 31 samples but their mark stands at 1464.
-Bytes MarkAt1464Module() {
+// Ice Tracker ("IT10") and SoundTracker 2.6 ("MTN\0") keep 31 samples but their mark stands
+// at 1464.
+Bytes MarkAt1464Module(const char* mark) {
   Bytes bytes(1468 + 3 * 1024 + 31 * 200, 0);
   const std::string title = "icy tune";
   std::copy(title.begin(), title.end(), bytes.begin());
@@ -76,7 +77,7 @@ Bytes MarkAt1464Module() {
   }
   bytes[950] = 3;
   bytes[951] = 3;  // the number of patterns in these trackers
-  std::copy_n("MTN", 3, bytes.begin() + 1464);
+  std::copy_n(mark, 4, bytes.begin() + 1464);
   return bytes;
 }
 
@@ -254,7 +255,10 @@ TEST_F(AllFormatsTest, TheContentDecides) {
       {"XM.STM", Fixture("intro.xm"), "", "\"\" - XM, Length 2.  8 instruments."},
       {"MATTHIAS.IT", Fixture("gd-matth.it"), "", "\"Matthias\" - IT, Length 12.  10 samples."},
       {"MK.S3M", mk, "", kMk},
-      {"ICY.MOD", MarkAt1464Module(), "\"icy tune\" - Length 0.  15 samples.", "\"icy tune\" - ST26, Length 3.  31 samples."},
+      {"ICY.MOD", MarkAt1464Module("MTN\0"), "\"icy tune\" - Length 0.  15 samples.",
+       "\"icy tune\" - ST26, Length 3.  31 samples."},
+      {"ICE.MOD", MarkAt1464Module("IT10"), "\"icy tune\" - Length 0.  15 samples.",
+       "\"icy tune\" - ICE, Length 3.  31 samples."},
       {"PACKED.MOD", ice_packed, "not described", "not described"},
       {"GARBAGE.MOD", garbage, "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples.",
        "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples."},
