@@ -10,7 +10,8 @@ FUZZ_SECONDS ?= 60
 # Debian packages, by what needs them: building and running the programs (all that
 # `make install` asks for), what `make deb` adds, and what the tests (which build the package
 # too), the demo, the fuzzers and the benchmarks add.
-BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev
+BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev \
+                 libarchive-dev libzstd-dev
 RUN_PACKAGES   = unzip arj lhasa
 TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
                  tmux python3 time zip jlha-utils openmpt123 mandoc

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
-#include "archivers/quiet_runner.h"
+#include "archivers/archive_limits.h"
+#include "archivers/mapped_file.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -23,23 +23,6 @@ std::string Usage(const Adapter& adapter) {
   usage += " <archive>";
   if (adapter.names_target) usage += " <target directory>";
   return usage;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) return std::nullopt;
-  return bytes;
-}
-
-// Entry names come from the archive; the message must stay one line.
-std::string Printable(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 32) c = '?';
-  return name;
 }
 
 struct HostPaths {
@@ -80,44 +63,50 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
   return {};
 }
 
-// Reads the archive's own headers: damaged, unsafe or empty archives are refused whole.
+// Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
+// are refused whole, before anything is written.
 std::string CheckArchive(const Adapter& adapter, const std::string& archive,
-                         const std::string& archive_host) {
-  const auto bytes = ReadWhole(archive_host);
-  if (!bytes) return archive + ": cannot read the archive";
-  const Listing listing = adapter.list(*bytes);
+                         const std::string& archive_host, const ArchiveLimits& limits) {
+  std::string problem;
+  const auto mapped = MappedFile::Open(archive_host, problem);
+  if (!mapped) return archive + ": cannot read the archive (" + problem + ")";
+  const Listing listing = adapter.list(mapped->bytes());
   if (!listing.problem.empty()) return archive + ": " + listing.problem;
+  if (listing.entries.size() > limits.max_entries)
+    return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
+           " entries";
   bool holds_file = false;
+  std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
     const std::string reason = UnsafeReason(entry);
     if (!reason.empty())
       return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + reason;
+    if (adapter.refuses_dot_names && entry.kind == EntryKind::kFile &&
+        !IsVisibleName(BareName(entry.name)))
+      return archive + ": refused, entry \"" + Printable(entry.name) +
+             "\" has a name starting with a dot, which arj cannot unpack";
     holds_file = holds_file || entry.kind == EntryKind::kFile;
+    bytes += entry.size;
+    if (entry.size > limits.max_bytes || bytes > limits.max_bytes)
+      return archive + ": refused, it unpacks to more than " + std::to_string(limits.max_bytes) +
+             " bytes";
   }
   if (!holds_file) return archive + ": the archive holds no file";
   return {};
 }
 
-// Runs the tool into a staging directory inside the target and moves its ordinary files out.
-std::string UnpackFlat(const Adapter& adapter, const std::string& archive, const std::string& tool,
-                       const HostPaths& paths) {
+// Unpacks into a staging directory inside the target and moves its ordinary files out.
+std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target) {
+  RemoveStaleStaging(target);
   std::string problem;
-  auto staging = StagingDir::Make(paths.target, problem);
+  auto staging = StagingDir::Make(target, problem);
   if (!staging) return problem;
-  QuietProcessRunner runner(EnvironmentWithout(adapter.option_variables));
-  const dos::ChildExit exit =
-      runner.Run(tool, adapter.arguments(paths.archive, staging->path()), staging->path());
-  if (!exit.started) return "cannot start " + tool;
-  if (exit.exit_code != 0)
-    return archive + ": " + std::string(adapter.tool) + " could not unpack it (exit code " +
-           std::to_string(exit.exit_code) + ")";
-
-  const StagedFiles staged = CollectStaged(staging->path());
-  if (!staged.problem.empty()) return staged.problem;
-  if (!staged.refused.empty())
-    return archive + ": refused, \"" + Printable(staged.refused.front()) + "\" is no ordinary file";
-  if (staged.files.empty()) return archive + ": the archive holds no file";
-  problem = MoveFlat(staged.files, paths.target);
+  job.staging = staging->path();
+  std::vector<StagedFile> files;
+  problem = adapter.unpack(job, files);
+  if (!problem.empty()) return problem;
+  if (files.empty()) return job.archive + ": the archive holds no file";
+  problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
   if (!problem.empty()) return problem;
   return staging->Remove();
 }
@@ -128,19 +117,25 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   std::string problem = FindPaths(adapter, words, paths);
   if (!problem.empty()) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
-
-  const char* path_value = std::getenv("PATH");
-  const auto tool = FindOnPath(adapter.tool, path_value ? path_value : "/usr/bin:/bin");
-  if (!tool)
-    return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package " +
-           std::string(adapter.tool_package) + ")";
-
-  problem = CheckArchive(adapter, archive, paths.archive);
+  const auto limits = LimitsFromEnvironment(problem);
+  if (!limits) return problem;
+  problem = CheckArchive(adapter, archive, paths.archive, *limits);
   if (!problem.empty()) return problem;
-  return UnpackFlat(adapter, archive, *tool, paths);
+  return UnpackFlat(adapter, {archive, paths.archive, {}, *limits}, paths.target);
 }
 
 }  // namespace
+
+std::string BareName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Printable(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  return name;
+}
 
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv) {
   const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv));

@@ -20,6 +20,7 @@ enum class EntryKind {
 struct ArchiveEntry {
   std::string name;  // the stored path, separators as stored
   EntryKind kind = EntryKind::kFile;
+  std::uint64_t size = 0;  // the unpacked size the header declares
 };
 
 struct Listing {

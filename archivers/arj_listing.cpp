@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t kId0 = 0x60;
 constexpr std::uint8_t kId1 = 0xEA;
-constexpr std::size_t kMaxHeader = 2600;
+constexpr std::size_t kMaxHeader = SpanCrcs::kMaxSpan;
 constexpr std::size_t kFixedPart = 30;
 
 enum FileType : std::uint8_t {
@@ -31,14 +31,14 @@ enum FileType : std::uint8_t {
 // The basic header at `at` (its bytes behind the id and size), if it is whole and its CRC
 // is right; an empty span for the end-of-archive header.
 std::optional<std::span<const std::uint8_t>> HeaderAt(std::span<const std::uint8_t> archive,
-                                                      std::size_t at) {
+                                                      std::size_t at, SpanCrcs& crcs) {
   if (!Holds(archive, at, 4) || archive[at] != kId0 || archive[at + 1] != kId1) return std::nullopt;
   const std::size_t size = Le16(archive, at + 2);
   if (size == 0) return std::span<const std::uint8_t>{};
   if (size < kFixedPart || size > kMaxHeader || !Holds(archive, at + 4, size + 4))
     return std::nullopt;
   const auto header = archive.subspan(at + 4, size);
-  if (Crc32(header) != Le32(archive, at + 4 + size)) return std::nullopt;
+  if (crcs.Crc(at + 4, size) != Le32(archive, at + 4 + size)) return std::nullopt;
   if (header[0] < kFixedPart || header[0] > size) return std::nullopt;
   return header;
 }
@@ -74,9 +74,10 @@ EntryKind KindOf(std::uint8_t file_type) {
 }  // namespace
 
 Listing ListArj(std::span<const std::uint8_t> archive) {
+  SpanCrcs crcs(archive);
   std::size_t at = 0;
   while (true) {
-    const auto main_header = HeaderAt(archive, at);
+    const auto main_header = HeaderAt(archive, at, crcs);
     if (main_header && !main_header->empty()) break;
     if (++at >= archive.size()) return Damaged("not an ARJ archive");
   }
@@ -84,7 +85,7 @@ Listing ListArj(std::span<const std::uint8_t> archive) {
   Listing listing;
   bool first = true;
   while (true) {
-    const auto header = HeaderAt(archive, at);
+    const auto header = HeaderAt(archive, at, crcs);
     if (!header) return Damaged("damaged ARJ header");
     if (header->empty()) return listing;
     const auto behind = SkipExtendedHeaders(archive, at + 4 + header->size() + 4);
@@ -98,7 +99,7 @@ Listing ListArj(std::span<const std::uint8_t> archive) {
     const auto name_field = header->subspan(header->front());
     std::string name(name_field.begin(), name_field.end());
     name.resize(std::min(name.size(), name.find('\0')));
-    listing.entries.push_back({std::move(name), KindOf((*header)[6])});
+    listing.entries.push_back({std::move(name), KindOf((*header)[6]), Le32(*header, 16)});
   }
 }
 

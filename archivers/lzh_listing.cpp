@@ -83,6 +83,7 @@ Listing ListLzh(std::span<const std::uint8_t> archive) {
     const std::string method = Text(archive.subspan(at + 2, 5));
     if (method[0] != '-' || method[4] != '-') return Damaged("damaged LZH header");
     std::size_t packed = Le32(archive, at + 7);
+    const std::uint32_t original = Le32(archive, at + 11);
     const std::uint8_t level = archive[at + 20];
     Header header;
     std::size_t data = 0;
@@ -121,7 +122,7 @@ Listing ListLzh(std::span<const std::uint8_t> archive) {
     if (!Holds(archive, data, packed)) return Damaged("damaged LZH archive (cut short)");
     std::string path = header.directory + header.name;
     const EntryKind kind = KindOf(method, header, path);
-    listing.entries.push_back({std::move(path), kind});
+    listing.entries.push_back({std::move(path), kind, original});
     at = data + packed;
   }
   return listing;

@@ -3,74 +3,32 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/ascii_case.h"
 
 namespace archivers {
 namespace fs = std::filesystem;
 
-std::optional<StagingDir> StagingDir::Make(const std::string& parent, std::string& problem) {
-  std::string pattern = (fs::path(parent) / ".unpack-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    problem = "cannot make a directory in " + parent + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  return StagingDir(std::move(pattern));
-}
+namespace {
 
-StagingDir::~StagingDir() {
-  if (!path_.empty()) Remove();
-}
+constexpr std::string_view kStagingPrefix = ".unpack-";
 
-std::string StagingDir::Remove() {
+// Directories an archiver made may lack write permission; open them up first.
+std::string RemoveTree(const std::string& path) {
   std::error_code error;
-  // An archiver may have made directories without write permission; open them up first.
-  for (fs::recursive_directory_iterator it(path_, error), end; !error && it != end;
+  for (fs::recursive_directory_iterator it(path, error), end; !error && it != end;
        it.increment(error)) {
     if (it->symlink_status(error).type() == fs::file_type::directory)
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
   error.clear();
-  fs::remove_all(path_, error);
-  std::string problem = error ? "cannot remove " + path_ + ": " + error.message() : "";
-  path_.clear();
-  return problem;
-}
-
-StagedFiles CollectStaged(const std::string& staging) {
-  StagedFiles staged;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
-       it.increment(error)) {
-    const fs::file_status status = it->symlink_status(error);
-    if (error) break;
-    if (status.type() == fs::file_type::directory) continue;
-    const std::string path = it->path().string();
-    if (status.type() == fs::file_type::regular && fs::hard_link_count(path, error) == 1)
-      staged.files.push_back(path);
-    else
-      staged.refused.push_back(it->path().filename().string());
-  }
-  if (error) staged.problem = "cannot read " + staging + ": " + error.message();
-  return staged;
-}
-
-namespace {
-
-// DOS names know no case: a file whose name differs only in its letters' case is the file
-// being overwritten, so it goes (a directory of that name stays and the move fails).
-void RemoveCaseVariants(const fs::path& target, const std::string& name, std::error_code& error) {
-  for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
-    const std::string other = it->path().filename().string();
-    if (other != name && common::SameLetters(other, name) &&
-        it->symlink_status(error).type() != fs::file_type::directory && !error)
-      fs::remove(it->path(), error);
-  }
+  fs::remove_all(path, error);
+  return error ? "cannot remove " + path + ": " + error.message() : "";
 }
 
 // Scratch copies: readable and writable as the archive says, never executable or setuid.
@@ -85,15 +43,78 @@ void MakeOrdinary(const std::string& file, std::error_code& error) {
 
 }  // namespace
 
-std::string MoveFlat(const std::vector<std::string>& files, const std::string& target) {
-  for (const std::string& file : files) {
-    const std::string name = fs::path(file).filename().string();
-    const fs::path destination = fs::path(target) / name;
-    std::error_code error;
-    MakeOrdinary(file, error);
-    if (!error) RemoveCaseVariants(target, name, error);
-    if (!error) fs::rename(file, destination, error);
+std::optional<StagingDir> StagingDir::Make(const std::string& parent, std::string& problem) {
+  std::string pattern = (fs::path(parent) / (std::string(kStagingPrefix) + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    problem = "cannot make a directory in " + parent + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return StagingDir(std::move(pattern));
+}
+
+StagingDir::~StagingDir() {
+  if (!path_.empty()) Remove();
+}
+
+std::string StagingDir::Remove() {
+  std::string problem = RemoveTree(path_);
+  path_.clear();
+  return problem;
+}
+
+void RemoveStaleStaging(const std::string& parent) {
+  std::error_code error;
+  for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(kStagingPrefix) &&
+        it->symlink_status(error).type() == fs::file_type::directory)
+      RemoveTree(it->path().string());
+  }
+}
+
+bool IsVisibleName(const std::string& name) { return !name.empty() && name.front() != '.'; }
+
+StagedFiles CollectStaged(const std::string& staging) {
+  StagedFiles staged;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    if (status.type() == fs::file_type::directory) continue;
+    std::string name = it->path().filename().string();
+    if (status.type() != fs::file_type::regular || fs::hard_link_count(it->path(), error) != 1) {
+      staged.refused.push_back(std::move(name));
+    } else if (IsVisibleName(name)) {
+      staged.bytes += fs::file_size(it->path(), error);
+      staged.files.push_back({it->path().string(), std::move(name)});
+    }
+  }
+  if (error) staged.problem = "cannot read " + staging + ": " + error.message();
+  return staged;
+}
+
+std::string MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
+                     bool fix_modes) {
+  // DOS names know no case: a file whose name differs only in case is the file being
+  // overwritten, so it goes (a directory of that name stays and the move fails).
+  std::unordered_map<std::string, std::vector<std::string>> present;
+  std::error_code error;
+  for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
+    if (it->symlink_status(error).type() == fs::file_type::directory) continue;
+    const std::string name = it->path().filename().string();
+    present[common::AsciiLower(name)].push_back(name);
+  }
+  if (error) return "cannot read " + target + ": " + error.message();
+
+  for (const StagedFile& file : files) {
+    const fs::path destination = fs::path(target) / file.name;
+    if (fix_modes) MakeOrdinary(file.path, error);
+    std::vector<std::string>& variants = present[common::AsciiLower(file.name)];
+    for (const std::string& other : variants)
+      if (!error && other != file.name) fs::remove(fs::path(target) / other, error);
+    if (!error) fs::rename(file.path, destination, error);
     if (error) return "cannot move " + destination.string() + " into place: " + error.message();
+    variants.assign(1, file.name);
   }
   return {};
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The archiver unpacks into a fresh private directory made inside the target, and only the
-// ordinary files found there are then moved, flat, into the target. Links, devices and files
-// with a second name never leave it, and it goes away with everything in it.
+// An archive is unpacked into a fresh private directory made inside the target, and only the
+// ordinary files found there are then moved, flat, into the target. Links, devices, files
+// with a second name and files whose names start with a dot (hidden in DOS terms, so tunelore
+// would never delete them) never leave it, and it goes away with everything in it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,16 +28,32 @@ class StagingDir {
   std::string path_;
 };
 
+// Removes the staging directories that an adapter killed while it ran left in parent. Only
+// one run at a time uses a target (tunelore locks it), so none of them is in use.
+void RemoveStaleStaging(const std::string& parent);
+
+struct StagedFile {
+  std::string path;  // where it lies in the staging directory
+  std::string name;  // the bare name it gets in the target
+};
+
 struct StagedFiles {
-  std::vector<std::string> files;    // ordinary files with one name, anywhere below
+  std::vector<StagedFile> files;     // ordinary files with one name, anywhere below
   std::vector<std::string> refused;  // everything else that is not a directory
+  std::uint64_t bytes = 0;           // the size of the files
   std::string problem;               // a walk that failed
 };
 
+// What a tool left in the staging directory; dot-named files are left out.
 StagedFiles CollectStaged(const std::string& staging);
 
-// Moves each file into target under its bare name, replacing a file of that name; the
-// problem, naming the file, or "".
-std::string MoveFlat(const std::vector<std::string>& files, const std::string& target);
+// A bare name that tunelore may see: not empty and not starting with a dot.
+bool IsVisibleName(const std::string& name);
+
+// Moves each file into target under its name, replacing a file of that name or of one that
+// differs from it only in case; with fix_modes, files lose execute and setuid bits and become
+// readable. The problem, naming the file, or "". Reads the target once, whatever the count.
+std::string MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
+                     bool fix_modes);
 
 }  // namespace archivers

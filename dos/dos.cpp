@@ -377,7 +377,9 @@ Result<std::string> Dos::HostPath(std::string_view path) {
 
 ChildExit Dos::Exec(std::string_view program, std::string_view tail, ProcessRunner& runner) {
   Result<Resolved> target = impl_->Resolve(program);
-  if (!target || !target->exists() || !S_ISREG(target->status.st_mode)) return {};
+  ChildExit not_started;
+  not_started.start_error = target ? DosError::kFileNotFound : target.error();
+  if (!target || !target->exists() || !S_ISREG(target->status.st_mode)) return not_started;
   return runner.Run(target->Host(), SplitWords(tail), impl_->Here().Host());
 }
 
@@ -385,7 +387,9 @@ Result<DirectoryLock> Dos::LockDirectory(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
   if (!target->is_directory()) return DosError::kPathNotFound;
-  int fd = ::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without O_CLOEXEC: the children inherit the descriptor, so the lock stays held until the
+  // last of them has ended, also when this program is killed first.
+  int fd = ::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return ErrnoError();
   DirectoryLock lock(fd);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

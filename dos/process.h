@@ -1,20 +1,47 @@
 #pragma once
-// Child programs and the DOS command line.
+// Child programs and the DOS command line. Every child of every program here is started by
+// RunChild: directly (never a shell), with its output caught, and tied to the life of the
+// program that started it.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dos/dos_error.h"
 
 namespace dos {
 
 struct ChildExit {
   bool started = false;
-  int exit_code = 0;
+  int exit_code = 0;                        // a child killed by a signal: 128 + the signal
+  DosError start_error = DosError::kNone;   // why it could not be started
+  std::string output;                       // what it wrote to stdout and stderr, the last part
 };
 
-// Starts a host program with its arguments in a host directory and waits for it. args are the
-// arguments behind the program's own name (argv[1] on). Tests put a recording runner in its
-// place.
+struct ChildStart {
+  std::string program;             // host path
+  std::vector<std::string> args;   // behind the program's own name (argv[1] on)
+  std::string cwd;                 // host directory it starts in
+  std::optional<std::vector<std::string>> environment;  // "NAME=value"; none: ours
+  std::uint64_t max_file_size = 0;  // the largest file it may write; 0: no limit of ours
+  bool own_session = false;         // no controlling terminal, so it cannot ask anything
+};
+
+// The last bytes of a child's output that are kept; a chatty child is read to its end.
+inline constexpr std::size_t kMaxChildOutput = 4096;
+
+// Starts the child and waits for it. stdin is /dev/null; stdout and stderr are caught. The
+// child is killed when the starting program dies, also when that happens before it runs.
+ChildExit RunChild(const ChildStart& start);
+
+// Sets the signal to be ignored in this program; the children get its default back (they
+// start with the signal handling a program gets from its shell, and an empty mask).
+void IgnoreSignal(int signal);
+
+// Starts a host program with its arguments in a host directory and waits for it. Tests put a
+// recording runner in its place.
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
@@ -22,13 +49,19 @@ class ProcessRunner {
                         const std::string& host_cwd) = 0;
 };
 
-// Runs the program directly (posix_spawn, never a shell), inheriting the terminal and the
-// environment. A child killed by a signal gives exit code 128 + the signal number.
+// RunChild with this program's environment.
 class HostProcessRunner : public ProcessRunner {
  public:
   ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
                 const std::string& host_cwd) override;
 };
+
+// The first absolute directory of the PATH value that holds an executable file `name`.
+// Empty and relative entries are skipped: the current directory may hold unpacked files.
+std::optional<std::string> FindOnPath(std::string_view name, std::string_view path_value);
+
+// This program's environment without the named variables, "NAME=value" each.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string_view>& names);
 
 // DOS's words: every character of code 32 or less separates words; there is no quoting.
 std::vector<std::string> SplitWords(std::string_view line);

@@ -67,6 +67,8 @@ void EndRun(Program& program) {
   CloseExtended(program);
   EndJournal(program);
   Farewell(program);
+  // A run that could not unpack every archive says so, above any orderly stop of an area.
+  if (program.failed_archives > 0) throw Stop{kArchiveFailureCode};
 }
 
 // The areas a run over every area walks: used ones whose listing opens, each listing once.

@@ -35,11 +35,15 @@ Settings (environment variables):
                                (default: TUNELORE.LOG in the current directory)
   TUNELORE_EXTENDED_LINES      4 or 9: the EXTENDED.DAT layout where files cannot tell
   TUNELORE_BACKUP_GENERATIONS  earlier backups kept in backup/ (0 to 999, default 5)
+  TUNELORE_ARCHIVE_MAX_BYTES   the most one archive may unpack to, in bytes
+                               (default 268435456, 256 MiB)
+  TUNELORE_ARCHIVE_MAX_ENTRIES the most entries one archive may hold (default 10000)
 
 Exit codes:
   0         a normal end
   1         an orderly stop with a message (a file missing, another run, ...)
   2 to 101  an input/output failure: the DOS error number, reported on stderr
+  110       the run ended, but at least one archive could not be unpacked
 
 The manual: TUNELORE.DOC, and tunelore(1).
 )";

@@ -58,6 +58,7 @@ struct Program {
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
   RunLog log{};                      // what happened to each entry
+  int failed_archives = 0;           // archives the walk could not unpack
 };
 
 // An orderly stop: the message has been shown; main ends the program with exit_code.
@@ -66,5 +67,8 @@ struct Stop {
 };
 
 inline constexpr int kOrderlyStopCode = 1;
+// A run that walked to its end but could not unpack every archive; no DOS or run-time error
+// number that an input/output report carries.
+inline constexpr int kArchiveFailureCode = 110;
 
 }  // namespace tunelore

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,72 @@ EntryResult ReportCannotProcess(Program& program, const Text& file_name, std::st
   return {Outcome::kCannotProcess, std::move(why)};
 }
 
+// The parts one after the other, uncut, to learn whether they fit a short text.
+std::string Whole(std::initializer_list<std::string_view> parts) {
+  std::string whole;
+  for (std::string_view part : parts) whole += part;
+  return whole;
+}
+
+// The last lines the archiver wrote, as they would have stood on the DOS screen; control
+// codes other than the line ends are shown as "?", so they cannot move the cursor.
+void ShowArchiverOutput(crt::Console& console, std::string_view output) {
+  constexpr std::size_t kLines = 12;
+  std::vector<std::string> lines(1);
+  for (char c : output) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r') {
+      lines.back() += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    }
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const std::size_t first = lines.size() > kLines ? lines.size() - kLines : 0;
+  for (std::size_t i = first; i < lines.size(); ++i) console.WriteLn(lines[i]);
+}
+
+// The last line the archiver wrote, for the run log.
+std::string LastLine(std::string_view output) {
+  const std::size_t end = output.find_last_not_of(" \t\r\n");
+  if (end == std::string_view::npos) return {};
+  const std::size_t start = output.find_last_of("\r\n", end);
+  return std::string(output.substr(start == std::string_view::npos ? 0 : start + 1,
+                                   end - (start == std::string_view::npos ? 0 : start + 1) + 1));
+}
+
+// An archive that was not unpacked: what went wrong and the pause to read it; the entry's
+// result for the run log.
+EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
+                                 const ArchiveOutcome& outcome) {
+  crt::Console& console = program.console;
+  ++program.failed_archives;
+  switch (outcome.result) {
+    case ArchiveOutcome::kTooLong:
+      return ReportCannotProcess(program, file_name, outcome.problem);
+    case ArchiveOutcome::kNotStarted:
+      console.WriteLn();
+      ColorWriteLn(console, Text("^04Cannot run ^12") + Text(outcome.archiver) + "^04 (" +
+                                Text(outcome.problem) + ").");
+      console.Pause(1000);
+      return {Outcome::kArchiverFailed,
+              outcome.archiver + " could not be started (" + outcome.problem + ")"};
+    case ArchiveOutcome::kFailed:
+    case ArchiveOutcome::kUnpacked:
+      break;
+  }
+  console.WriteLn();
+  ShowArchiverOutput(console, outcome.problem);
+  const std::string code = std::to_string(outcome.exit_code);
+  ColorWriteLn(console, Text("^12") + Text(outcome.archiver) + "^04 ended with exit code ^12" +
+                            Text(code) + "^04.");
+  console.Pause(1000);
+  // The log names the archiver as the other outcomes do: by its bare name.
+  std::string detail =
+      outcome.archiver.substr(outcome.archiver.find_last_of("\\:") + 1) + " ended with exit code " + code;
+  if (const std::string said = LastLine(outcome.problem); !said.empty()) detail += ": " + said;
+  return {Outcome::kArchiverFailed, std::move(detail)};
+}
+
 // The ordinary files that the search of TempDir returns, hidden ones and directories left out.
 std::vector<dos::DirEntry> ScratchFiles(Program& program) {
   auto entries = program.dos.Find("*.*", dos::attr::kArchive);
@@ -82,32 +149,43 @@ void MakeWritable(Program& program, const dos::DirEntry& entry) {
 
 }  // namespace
 
-dos::ChildExit RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
+ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   const Text cleaned = CleanName(file_name);
   const common::ConfigRecord& config = program.config;
-  Text path;
-  Text tail;
+  std::string path;
+  std::string tail;
+  const std::string_view area = program.area_dir.view();
+  const std::string_view temp = program.temp_dir.view();
   switch (archiver) {
     case Archiver::kPkunzip:
-      path = config.PkunzipPath() + "PKUNZIP.EXE";
-      tail = program.area_dir + cleaned + " " + program.temp_dir;
+      path = Whole({config.PkunzipPath().view(), "PKUNZIP.EXE"});
+      tail = Whole({area, cleaned.view(), " ", temp});
       break;
     case Archiver::kArj:
-      path = config.ArjPath() + "ARJ.EXE";
-      tail = Text("e ") + program.area_dir + cleaned + " " + program.temp_dir;
+      path = Whole({config.ArjPath().view(), "ARJ.EXE"});
+      tail = Whole({"e ", area, cleaned.view(), " ", temp});
       break;
     case Archiver::kLharc:
-      path = config.LharcPath() + "LHARC.EXE";
-      tail = Text("e ") + program.area_dir + "\\" + cleaned;
+      path = Whole({config.LharcPath().view(), "LHARC.EXE"});
+      tail = Whole({"e ", area, "\\", cleaned.view()});
       break;
   }
+  // A cut text would name another archive or leave out the target, and the archiver would
+  // unpack elsewhere: such an entry is not unpacked at all.
+  if (path.size() > Text::kMax || tail.size() > Text::kMax)
+    return {ArchiveOutcome::kTooLong, "its command line would be longer than 255 characters", path,
+            0};
+
   // The archiver may take long: what the log gathered so far goes out first.
   program.log.Flush();
   program.console.BeforeChild();
   program.temp_may_hold_files = true;
-  const dos::ChildExit exit = program.dos.Exec(path.view(), tail.view(), program.runner);
+  const dos::ChildExit exit = program.dos.Exec(path, tail, program.runner);
   program.console.AfterChild();
-  return exit;
+  if (!exit.started)
+    return {ArchiveOutcome::kNotStarted, std::string(dos::Meaning(exit.start_error)), path, 0};
+  if (exit.exit_code != 0) return {ArchiveOutcome::kFailed, exit.output, path, exit.exit_code};
+  return {};
 }
 
 std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
@@ -133,13 +211,12 @@ void EmptyTempDir(Program& program) {
 }
 
 // What an archive entry came to: its module's result, else why there was none.
-EntryResult UnpackedResult(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                           const dos::ChildExit& exit, std::string_view archiver) {
+EntryResult ArchiveResult(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+                          const Text& file_name, Archiver archiver) {
+  const ArchiveOutcome outcome = RunArchiver(program, file_name, archiver);
+  if (outcome.result != ArchiveOutcome::kUnpacked)
+    return ReportArchiveFailure(program, file_name, outcome);
   if (auto result = FindExtractedModule(program, listing, record_index)) return *result;
-  if (!exit.started) return {Outcome::kArchiverFailed, std::string(archiver) + " could not be started"};
-  if (exit.exit_code != 0)
-    return {Outcome::kArchiverFailed,
-            std::string(archiver) + " ended with exit code " + std::to_string(exit.exit_code)};
   return {Outcome::kNoModule, {}};
 }
 
@@ -180,14 +257,11 @@ void WalkListing(Program& program, const Text& listing_name) {
       result = ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
                              record_index);
     } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {
-      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kPkunzip);
-      result = UnpackedResult(program, listing, record_index, exit, "PKUNZIP.EXE");
+      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kPkunzip);
     } else if (ending == "ARJ" && !config.ArjPath().empty()) {
-      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kArj);
-      result = UnpackedResult(program, listing, record_index, exit, "ARJ.EXE");
+      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kArj);
     } else if (ending == "LZH" && !config.LharcPath().empty()) {
-      const dos::ChildExit exit = RunArchiver(program, file_name, Archiver::kLharc);
-      result = UnpackedResult(program, listing, record_index, exit, "LHARC.EXE");
+      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kLharc);
     } else if (ending == "ZIP") {
       result = ReportCannotProcess(program, file_name, NoArchiverPath("PKUNZIP.EXE"));
     } else if (ending == "ARJ") {

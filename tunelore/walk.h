@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "dos/file.h"
 #include "tunelore/program.h"
@@ -12,9 +13,19 @@ namespace tunelore {
 
 enum class Archiver { kPkunzip, kArj, kLharc };
 
+// What became of one listed archive. Every result but kUnpacked counts as a failed archive.
+struct ArchiveOutcome {
+  enum Result { kUnpacked, kTooLong, kNotStarted, kFailed };
+  Result result = kUnpacked;
+  std::string problem;   // why: for kNotStarted the DOS error, for kFailed what the archiver wrote
+  std::string archiver;  // the archiver's DOS path
+  int exit_code = 0;     // kFailed: the archiver's exit code
+};
+
 void WalkListing(Program& program, const Text& listing_name);
-// Starts the archiver on the listed archive in TempDir and waits for it.
-dos::ChildExit RunArchiver(Program& program, const Text& file_name, Archiver archiver);
+// Starts the archiver on the listed archive in TempDir and waits for it; an archive whose
+// program path or command tail would be longer than a short text is not started.
+ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver);
 // Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule;
 // nothing when TempDir holds none.
 std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "archivers/quiet_runner.h"
+#include "dos/process.h"
 #include "crafted_archives.h"
 #include "dos/dos.h"
 #include "support/program_run.h"
@@ -47,7 +47,7 @@ std::string Craft(Kind kind, const std::vector<CraftedEntry>& entries) {
 
 std::string Tool(const std::string& name) {
   const char* path = std::getenv("PATH");
-  const auto found = archivers::FindOnPath(name, path ? path : "/usr/bin:/bin");
+  const auto found = dos::FindOnPath(name, path ? path : "/usr/bin:/bin");
   if (!found) throw std::runtime_error(name + " is not installed");
   return *found;
 }
@@ -315,7 +315,8 @@ std::vector<FailureCase> AllFailures() {
   for (Kind kind : {Kind::kZip, Kind::kArj, Kind::kLzh})
     for (Failure f : {Failure::kMissingArchive, Failure::kCutShort, Failure::kBadData,
                       Failure::kNoFile, Failure::kNoArchiver, Failure::kShortTail})
-      cases.push_back({kind, f});
+      // ZIP and LZH are unpacked in the adapter itself; only ARJ needs a tool on PATH.
+      if (f != Failure::kNoArchiver || kind == Kind::kArj) cases.push_back({kind, f});
   return cases;
 }
 
@@ -326,6 +327,107 @@ std::string FailureName(const ::testing::TestParamInfo<FailureCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, ::testing::ValuesIn(AllFailures()), FailureName);
+
+// Hidden in DOS terms: tunelore would never find or delete them, so they stay behind.
+TEST_P(RealArchiveTest, LeavesDotNamedMembersOut) {
+  const Kind kind = GetParam();
+  const fs::path src = root() / "src";
+  fs::create_directories(src / "sub");
+  WriteFile(src / "song.mod", "song");
+  WriteFile(src / ".hidden.mod", "hidden");
+  WriteFile(src / "sub/.profile", "hidden too");
+  // Debian's arj never ends when it packs or unpacks a dot-named file; see the crafted test.
+  if (kind == Kind::kArj) return;
+  std::vector<std::string> files{"song.mod", kind == Kind::kLzh ? "sub/.profile" : "sub"};
+  files.push_back(".hidden.mod");
+  Pack(kind, src, root() / "d/files" / ("song." + Extension(kind)), files);
+
+  const auto run = Run(kind, Tail(kind, "SONG." + Extension(kind)));
+
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(TargetNames(), std::vector<std::string>{"song.mod"});
+}
+
+// Debian's arj spins for ever on such a member, so ARJ archives holding one are refused.
+TEST_F(AdapterTest, LeavesCraftedDotNamedMembersOut) {
+  for (Kind kind : {Kind::kZip, Kind::kArj, Kind::kLzh}) {
+    const std::string name = PlaceArchive(
+        kind, Craft(kind, {{".hidden.mod", "h"}, {"ok.mod", "fine"}, {"sub/.x.mod", "h"}}));
+    const auto run = Run(kind, Tail(kind, name));
+    if (kind == Kind::kArj) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("starting with a dot"), std::string::npos) << run.err;
+      EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(TargetNames(), std::vector<std::string>{"ok.mod"}) << Extension(kind);
+    }
+    fs::remove(target() / "ok.mod");
+  }
+}
+
+// Three entries of 100 bytes against limits set around them: the exact fit passes, one less
+// is refused before anything is written.
+struct LimitCase {
+  Kind kind;
+  const char* max_bytes;
+  const char* max_entries;
+  const char* refusal;  // what the message says, or nullptr when it unpacks
+};
+
+class LimitTest : public AdapterTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, DeclaredSizeAndCount) {
+  const LimitCase& c = GetParam();
+  const std::string data(100, 'x');
+  const std::string name =
+      PlaceArchive(c.kind, Craft(c.kind, {{"a.mod", data}, {"b.mod", data}, {"c.mod", data}}));
+  std::map<std::string, std::string> env;
+  if (c.max_bytes) env["TUNELORE_ARCHIVE_MAX_BYTES"] = c.max_bytes;
+  if (c.max_entries) env["TUNELORE_ARCHIVE_MAX_ENTRIES"] = c.max_entries;
+
+  const auto run = Run(c.kind, Tail(c.kind, name), env);
+
+  if (c.refusal == nullptr) {
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(TargetNames().size(), 3u);
+  } else {
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+    EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+  }
+}
+
+std::vector<LimitCase> AllLimits() {
+  std::vector<LimitCase> cases;
+  for (Kind kind : {Kind::kZip, Kind::kArj, Kind::kLzh}) {
+    cases.push_back({kind, "300", "3", nullptr});
+    cases.push_back({kind, "299", nullptr, "more than 299 bytes"});
+    cases.push_back({kind, nullptr, "2", "more than 2 entries"});
+    cases.push_back({kind, "0", nullptr, "TUNELORE_ARCHIVE_MAX_BYTES is \"0\""});
+    cases.push_back({kind, nullptr, "ten", "TUNELORE_ARCHIVE_MAX_ENTRIES is \"ten\""});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(AllLimits()));
+
+// Declared sizes can lie: a ZIP whose directory says each entry unpacks to one byte is
+// still stopped by what arrives.
+TEST_F(AdapterTest, LyingZipSizesAreCaughtWhileUnpacking) {
+  const std::string data(100, 'x');
+  std::string bytes = CraftZip({{"a.mod", data}, {"b.mod", data}, {"c.mod", data}});
+  // The uncompressed size sits 24 bytes into each central directory entry.
+  for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+       at = bytes.find("PK\x01\x02", at + 1))
+    bytes.replace(at + 24, 4, std::string("\x01\0\0\0", 4));
+  const std::string name = PlaceArchive(Kind::kZip, bytes);
+
+  const auto run = Run(Kind::kZip, Tail(Kind::kZip, name), {{"TUNELORE_ARCHIVE_MAX_BYTES", "250"}});
+
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace archivers_test

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "dos/dos.h"
 #include "dos_fixture.h"
@@ -29,7 +37,10 @@ class RecordingRunner : public dos::ProcessRunner {
     program = host_program;
     this->args = args;
     cwd = host_cwd;
-    return {true, 7};
+    dos::ChildExit exit;
+    exit.started = true;
+    exit.exit_code = 7;
+    return exit;
   }
   std::string program;
   Words args;
@@ -78,6 +89,90 @@ TEST(HostProcessRunner, ExitCodes) {
   EXPECT_TRUE(killed.started);
   EXPECT_EQ(killed.exit_code, 128 + 15);
   EXPECT_FALSE(runner.Run(dir / "missing", {}, dir.path()).started);
+}
+
+TEST(RunChild, CatchesOutputLimitsFilesAndSaysWhyItCouldNotStart) {
+  support::TempFolder dir;
+  dos::ChildStart start;
+  start.program = DOS_ARGS_CHILD;
+  start.cwd = dir.path();
+
+  start.args = {"--out=all went wrong"};
+  EXPECT_EQ(dos::RunChild(start).output, "all went wrong!");
+
+  // Only the end of a long output is kept, and all of it is read.
+  start.args = {"--chatter=20000"};
+  const dos::ChildExit chatty = dos::RunChild(start);
+  EXPECT_EQ(chatty.exit_code, 0);
+  EXPECT_EQ(chatty.output.size(), dos::kMaxChildOutput);
+  EXPECT_TRUE(chatty.output.ends_with("\n19998\n19999\n"));
+
+  // An ignored SIGXFSZ is given back its default, so the limit stops the child.
+  dos::IgnoreSignal(SIGXFSZ);
+  start.args = {"--file=10000"};
+  start.max_file_size = 4096;
+  EXPECT_EQ(dos::RunChild(start).exit_code, 128 + SIGXFSZ);
+  EXPECT_EQ(std::filesystem::file_size(dir / "BIG"), 4096u);
+  start.args = {"--file=4096"};
+  EXPECT_EQ(dos::RunChild(start).exit_code, 0);
+  ::signal(SIGXFSZ, SIG_DFL);
+
+  for (const auto& [program, cwd, error] :
+       {std::tuple{(dir / "missing").string(), dir.path(), DosError::kFileNotFound},
+        std::tuple{std::string(DOS_ARGS_CHILD), dir / "none", DosError::kFileNotFound},
+        std::tuple{(dir / "ARGS.TXT").string(), dir.path(), DosError::kAccessDenied}}) {
+    start.program = program;
+    start.cwd = cwd;
+    const dos::ChildExit exit = dos::RunChild(start);
+    EXPECT_FALSE(exit.started) << program;
+    EXPECT_EQ(exit.start_error, error) << program;
+  }
+}
+
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < 3 && stat >> field; ++i) {
+  }
+  return !stat || field == "Z";
+}
+
+// A program killed while its child runs: the child dies too, and the lock the program held,
+// which the child inherited, is free only once the child has gone.
+TEST(RunChild, ChildDiesWithItsParentAndHoldsTheLockTillThen) {
+  support::TempFolder dir;
+  std::filesystem::create_directory(dir / "temp");
+  const pid_t parent = ::fork();
+  if (parent == 0) {
+    auto dos = dos::Dos::Start(*dos::DriveMap::Parse("C=" + dir.path().string()),
+                               dir.path().string());
+    auto lock = (*dos)->LockDirectory("TEMP");
+    dos::ChildStart start;
+    start.program = "/bin/sleep";
+    start.args = {"30"};
+    if (lock.ok()) dos::RunChild(start);
+    ::_exit(1);
+  }
+  pid_t child = 0;
+  for (int i = 0; i < 200 && child == 0; ++i) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                           std::to_string(parent) + "/children");
+    if (!(children >> child)) {
+      child = 0;
+      ::usleep(10000);
+    }
+  }
+  ASSERT_NE(child, 0);
+  const int fd = ::open((dir / "temp").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+  ::kill(parent, SIGKILL);
+  ::waitpid(parent, nullptr, 0);
+  int tries = 0;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && tries++ < 300) ::usleep(10000);
+  EXPECT_LT(tries, 300) << "the lock stayed held";
+  EXPECT_TRUE(Gone(child));
+  ::close(fd);
 }
 
 TEST_F(DosTest, DirectoryLockIsExclusive) {

@@ -87,7 +87,9 @@ class FakeArchiverTest(BbsTestCase):
 
         result = self.run_tunelore("MODS.DIR", "2")
 
-        self.assertEqual(result.code, 0, result.stderr)
+        # The stand-in ends with code 3 each time: every archive failed.
+        self.assertEqual(result.code, 110, result.stderr)
+        self.assertEqual(result.lines.count(f"{FAKE_DOS}PKUNZIP.EXE ended with exit code 3."), 3)
         calls = read_calls(self.log)
         self.assertEqual([(c["program"], c["args"]) for c in calls],
                          [(program, args) for _, program, args in cases])
@@ -97,12 +99,12 @@ class FakeArchiverTest(BbsTestCase):
         self.assertEqual(os.listdir(self.temp_host()), [])
 
     def test_a_module_left_by_the_archiver_is_described(self):
-        # The stand-in's exit code 3 is not looked at; what it leaves in temp is used.
+        # What the archiver leaves in temp is used.
         data = bbsfix.mod_bytes(title="from the stand-in", orders=[0, 1, 2])
         with open(self.host("FAKE", "SONG.MOD"), "wb") as f:
             f.write(data)
         script = RECORDER.format(log=self.log).replace(
-            "exit 3", f"cp '{self.host('FAKE', 'SONG.MOD')}' . ; exit 3")
+            "exit 3", f"cp '{self.host('FAKE', 'SONG.MOD')}' . ; exit 0")
         install_fake(self.host("FAKE"), script)
         tree = self.build([{"name": "PACK.ARJ", "missing": True}], config=FAKE_CONFIG)
         result = self.run_tunelore("MODS.DIR", "3")

@@ -67,7 +67,8 @@ class RunLogTest(BbsTestCase):
                 self.assertEqual(len(lines), len(NAMES) + 1)
                 broken = lines[20]
                 self.assertRegex(broken, r"^C:\\DATA\\MODS.DIR 20 BROKEN.ZIP archiver failed: "
-                                         r"PKUNZIP.EXE ended with exit code [1-9]\d*$")
+                                         r"PKUNZIP.EXE ended with exit code [1-9]\d*: "
+                                         r"PKUNZIP.EXE: C:\\FILES\\MODS\\BROKEN.ZIP: ")
                 expected = [f"C:\\DATA\\MODS.DIR {i} {name} {outcome}"
                             for i, (name, outcome) in enumerate(zip(NAMES, OUTCOMES[mode]))]
                 expected += [broken, "C:\\DATA\\MODS.DIR 21 GONE.MOD not found: "

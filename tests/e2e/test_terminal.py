@@ -294,6 +294,35 @@ class TerminalTest(BbsTestCase):
                                  "shell title")
                 self.stop_server()
 
+    def test_archiver_failures_stand_in_the_work_window(self):
+        self.build([{"name": "BAD.ZIP", "content": b"PK\x03\x04 not really a zip"},
+                    {"name": "SONG.ARJ", "content": b"no archive"}],
+                   config={"pkunzip": "D:\\", "arj": "C:\\NOWHERE\\", "lharc": ""})
+        self.start("MODS.DIR", "2")
+
+        rows = self.capture_when(
+            lambda rows: any("ended with exit code" in text_of(r) for r in rows))
+        self.assertTrue(text_of(rows[0]).startswith(" Now processing BAD     .ZIP"))
+        shown = [text_of(r).rstrip() for r in rows[1:25]]
+        self.assertEqual(shown[0], "")
+        self.assertTrue(shown[1].startswith("PKUNZIP.EXE: C:\\FILES\\MODS\\BAD.ZIP: not a ZIP"),
+                        shown[1])
+        self.assertEqual(shown[2], "D:\\PKUNZIP.EXE ended with exit code 1.")
+        self.assert_colours(rows[3], [("D:\\PKUNZIP.EXE", LIGHT_RED),
+                                      (" ended with exit code ", RED), ("1", LIGHT_RED),
+                                      (".", RED)])
+
+        rows = self.capture_when(lambda rows: any("Cannot run" in text_of(r) for r in rows))
+        self.assertTrue(text_of(rows[0]).startswith(" Now processing SONG    .ARJ"))
+        self.assertEqual([text_of(r).rstrip() for r in rows[1:4]],
+                         ["", "Cannot run C:\\NOWHERE\\ARJ.EXE (file not found).", ""])
+        self.assert_colours(rows[2], [("Cannot run ", RED), ("C:\\NOWHERE\\ARJ.EXE", LIGHT_RED),
+                                      (" (file not found).", RED)])
+
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows),
+                                 history=30)
+        self.assertIn("DONE 110", [text_of(r).rstrip() for r in rows])
+
 
 if __name__ == "__main__":
     unittest.main()

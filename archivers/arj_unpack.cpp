@@ -1,0 +1,67 @@
+// ARJ archives are unpacked by Debian's arj: started in the staging directory in a session of
+// its own (so it cannot ask anything), without the options it would read from ARJ_SW, and
+// with a file-size limit; what it left is counted against the limits before anything moves.
+
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "archivers/unpack.h"
+#include "dos/process.h"
+
+namespace archivers {
+namespace {
+
+// The tool's last line of output, which says why it failed.
+std::string LastLine(const std::string& output) {
+  std::size_t end = output.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return {};
+  const std::size_t start = output.find_last_of("\r\n", end);
+  return Printable(output.substr(start == std::string::npos ? 0 : start + 1,
+                                 end - (start == std::string::npos ? 0 : start + 1) + 1));
+}
+
+}  // namespace
+
+std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
+  const char* path_value = std::getenv("PATH");
+  const auto tool = dos::FindOnPath("arj", path_value ? path_value : "/usr/bin:/bin");
+  if (!tool) return "cannot find arj on PATH (Debian package arj)";
+
+  // e drops stored directories; -y answers every question with yes; -i: no progress bar.
+  dos::ChildStart start;
+  start.program = *tool;
+  start.args = {"e", "-y", "-i", job.archive_host};
+  start.cwd = job.staging;
+  start.environment = dos::EnvironmentWithout({"ARJ_SW"});
+  start.max_file_size = job.limits.max_bytes;
+  start.own_session = true;
+  const dos::ChildExit exit = dos::RunChild(start);
+  if (!exit.started) return "cannot start " + *tool;
+  if (exit.exit_code == 128 + SIGXFSZ)
+    return job.archive + ": refused, it unpacks to more than " +
+           std::to_string(job.limits.max_bytes) + " bytes";
+  if (exit.exit_code != 0) {
+    std::string problem = job.archive + ": arj could not unpack it (exit code " +
+                          std::to_string(exit.exit_code) + ")";
+    const std::string said = LastLine(exit.output);
+    if (!said.empty()) problem += ": " + said;
+    return problem;
+  }
+
+  StagedFiles staged = CollectStaged(job.staging);
+  if (!staged.problem.empty()) return staged.problem;
+  if (!staged.refused.empty())
+    return job.archive + ": refused, \"" + Printable(staged.refused.front()) +
+           "\" is no ordinary file";
+  if (staged.files.size() > job.limits.max_entries)
+    return job.archive + ": refused, it holds more than " +
+           std::to_string(job.limits.max_entries) + " entries";
+  if (staged.bytes > job.limits.max_bytes)
+    return job.archive + ": refused, it unpacks to more than " +
+           std::to_string(job.limits.max_bytes) + " bytes";
+  files = std::move(staged.files);
+  return {};
+}
+
+}  // namespace archivers

@@ -1,0 +1,32 @@
+#pragma once
+// Unpacking one archive, whose listing was found safe and within the limits, into a staging
+// directory: in this process with libarchive (ZIP, LZH), or by Debian's arj, which libarchive
+// cannot read. Both keep to the limits while they work and leave dot-named members out.
+
+#include <string>
+#include <vector>
+
+#include "archivers/archive_limits.h"
+#include "archivers/staging_dir.h"
+
+namespace archivers {
+
+struct UnpackJob {
+  std::string archive;       // the archive's DOS path, for messages
+  std::string archive_host;  // its host path
+  std::string staging;       // the staging directory, empty
+  ArchiveLimits limits;
+};
+
+// Each fills files with what is to be moved into the target; the problem, or "".
+std::string UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files);
+std::string UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files);
+std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files);
+
+// The last component of a stored path, "/" or "\\" separating.
+std::string BareName(const std::string& path);
+
+// Entry names come from the archive; a message must stay one line.
+std::string Printable(std::string name);
+
+}  // namespace archivers
