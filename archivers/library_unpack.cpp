@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +78,15 @@ std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, i
       done += wrote;
     }
   }
+  // The directory search gives temp's files in the order they were made, told by their birth
+  // times. Files made within one clock tick would share one; a change of a file whose times
+  // were just read is stamped with the fine clock, and the next file is born after it. The
+  // change is the archive's modification time, which unzip and lhasa set too.
+  struct stat status {};
+  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  if (archive_entry_mtime_is_set(entry)) times[1] = {archive_entry_mtime(entry), 0};
+  if (::fstat(out.get(), &status) != 0 || ::futimens(out.get(), times) != 0)
+    return "cannot write in " + job.staging + ": " + std::strerror(errno);
   if (::close(out.Release()) != 0)
     return "cannot write in " + job.staging + ": " + std::strerror(errno);
   return {};

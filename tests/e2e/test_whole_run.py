@@ -36,9 +36,9 @@ MIXED = [
     {"name": "RETRO.LZH", "description": "Old lharc pack",
      "archive": {"members": [("NOTES.TXT", "hi"), ("RETRO.MOD", module("in an lzh", samples=9))]}},
     # Stored in archive order ZED before ALPHA; the directory search returns ZED first. ZED
-    # is big: even unpacked in process it takes longer than the file system's clock tick, so
-    # the two get birth times of their own.
-    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", module("first unpacked", noise=3 << 20)),
+    # is big: unpacking it takes longer than the file system's clock tick, so the two get
+    # birth times of their own.
+    {"name": "TWO.ZIP", "archive": {"members": [("ZED.MOD", module("first unpacked", noise=1 << 20)),
                                                 ("ALPHA.MOD", module("second unpacked"))]}},
     {"name": "LOWER.ZIP", "archive": {"members": [("lower.mod", module("lower case member"))]}},
     {"name": "NESTED.ARJ", "archive": {"members": [("DEEP/NEST.MOD", module("from a folder"))]}},
