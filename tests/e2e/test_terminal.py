@@ -221,28 +221,31 @@ class TerminalTest(BbsTestCase):
 
     def test_title_shows_the_progress_and_typed_keys_end_pauses_without_showing(self):
         # Twelve entries that cannot be processed: with the backup's two, fourteen pauses of
-        # a second each, unless Space ends them.
+        # a second each, unless the key ends them.
         self.build([{"name": f"NOTE{n:02}.TXT", "content": "text"} for n in range(12)])
-        self.start("MODS.DIR", "1")
-        started = time.monotonic()
-        titles = set()
-        shown = False
-        while time.monotonic() - started < 12:
-            titles.add(self.tmux("display-message", "-p", "#{pane_title}").strip())
-            rows = [text_of(r).rstrip() for r in self.capture_when(lambda rows: True)]
-            self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
-            if any(row.startswith("DONE") for row in rows):
-                shown = True
-                break
-            self.tmux("send-keys", "-l", "zq")
-            self.tmux("send-keys", "Space")
-            time.sleep(0.05)
-        self.assertTrue(shown, "the pauses did not end early")
-        self.assertIn("DONE 0", rows)
-        self.assertIn("tunelore MODS.DIR 12/12", titles)
-        self.assertTrue({f"tunelore MODS.DIR {n}/12" for n in range(1, 12)} & titles)
-        self.assertEqual(self.tmux("display-message", "-p", "#{pane_title}").strip(), "shell title",
-                         "the title is not put back")
+        for key in ("Space", "Enter", "Escape"):
+            with self.subTest(key=key):
+                self.start("MODS.DIR", "1")
+                started = time.monotonic()
+                titles = set()
+                shown = False
+                while time.monotonic() - started < 12:
+                    titles.add(self.tmux("display-message", "-p", "#{pane_title}").strip())
+                    rows = [text_of(r).rstrip() for r in self.capture_when(lambda rows: True)]
+                    self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
+                    if any(row.startswith("DONE") for row in rows):
+                        shown = True
+                        break
+                    self.tmux("send-keys", "-l", "zq")
+                    self.tmux("send-keys", key)
+                    time.sleep(0.05)
+                self.assertTrue(shown, "the pauses did not end early")
+                self.assertIn("DONE 0", rows)
+                self.assertIn("tunelore MODS.DIR 12/12", titles)
+                self.assertTrue({f"tunelore MODS.DIR {n}/12" for n in range(1, 12)} & titles)
+                self.assertEqual(self.tmux("display-message", "-p", "#{pane_title}").strip(),
+                                 "shell title", "the title is not put back")
+                self.stop_server()
 
     def test_second_run_on_the_data_directory_waits_and_says_so(self):
         tree = self.build([{"name": "SONG.MOD", "module": {"title": "waited for"}}])
