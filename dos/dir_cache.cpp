@@ -103,20 +103,8 @@ bool DirCache::Settled(const struct stat& status) const {
   return clock_->NowNs() - std::max(modified, changed) >= RacyWindow(modified, changed);
 }
 
-DirFd& DirFd::operator=(DirFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-DirFd::~DirFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-DirFd OpenHostDir(const std::string& host_dir) {
-  return DirFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+UniqueFd OpenHostDir(const std::string& host_dir) {
+  return UniqueFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int CaseCandidates(std::string_view component, std::array<std::string, 3>& names) {
@@ -240,7 +228,7 @@ const DirCache::Entry* DirCache::Fresh(const std::string& host_dir,
 
 const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
                                       const struct stat* dir_status, int& err) {
-  DirFd own;
+  UniqueFd own;
   if (dir_fd < 0) {
     own = OpenHostDir(host_dir);
     dir_fd = own.get();

@@ -21,6 +21,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/short_name.h"
+#include "dos/unique_fd.h"
 #include "dos/wall_clock.h"
 
 namespace dos {
@@ -48,25 +49,8 @@ int CaseCandidates(std::string_view component, std::array<std::string, 3>& names
 // first and reads the directory only when none exists.
 bool WorthTryingCandidates(const struct stat& dir_status);
 
-// An open host directory descriptor, closed when it goes.
-class DirFd {
- public:
-  DirFd() = default;
-  explicit DirFd(int fd) : fd_(fd) {}
-  DirFd(DirFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  DirFd& operator=(DirFd&& other) noexcept;
-  DirFd(const DirFd&) = delete;
-  DirFd& operator=(const DirFd&) = delete;
-  ~DirFd();
-
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 // Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
-DirFd OpenHostDir(const std::string& host_dir);
+UniqueFd OpenHostDir(const std::string& host_dir);
 
 class DirCache {
  public:

@@ -2,22 +2,22 @@
 // An exclusive lock on a host directory (flock on a descriptor of it), held while the object
 // lives, so that two runs never share one working directory.
 
+#include <utility>
+
+#include "dos/unique_fd.h"
+
 namespace dos {
 
 class DirectoryLock {
  public:
   DirectoryLock() = default;
-  explicit DirectoryLock(int fd) : fd_(fd) {}
-  DirectoryLock(DirectoryLock&& other) noexcept;
-  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock();
+  // Closing the only descriptor releases the lock.
+  explicit DirectoryLock(UniqueFd fd) : fd_(std::move(fd)) {}
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace dos

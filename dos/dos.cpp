@@ -389,13 +389,12 @@ Result<DirectoryLock> Dos::LockDirectory(std::string_view path) {
   if (!target->is_directory()) return DosError::kPathNotFound;
   // Without O_CLOEXEC: the children inherit the descriptor, so the lock stays held until the
   // last of them has ended, also when this program is killed first.
-  int fd = ::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return ErrnoError();
-  DirectoryLock lock(fd);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  UniqueFd fd(::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return ErrnoError();
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     return errno == EWOULDBLOCK ? DosError::kAccessDenied : ErrnoError();
   }
-  return lock;
+  return DirectoryLock(std::move(fd));
 }
 
 }  // namespace dos

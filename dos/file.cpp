@@ -24,7 +24,7 @@ DosError WriteError(int err) {
 }  // namespace
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       faults_(std::exchange(other.faults_, nullptr)),
       mapped_(std::exchange(other.mapped_, nullptr)),
       mapped_size_(std::exchange(other.mapped_size_, 0)) {}
@@ -33,7 +33,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     // A file given up without Close has no caller left to hear how its closing went.
     static_cast<void>(Close());
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     faults_ = std::exchange(other.faults_, nullptr);
     mapped_ = std::exchange(other.mapped_, nullptr);
     mapped_size_ = std::exchange(other.mapped_size_, 0);
@@ -45,7 +45,7 @@ File::~File() { static_cast<void>(Close()); }
 
 Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   for (;;) {
-    ssize_t n = ::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset));
+    ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return FromErrno(errno);
   }
@@ -59,7 +59,7 @@ Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uin
     return reaching;
   }
   for (;;) {
-    ssize_t n = ::pwrite(fd_, in.data(), reaching, static_cast<off_t>(offset));
+    ssize_t n = ::pwrite(fd_.get(), in.data(), reaching, static_cast<off_t>(offset));
     if (n >= 0) {
       if (reaching < in.size()) faults_->Cut();
       return static_cast<std::size_t>(n);
@@ -70,7 +70,7 @@ Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uin
 
 DosError File::Append(std::span<const std::uint8_t> in) {
   while (!in.empty()) {
-    const ssize_t n = ::write(fd_, in.data(), in.size());
+    const ssize_t n = ::write(fd_.get(), in.data(), in.size());
     if (n > 0) {
       in = in.subspan(static_cast<std::size_t>(n));
     } else if (n == 0) {
@@ -84,24 +84,24 @@ DosError File::Append(std::span<const std::uint8_t> in) {
 
 Result<std::uint64_t> File::Size() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return FromErrno(errno);
+  if (::fstat(fd_.get(), &st) != 0) return FromErrno(errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 Result<FileIdentity> File::Identity() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return FromErrno(errno);
+  if (::fstat(fd_.get(), &st) != 0) return FromErrno(errno);
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 DosError File::Sync() {
-  if (::fsync(fd_) != 0) return WriteError(errno);
+  if (::fsync(fd_.get()) != 0) return WriteError(errno);
   return DosError::kNone;
 }
 
 DosError File::Lock(bool wait) {
   for (;;) {
-    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return DosError::kNone;
+    if (::flock(fd_.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return DosError::kNone;
     if (errno == EWOULDBLOCK) return DosError::kAccessDenied;
     if (errno != EINTR) return FromErrno(errno);
   }
@@ -111,8 +111,8 @@ bool File::MapForWrites(std::size_t size) {
   Unmap();
   // The blocks are taken now: a store into a mapped hole on a full disk would end the
   // program with SIGBUS, where a write reports error 101.
-  if (size == 0 || ::posix_fallocate(fd_, 0, static_cast<off_t>(size)) != 0) return false;
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (size == 0 || ::posix_fallocate(fd_.get(), 0, static_cast<off_t>(size)) != 0) return false;
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
   if (mapped == MAP_FAILED) return false;
   mapped_ = static_cast<std::uint8_t*>(mapped);
   mapped_size_ = size;
@@ -127,10 +127,8 @@ void File::Unmap() {
 
 DosError File::Close() {
   Unmap();
-  if (fd_ < 0) return DosError::kNone;
-  int fd = std::exchange(fd_, -1);
-  // Linux releases the descriptor even when close reports an error; never close it twice.
-  if (::close(fd) != 0 && errno != EINTR) return WriteError(errno);
+  const int err = fd_.Close();
+  if (err != 0 && err != EINTR) return WriteError(err);
   return DosError::kNone;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/unique_fd.h"
 
 namespace dos {
 
@@ -45,7 +46,7 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_.valid(); }
 
   // Reads up to out.size() bytes at offset; the count may be short at the end of the file.
   Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
@@ -74,7 +75,7 @@ class File {
  private:
   void Unmap();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
   std::uint8_t* mapped_ = nullptr;
   std::size_t mapped_size_ = 0;

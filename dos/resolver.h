@@ -49,7 +49,7 @@ struct Resolved {
 struct KnownDir {
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
-  DirFd fd;
+  UniqueFd fd;
   struct stat seen {};  // its status when its host path last led to it
   bool settled = false;  // seen's change times were settled then
 };
