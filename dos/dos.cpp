@@ -383,6 +383,17 @@ ChildExit Dos::Exec(std::string_view program, std::string_view tail, ProcessRunn
   return runner.Run(target->Host(), SplitWords(tail), impl_->Here().Host());
 }
 
+DosError Dos::SyncDir(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(path);
+  if (!target) return target.error();
+  if (!target->is_directory()) return DosError::kPathNotFound;
+  const int fd = ::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrnoError();
+  const DosError synced = ::fsync(fd) == 0 ? DosError::kNone : ErrnoError();
+  ::close(fd);
+  return synced;
+}
+
 Result<DirectoryLock> Dos::LockDirectory(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();

@@ -52,6 +52,9 @@ class Dos {
   DosError MakeDir(std::string_view path);
   // Removes an empty directory.
   DosError RemoveDir(std::string_view path);
+  // Puts a directory's entries on the disk (fsync): files made, moved or deleted in it are
+  // found there after a power cut.
+  DosError SyncDir(std::string_view path);
 
   // Opens an existing file for reading and writing (DOS open mode 2). A read-only file is
   // refused with kAccessDenied, also for root.

@@ -104,6 +104,8 @@ void BackupData(Program& program, const std::vector<Text>& listing_names) {
   KeepGeneration(program, pairs);
   for (std::size_t i = 0; i < listing_names.size(); ++i) CopyDataFile(program, listing_names[i], pairs[i].copy);
   CopyDataFile(program, "EXTENDED.DAT", pairs.back().copy);
+  // The copies' names too must survive a power cut.
+  CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");
   console.WriteLn();
   console.Pause(1000);

@@ -103,6 +103,7 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
     const Text moved = folder + "\\" + std::string(LastComponent(pair.copy.view()));
     CheckIo(program.dos.Rename(pair.copy.view(), moved.view()), "moving", pair.copy);
   }
+  CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
   const std::size_t keep = static_cast<std::size_t>(program.backup_generations);
   for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, program.backup_dir + "\\" + kept[i]);
