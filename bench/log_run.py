@@ -5,7 +5,8 @@
 
 A tree of ENTRIES plain modules (default 50,000) as in the whole-run benchmark; "tunelore
 MODS.DIR 3 > file" runs with TUNELORE_LOG=off and with the log in the start folder, taking
-turns, best of RUNS each. Goal: the run with its log at most 1.05 times the run without.
+turns, best of RUNS each, wall time and CPU time (user and system, which a loaded machine
+disturbs less). Goal: the run with its log at most 1.05 times the run without.
 """
 
 import os
@@ -13,9 +14,11 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from whole_run import RUNS, build_modules, check_described, timed  # noqa: E402
+from whole_run import build_modules, check_described, timed  # noqa: E402
 
 GOAL = 1.05
+# More turns than the whole run takes: the two differ by little, and a loaded machine by more.
+RUNS = 9
 
 
 def main(argv):
@@ -31,14 +34,18 @@ def main(argv):
     tunelore = os.path.join(build_dir, "bin", "tunelore")
     log = os.path.join(tree.start_dir, "TUNELORE.LOG")
     best = {"off": None, "on": None}
+    cpu = {"off": None, "on": None}
     for _ in range(RUNS):
         for setting in ("off", "on"):
             os.environ["TUNELORE_LOG"] = "off" if setting == "off" else ""
             if os.path.exists(log):
                 os.remove(log)  # every run appends: keep the file the size of one run
-            seconds, _ = timed([tunelore, "MODS.DIR", "3"], tree.start_dir,
-                               os.path.join(root, "tunelore.out"), runs=1)
+            # The wall time first; the CPU time (user and system) where the timer gives it.
+            measured = timed([tunelore, "MODS.DIR", "3"], tree.start_dir,
+                             os.path.join(root, "tunelore.out"), runs=1)
+            seconds, used = measured[0], measured[-1] if len(measured) > 2 else measured[0]
             best[setting] = seconds if best[setting] is None else min(best[setting], seconds)
+            cpu[setting] = used if cpu[setting] is None else min(cpu[setting], used)
     check_described(tree, "MODS", entries)
     with open(log, "rb") as f:
         lines = f.read().count(b"\n")
@@ -46,10 +53,13 @@ def main(argv):
         sys.exit(f"{log}: {lines} lines for {entries} entries")
     shutil.rmtree(root)
     ratio = best["on"] / best["off"]
+    cpu_ratio = cpu["on"] / cpu["off"]
     text = (f"The run log, `tunelore MODS.DIR 3 > file` over {entries:,} plain modules "
             f"(best of {RUNS}):\n\n"
-            f"| Entries | log off s | log on s | ratio (goal <= {GOAL}) |\n|---:|---:|---:|---:|\n"
-            f"| {entries:,} | {best['off']:.3f} | {best['on']:.3f} | {ratio:.3f} |\n")
+            f"| Entries | log off s | log on s | ratio (goal <= {GOAL}) | log off CPU s "
+            f"| log on CPU s | CPU ratio |\n|---:|---:|---:|---:|---:|---:|---:|\n"
+            f"| {entries:,} | {best['off']:.3f} | {best['on']:.3f} | {ratio:.3f} "
+            f"| {cpu['off']:.3f} | {cpu['on']:.3f} | {cpu_ratio:.3f} |\n")
     os.makedirs(work, exist_ok=True)
     with open(os.path.join(work, "log_results.md"), "w") as f:
         f.write(text)

@@ -14,7 +14,7 @@
 #include "tunelore/help_text.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/options.h"
-#include "tunelore/run_clock.h"
+#include "dos/wall_clock.h"
 #include "tunelore/screens.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
-  tunelore::HostRunClock clock;
+  dos::HostWallClock clock;
   dos::HostProcessRunner runner;
   std::unique_ptr<dos::Dos> dos_layer;
   // Outlives the run's stop: the log still has its last lines and the summary to write.

@@ -1,9 +1,11 @@
 #include "tunelore/run_log.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <ctime>
 #include <span>
 
 #include "crt/cp437.h"
+#include "tunelore/text_helpers.h"
 
 namespace tunelore {
 
@@ -11,7 +13,7 @@ namespace {
 
 // Gathered lines are written when this much is waiting, whatever the time.
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::int64_t kFlushIntervalMs = 1000;
+constexpr std::int64_t kFlushIntervalNs = 1'000'000'000;
 
 constexpr std::array<std::string_view, kOutcomeCount> kOutcomeWords = {
     "written",         "unchanged",      "not a MOD module", "not a module",
@@ -24,6 +26,11 @@ std::string_view Word(Outcome outcome) { return kOutcomeWords[static_cast<std::s
 // more as the characters the PC showed for them.
 void AppendField(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Names and paths are plain text nearly always: one append for the lot.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; })) {
+    out += text;
+    return;
+  }
   for (const char c : text) {
     const auto ch = static_cast<std::uint8_t>(c);
     if (ch > ' ' && ch < 0x7f) {
@@ -34,6 +41,17 @@ void AppendField(std::string& out, std::string_view text) {
       out += "\\x";
       out += kHex[ch >> 4];
       out += kHex[ch & 15];
+    }
+  }
+}
+
+// A name as the walk cleans it (CleanName), straight into the line.
+void AppendCleanedName(std::string& out, std::string_view stored) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= stored.size(); ++i) {
+    if (i == stored.size() || CleanedAway(static_cast<unsigned char>(stored[i]))) {
+      AppendField(out, stored.substr(start, i - start));
+      start = i + 1;
     }
   }
 }
@@ -61,9 +79,9 @@ std::optional<std::string> RunLogPath(const char* setting) {
   return std::string(value);
 }
 
-void RunLog::Start(RunClock& clock, std::optional<std::string> path) {
+void RunLog::Start(const dos::WallClock& clock, std::optional<std::string> path) {
   clock_ = &clock;
-  started_ms_ = flushed_ms_ = clock.Milliseconds();
+  started_ns_ = flushed_ns_ = clock.NowNs();
   path_ = std::move(path);
 }
 
@@ -75,14 +93,20 @@ void RunLog::Open(dos::Dos& dos) {
   file_ = std::move(*file);
 }
 
-std::int64_t RunLog::Now() const { return clock_ ? clock_->Milliseconds() : 0; }
+std::int64_t RunLog::Now() const { return clock_ ? clock_->NowNs() : 0; }
 
-void RunLog::StartLine() {
-  const LocalTime t = clock_ ? clock_->Now() : LocalTime{};
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  buffer_ += stamp;
+void RunLog::StartLine(std::int64_t now_ns) {
+  const std::int64_t second = now_ns / kFlushIntervalNs;
+  if (second != stamp_second_) {
+    stamp_second_ = second;
+    const auto time = static_cast<std::time_t>(second);
+    // One thread; the standard call's shared result is used at once.
+    const std::tm* local = std::localtime(&time);
+    char stamp[32] = "0000-00-00 00:00:00 ";
+    if (local) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", local);
+    stamp_ = stamp;
+  }
+  buffer_ += stamp_;
 }
 
 void RunLog::SetListing(std::string_view listing_path) {
@@ -91,11 +115,12 @@ void RunLog::SetListing(std::string_view listing_path) {
   ++listings_walked_;
 }
 
-void RunLog::BeginEntry(std::int32_t record_index, std::string_view name) {
+void RunLog::BeginEntry(std::int32_t record_index, const common::Text& stored_name) {
+  entry_open_ = true;
+  if (!file_.is_open()) return;  // counted only: nothing to format
   entry_head_ = std::to_string(record_index);
   entry_head_ += ' ';
-  AppendField(entry_head_, name);
-  entry_open_ = true;
+  AppendCleanedName(entry_head_, stored_name.view());
 }
 
 void RunLog::EndEntry(const EntryResult& result) {
@@ -104,7 +129,8 @@ void RunLog::EndEntry(const EntryResult& result) {
   ++entries_;
   ++counts_[static_cast<std::size_t>(result.outcome)];
   if (!file_.is_open()) return;
-  StartLine();
+  const std::int64_t now = Now();
+  StartLine(now);
   buffer_ += listing_;
   buffer_ += ' ';
   buffer_ += entry_head_;
@@ -115,18 +141,19 @@ void RunLog::EndEntry(const EntryResult& result) {
     AppendDetail(buffer_, result.detail);
   }
   buffer_ += '\n';
-  MaybeFlush();
+  MaybeFlush(now);
 }
 
 void RunLog::SkipListing(std::string_view listing_path, std::string_view reason) {
   ++listings_skipped_;
   if (!file_.is_open()) return;
-  StartLine();
+  const std::int64_t now = Now();
+  StartLine(now);
   AppendField(buffer_, listing_path);
   buffer_ += " skipped: ";
   AppendDetail(buffer_, reason);
   buffer_ += '\n';
-  MaybeFlush();
+  MaybeFlush(now);
 }
 
 std::string RunLog::Summary(int exit_code) const {
@@ -143,7 +170,7 @@ std::string RunLog::Summary(int exit_code) const {
     out += ' ';
     out += kOutcomeWords[i];
   }
-  const std::int64_t tenths = (Now() - started_ms_ + 50) / 100;
+  const std::int64_t tenths = (Now() - started_ns_ + 50'000'000) / 100'000'000;
   out += "), " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s, exit code " +
          std::to_string(exit_code);
   return out;
@@ -155,25 +182,28 @@ void RunLog::StopEntry(std::string_view reason) {
 
 dos::DosError RunLog::Finish(std::string_view summary) {
   if (!file_.is_open()) return dos::DosError::kNone;
-  StartLine();
+  const std::int64_t now = Now();
+  StartLine(now);
   buffer_ += summary;
   buffer_ += '\n';
-  dos::DosError error = WriteOut();
+  dos::DosError error = WriteOut(now);
   const dos::DosError closed = file_.Close();
   return error != dos::DosError::kNone ? error : closed;
 }
 
-void RunLog::MaybeFlush() {
-  if (buffer_.size() >= kBlockSize || Now() - flushed_ms_ >= kFlushIntervalMs) Flush();
-}
-
-void RunLog::Flush() {
-  if (const dos::DosError error = WriteOut(); error != dos::DosError::kNone)
+void RunLog::MaybeFlush(std::int64_t now_ns) {
+  if (buffer_.size() < kBlockSize && now_ns - flushed_ns_ < kFlushIntervalNs) return;
+  if (const dos::DosError error = WriteOut(now_ns); error != dos::DosError::kNone)
     throw dos::IoFailure{error, "writing", path_.value_or("")};
 }
 
-dos::DosError RunLog::WriteOut() {
-  flushed_ms_ = Now();
+void RunLog::Flush() {
+  if (const dos::DosError error = WriteOut(Now()); error != dos::DosError::kNone)
+    throw dos::IoFailure{error, "writing", path_.value_or("")};
+}
+
+dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
+  flushed_ns_ = now_ns;
   if (buffer_.empty() || !file_.is_open()) return dos::DosError::kNone;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   const dos::DosError error = file_.Append(std::span(bytes, buffer_.size()));

@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_text.h"
 #include "dos/dos.h"
-#include "tunelore/run_clock.h"
+#include "dos/wall_clock.h"
 
 namespace tunelore {
 
@@ -39,9 +40,10 @@ std::optional<std::string> RunLogPath(const char* setting);
 
 class RunLog {
  public:
-  // Starts the run's timer and names the log's file (a DOS path; none: the log is off). A log
-  // never started stamps every line with zeros and writes nowhere.
-  void Start(RunClock& clock, std::optional<std::string> path);
+  // Starts the run's timer and names the log's file (a DOS path; none: the log is off). Lines
+  // are stamped with the clock's time in the local time zone. A log never started writes
+  // nowhere and takes no time.
+  void Start(const dos::WallClock& clock, std::optional<std::string> path);
   // The run has begun (its configuration is read): from now on lines go to the file, appended
   // to what it holds, and the run ends with a summary. A file that cannot be opened is an
   // input/output failure.
@@ -50,7 +52,8 @@ class RunLog {
 
   // The listing whose entries follow, as a DOS path.
   void SetListing(std::string_view listing_path);
-  void BeginEntry(std::int32_t record_index, std::string_view name);
+  // The entry at record_index, by its name as stored (the log shows it cleaned of blanks).
+  void BeginEntry(std::int32_t record_index, const common::Text& stored_name);
   void EndEntry(const EntryResult& result);
   // The summary counts the areas too (a run over every area).
   void CountAreas() { count_areas_ = true; }
@@ -70,18 +73,22 @@ class RunLog {
   void Flush();
 
  private:
-  void StartLine();
-  void MaybeFlush();
-  dos::DosError WriteOut();
+  // The clock is read once a line: the stamp and the flush go by the same reading.
+  void StartLine(std::int64_t now_ns);
+  void MaybeFlush(std::int64_t now_ns);
+  dos::DosError WriteOut(std::int64_t now_ns);
   std::int64_t Now() const;
 
-  RunClock* clock_ = nullptr;
-  std::int64_t started_ms_ = 0;
-  std::int64_t flushed_ms_ = 0;
+  const dos::WallClock* clock_ = nullptr;
+  std::int64_t started_ns_ = 0;
+  std::int64_t flushed_ns_ = 0;
   bool begun_ = false;
   dos::File file_;
   std::optional<std::string> path_;
   std::string buffer_;
+  // The stamp is made once a second: most lines of a long run share it.
+  std::int64_t stamp_second_ = -1;
+  std::string stamp_;
   std::string listing_;
   bool entry_open_ = false;
   std::string entry_head_;  // index and name of the open entry

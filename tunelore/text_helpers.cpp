@@ -14,13 +14,7 @@ Text CleanName(const Text& text) {
   std::string s;
   s.reserve(text.size());
   for (unsigned char c : text.view()) {
-    switch (c) {
-      case 0: case 1: case 2: case 16: case 22: case 23: case 26: case 29: case 30: case 31:
-      case 32:
-        break;
-      default:
-        s += static_cast<char>(c);
-    }
+    if (!CleanedAway(c)) s += static_cast<char>(c);
   }
   return Text(s);
 }

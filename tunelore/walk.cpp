@@ -250,7 +250,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     ShowProgress(program, record_index, *record_count);
 
     const Text file_name = program.dir_record.FileName();
-    program.log.BeginEntry(record_index, CleanName(file_name).view());
+    program.log.BeginEntry(record_index, file_name);
     const Text ending = LastThree(file_name);
     EntryResult result;
     if (NamesModule(program, file_name)) {

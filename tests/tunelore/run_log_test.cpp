@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include <string>
 
 #include "renegade_fixture.h"
@@ -11,15 +14,20 @@ namespace {
 using tunelore::EntryResult;
 using tunelore::Outcome;
 
-class FakeRunClock : public tunelore::RunClock {
+// 2026-12-24 05:06:07 UTC, and as many milliseconds after it as a test lets pass.
+class FakeClock : public dos::WallClock {
  public:
-  tunelore::LocalTime Now() override { return {2026, 12, 24, 5, 6, 7 + static_cast<int>(ms / 1000)}; }
-  std::int64_t Milliseconds() override { return ms; }
+  std::int64_t NowNs() const override { return (1798088767'000 + ms) * 1'000'000; }
   std::int64_t ms = 0;
 };
 
 class RunLogTest : public renegade_test::RenegadeFixture {
  protected:
+  // The stamps are local times: the test's zone is UTC.
+  RunLogTest() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
   std::string LogText() const {
     if (!Exists("RUN.LOG")) return "<none>";
     const auto bytes = GetFile("RUN.LOG");
@@ -30,7 +38,7 @@ class RunLogTest : public renegade_test::RenegadeFixture {
     log_.EndEntry(result);
   }
 
-  FakeRunClock clock_;
+  FakeClock clock_;
   tunelore::RunLog log_;
 };
 
@@ -73,7 +81,8 @@ TEST_F(RunLogTest, AppendsToWhatTheFileHolds) {
                        "process, 0 not found, 0 stopped), 0.0 s, exit code 0\n");
 }
 
-// Names come from the BBS's files: nothing in them may split a field or reach a terminal.
+// Names come from the BBS's files: their blanks go as the walk cleans them, and nothing else in
+// them may split a field or reach a terminal.
 TEST_F(RunLogTest, NamesKeepToOneFieldOfPrintableText) {
   log_.Start(clock_, data_path_ + "RUN.LOG");
   log_.Open(*dos_);
@@ -81,7 +90,7 @@ TEST_F(RunLogTest, NamesKeepToOneFieldOfPrintableText) {
   Entry(7, "A B\x1b[2J\x82\x7f.MOD", {Outcome::kCannotProcess, "why\ttabs \x1b"});
   ASSERT_EQ(log_.Finish(""), dos::DosError::kNone);
   EXPECT_EQ(LogText().substr(0, LogText().find('\n')),
-            "2026-12-24 05:06:07 C:\\MY\\x20DATA\\MODS.DIR 7 A\\x20B\\x1B[2J\xC3\xA9\\x7F.MOD "
+            "2026-12-24 05:06:07 C:\\MY\\x20DATA\\MODS.DIR 7 AB\\x1B[2J\xC3\xA9\\x7F.MOD "
             "cannot process: why\\x09tabs \\x1B");
 }
 
