@@ -154,18 +154,18 @@ void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRec
     return;
   }
   std::cout << kIndent << "extended: record " << pointer;
-  // tunelore follows a pointer by its low 16 bits only.
-  auto index = static_cast<std::int16_t>(pointer & 0xFFFF);
-  if (index != pointer) std::cout << " (tunelore reads record " << index << ")";
   if (!have_extended) {
     std::cout << ", no EXTENDED.DAT given\n";
     return;
   }
-  if (index < 0 || static_cast<std::size_t>(index) >= extended.size()) {
-    std::cout << ", beyond the end of EXTENDED.DAT (" << Count(extended.size(), "record", "records")
-              << ")\n";
+  // tunelore follows the whole 32-bit pointer; one that names no record is an input/output
+  // error for every mode that reads the extended record.
+  if (pointer < 0 || static_cast<std::size_t>(pointer) >= extended.size()) {
+    std::cout << ", " << (pointer < 0 ? "which no record has" : "beyond the end of EXTENDED.DAT") << " ("
+              << Count(extended.size(), "record", "records") << "): tunelore stops there with an I/O error\n";
     return;
   }
+  const auto index = static_cast<std::size_t>(pointer);
   std::cout << '\n';
   for (int line = 1; line <= extended[index].line_count(); ++line) {
     std::cout << kIndent << "  " << line << " |" << Shown(extended[index].Line(line).view()) << '\n';

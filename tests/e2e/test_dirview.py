@@ -109,6 +109,23 @@ class DirviewTest(unittest.TestCase):
             with open(path, "rb") as f:
                 self.assertEqual(f.read(), data)
 
+    def test_pointers_are_followed_whole_as_tunelore_follows_them(self):
+        # 65537 would be record 1 if only its low 16 bits counted; tunelore reads it whole.
+        path = self.put("EXTENDED.DAT", b"".join(bbsfix.extended_record([f"record {n}"])
+                                                 for n in range(3)))
+        with open(path, "r+b") as f:  # sparse up to the far record
+            f.seek(65537 * bbsfix.EXTENDED_RECORD_SIZE)
+            f.write(bbsfix.extended_record(["the far record"]))
+        self.put("MODS.DIR", bbsfix.dir_record("FAR.MOD", "", 65537)
+                 + bbsfix.dir_record("NEAR.MOD", "", 1))
+        shown = self.dirview("MODS.DIR")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        lines = shown.stdout.splitlines()
+        far = lines.index("         extended: record 65537")
+        self.assertEqual(lines[far + 1], "           1 |the far record")
+        near = lines.index("         extended: record 1")
+        self.assertEqual(lines[near + 1], "           1 |record 1")
+
     def test_names_with_the_bytes_tunelore_drops_and_a_damaged_entry_late_in_the_listing(self):
         # Only the first 16 records tell a listing from another file; a damaged 17th is shown.
         records = [bbsfix.dir_record("SONG\x01.MOD")] + [bbsfix.dir_record(f"F{n}.MOD") for n in range(15)]
