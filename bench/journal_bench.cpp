@@ -31,7 +31,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kEntries = 10000;
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;
 constexpr std::size_t kDirSize = 146;
 constexpr std::size_t kExtendedSize = 204;
 
