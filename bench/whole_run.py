@@ -83,18 +83,21 @@ def build_zips(root, build_dir):
                    "entries": entries}]})
 
 
-def timed(argv, cwd, out_path, runs=RUNS):
+def timed(argv, cwd, out_path, runs=RUNS, env=None, before_each=None):
     """Best wall time of runs runs, the largest peak resident set (KB) and the best CPU time
     (user and system, seconds, which a loaded machine disturbs less than the wall time)."""
     best, peak, cpu = None, 0, None
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
         for _ in range(runs):
+            if before_each:
+                before_each()
             with open(out_path, "wb") as out:
                 started = time.perf_counter()
                 # /usr/bin/time is small: the peak it reports is the program's own.
                 child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
                                          cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
-                                         stderr=subprocess.PIPE)
+                                         stderr=subprocess.PIPE,
+                                         env=None if env is None else {**os.environ, **env})
                 stderr = child.stderr.read()
                 _, status, usage = os.wait4(child.pid, 0)
                 elapsed = time.perf_counter() - started
@@ -109,9 +112,10 @@ def timed(argv, cwd, out_path, runs=RUNS):
     return best, peak, cpu
 
 
-def run_tunelore(build_dir, tree, listing_name, work, runs=RUNS, mode=3):
+def run_tunelore(build_dir, tree, listing_name, work, runs=RUNS, mode=3, env=None,
+                 before_each=None):
     return timed([os.path.join(build_dir, "bin", "tunelore"), listing_name, str(mode)],
-                 tree.start_dir, os.path.join(work, "tunelore.out"), runs)
+                 tree.start_dir, os.path.join(work, "tunelore.out"), runs, env, before_each)
 
 
 def run_floor(floor, tree, action, work):
@@ -215,6 +219,39 @@ def folder_row(build_dir, floor, work, files, listing):
             "floor": theirs[0], "floor_peak": theirs[1]}
 
 
+def evict_modules(tree):
+    """The modules' pages out of the page cache, as after a reboot: written out, then dropped."""
+    os.sync()
+    folder = tree.area_dirs["MODS"]
+    for name in os.listdir(folder):
+        fd = os.open(os.path.join(folder, name), os.O_RDONLY)
+        try:
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
+
+def cold_row(build_dir, work, size):
+    """Mode 3 over size modules whose pages are not in the page cache, with the read-ahead and
+    without it (TUNELORE_READ_AHEAD=0), against the same run with warm caches."""
+    root = os.path.join(work, f"cold{size}")
+    shutil.rmtree(root, ignore_errors=True)
+    tree = build_modules(root, size, size)
+    state = snapshot(tree)
+    os.sync()
+    runs = {"warm": None, "cold, read-ahead": None, "cold, no read-ahead": None}
+    for _ in range(RUNS):
+        for name, env, evict in (("warm", None, False), ("cold, read-ahead", None, True),
+                                 ("cold, no read-ahead", {"TUNELORE_READ_AHEAD": "0"}, True)):
+            restore(state)
+            result = run_tunelore(build_dir, tree, "MODS.DIR", root, 1, 3, env,
+                                  (lambda: evict_modules(tree)) if evict else None)
+            runs[name] = best_of(runs[name], result)
+    check_described(tree, "MODS", size)
+    shutil.rmtree(root)
+    return {"size": size, **{name: figures[0] for name, figures in runs.items()}}
+
+
 def zip_row(build_dir, work):
     root = os.path.join(work, "zips")
     shutil.rmtree(root, ignore_errors=True)
@@ -241,7 +278,7 @@ def per_entry_us(seconds, count):
     return seconds / count * 1e6
 
 
-def report(rows, folder_rows, zips):
+def report(rows, folder_rows, zips, cold=None):
     lines = ["Plain modules, `tunelore MODS.DIR MODE > file` against the floor program "
              f"(best of {RUNS}):", "",
              "| Modules | Mode | Run | tunelore s | tunelore µs/entry | floor µs/entry "
@@ -265,6 +302,17 @@ def report(rows, folder_rows, zips):
             lines.append(f"| {r['listing']:,} | {r['files']:,} | {t:.1f} | "
                          f"{per_entry_us(r['floor'], r['listing']):.1f} | {t / base_us:.2f} | "
                          f"{r['peak']:,} |")
+    if cold:
+        warm = cold["warm"]
+        without, with_ahead = cold["cold, no read-ahead"] - warm, cold["cold, read-ahead"] - warm
+        lines += ["", f"A cold run: mode 3 over {cold['size']:,} modules evicted from the page "
+                  "cache before each run, with the read-ahead and without it "
+                  "(`TUNELORE_READ_AHEAD=0`):", "",
+                  "| Modules | warm s | cold, no read-ahead s | cold, read-ahead s "
+                  "| time beyond warm cut by (goal >= 0.5) |", "|---:|---:|---:|---:|---:|",
+                  f"| {cold['size']:,} | {warm:.3f} | {cold['cold, no read-ahead']:.3f} | "
+                  f"{cold['cold, read-ahead']:.3f} | "
+                  f"{(1 - with_ahead / without) if without > 0 else 0:.2f} |"]
     if zips:
         t, l = zips["seconds"] / ZIP_COUNT * 1e3, zips["loop"] / ZIP_COUNT * 1e3
         lines += ["", f"{ZIP_COUNT} ZIP archives, tunelore against the same PKUNZIP.EXE calls "
@@ -294,9 +342,12 @@ def main(argv):
         folder_rows = [folder_row(build_dir, floor, work, small, small),
                        folder_row(build_dir, floor, work, big, small),
                        folder_row(build_dir, floor, work, big, big)]
+    cold_size = 10000 if max(sizes) >= 10000 else max(sizes)
+    print(f"whole run: {cold_size} modules from a cold page cache ...", file=sys.stderr)
+    cold = cold_row(build_dir, work, cold_size)
     print(f"whole run: {ZIP_COUNT} ZIP archives ...", file=sys.stderr)
     zips = zip_row(build_dir, work)
-    text = report(rows, folder_rows, zips)
+    text = report(rows, folder_rows, zips, cold)
     with open(os.path.join(work, "results.md"), "w") as f:
         f.write(text)
     print(text)

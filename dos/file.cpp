@@ -94,6 +94,10 @@ Result<FileIdentity> File::Identity() const {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+void File::WillNeed(std::uint64_t offset, std::uint64_t length) const {
+  ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+}
+
 DosError File::Sync() {
   if (::fsync(fd_.get()) != 0) return WriteError(errno);
   return DosError::kNone;

@@ -60,6 +60,9 @@ class File {
   Result<FileIdentity> Identity() const;
   // Puts the file's data on the disk (fsync): what was written survives a power cut.
   DosError Sync();
+  // Asks the host to start reading length bytes at offset into its cache, for a read soon
+  // (posix_fadvise WILLNEED); a hint only, so nothing can fail.
+  void WillNeed(std::uint64_t offset, std::uint64_t length) const;
   // An exclusive lock for as long as this descriptor is open (flock: closing other
   // descriptors of the file keeps it). Without wait, kAccessDenied while another holds it.
   DosError Lock(bool wait);

@@ -38,6 +38,7 @@ Settings (environment variables):
   TUNELORE_ARCHIVE_MAX_BYTES   the most one archive may unpack to, in bytes
                                (default 268435456, 256 MiB)
   TUNELORE_ARCHIVE_MAX_ENTRIES the most entries one archive may hold (default 10000)
+  TUNELORE_READ_AHEAD          modules opened ahead of the walk (0 to 256, default 32)
 
 Exit codes:
   0         a normal end

@@ -57,6 +57,15 @@ int main(int argc, char** argv) {
       }
       program->backup_generations = *generations;
     }
+    if (const char* setting = std::getenv(tunelore::kReadAheadSetting)) {
+      const auto window = tunelore::ParseReadAheadWindow(setting);
+      if (!window) {
+        tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + tunelore::kReadAheadSetting +
+                                            " must be a whole number from 0 to 256.");
+        throw tunelore::Stop{tunelore::kOrderlyStopCode};
+      }
+      program->read_ahead_window = *window;
+    }
     program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
     if (options.all_areas) {
       tunelore::RunAllAreas(*program, words);

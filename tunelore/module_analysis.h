@@ -18,8 +18,12 @@ bool NamesModule(const Program& program, const Text& name);
 // where a 31-sample signature (or the library's reading as a 15-sample module) says MOD, the
 // module library for every other format. Fills program.mod_summary and returns its
 // SummaryLine; nothing when the file is not described (another format, or with --all-formats
-// no module the library reads). module_file is left open. A file that cannot be opened is an
+// no module the library reads). The file read ahead for the entry (program.read_ahead) is
+// used where there is one. module_file is left open. A file that cannot be opened is an
 // orderly stop with a message.
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
+// The path AnalyseModule opens for module_path: cleaned, with ".MOD" added where the name is
+// not a module's.
+Text ModuleOpenPath(const Program& program, const Text& module_path);
 
 }  // namespace tunelore

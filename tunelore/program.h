@@ -16,6 +16,7 @@
 #include "tunelore/dir_record.h"
 #include "tunelore/extended_record.h"
 #include "tunelore/mod_header.h"
+#include "tunelore/module_read_ahead.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
@@ -57,6 +58,8 @@ struct Program {
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
+  ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
+  int read_ahead_window = ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
   RunLog log{};                      // what happened to each entry
   int failed_archives = 0;           // archives the walk could not unpack
 };

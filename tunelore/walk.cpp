@@ -239,6 +239,17 @@ void WalkListing(Program& program, const Text& listing_name) {
   // A run that was stopped may have left its unpacked files behind.
   EmptyTempDir(program);
 
+  // A second descriptor of the listing for the read-ahead, which must not move the walk's.
+  auto ahead_listing = program.dos.Open(path.view());
+  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
+  DirRecord ahead_record(program.dir_record.layout());
+  auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
+    std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
+    const Text name = ahead_record.FileName();
+    if (!NamesModule(program, name)) return std::nullopt;
+    return ModuleOpenPath(program, Joined({program.area_dir.view(), name.view()}));
+  };
+
   program.log.SetListing(path.view());
   const common::ConfigRecord& config = program.config;
   for (std::int32_t record_index = 0;; ++record_index) {
@@ -246,6 +257,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     const dos::DosError read = listing.Read(program.dir_record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;
     CheckIo(read, "reading", path);
+    program.read_ahead.Before(program.dos, record_index, plain_module_path);
     ShowStatusLine(program);
     ShowProgress(program, record_index, *record_count);
 
@@ -274,6 +286,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     EmptyTempDir(program);
     program.log.EndEntry(result);
   }
+  program.read_ahead.Stop();
   CheckIo(listing.Sync(), "flushing", path);
   CheckIo(listing.Close(), "closing", path);
 }
