@@ -95,7 +95,7 @@ Result<FileIdentity> File::Identity() const {
 }
 
 void File::WillNeed(std::uint64_t offset, std::uint64_t length) const {
-  ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+  ::posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
 DosError File::Sync() {
