@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,15 +21,12 @@ constexpr int kFiles = 50'000;
 class BigDirectory {
  public:
   BigDirectory() {
-    char name[] = "/tmp/dos_lookup_bench_XXXXXX";
-    root_ = ::mkdtemp(name);
     std::filesystem::create_directories(root_ + "/bbs/files");
     for (int i = 0; i < kFiles; ++i) std::ofstream(root_ + "/bbs/files/" + Name(i, "sng", "mod"));
     dos::DriveMap drives;
     drives.Map('C', root_);
     dos_ = std::move(*dos::Dos::Start(drives, root_));
   }
-  ~BigDirectory() { std::filesystem::remove_all(root_); }
 
   static std::string Name(int i, const char* stem, const char* ext) {
     char name[32];
@@ -38,7 +36,8 @@ class BigDirectory {
   dos::Dos& dos() { return *dos_; }
 
  private:
-  std::string root_;
+  support::TempFolder folder_;
+  std::string root_ = folder_.path().string();
   std::unique_ptr<dos::Dos> dos_;
 };
 

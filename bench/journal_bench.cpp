@@ -22,6 +22,8 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "support/null_runner.h"
+#include "support/temp_folder.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/program.h"
 #include "tunelore/walk.h"
@@ -40,23 +42,9 @@ void PutText(Bytes& bytes, std::size_t offset, const std::string& text) {
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
 }
 
-void PutFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-class NullRunner : public dos::ProcessRunner {
- public:
-  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
-    return {};
-  }
-};
-
 class Bbs {
  public:
   explicit Bbs(bool described) {
-    char name[] = "/tmp/journal_bench_XXXXXX";
-    root_ = ::mkdtemp(name);
     for (const char* folder : {"DATA", "FILES", "TL/temp"}) std::filesystem::create_directories(root_ + "/" + folder);
     Bytes module(1087, 0);
     std::copy_n("a tune", 6, module.begin());
@@ -74,7 +62,7 @@ class Bbs {
       PutText(record, 120, "12/24/26");
       std::copy(record.begin(), record.end(), listing_.begin() + static_cast<std::ptrdiff_t>(i * kDirSize));
       std::snprintf(file, sizeof file, "/FILES/t%05d.mod", i);
-      PutFile(root_ + file, module);
+      support::WriteBytes(root_ + file, module);
     }
     extended_.assign(3 * kExtendedSize, 0);
     Reset();
@@ -84,11 +72,10 @@ class Bbs {
     // Let the folders' timestamps settle, as on a BBS whose files were not just made.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ~Bbs() { std::filesystem::remove_all(root_); }
 
   void Reset() {
-    PutFile(root_ + "/DATA/MODS.DIR", listing_);
-    PutFile(root_ + "/DATA/EXTENDED.DAT", extended_);
+    support::WriteBytes(root_ + "/DATA/MODS.DIR", listing_);
+    support::WriteBytes(root_ + "/DATA/EXTENDED.DAT", extended_);
   }
 
   struct Took {
@@ -102,7 +89,7 @@ class Bbs {
     crt::MemoryDisplay display;
     crt::RecordingClock clock;
     crt::Console console(display, clock);
-    NullRunner runner;
+    support::NullRunner runner;
     tunelore::Program program{*dos_, console, runner};
     program.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");
     program.listing_name = "MODS.DIR";
@@ -126,7 +113,8 @@ class Bbs {
   }
 
  private:
-  std::string root_;
+  support::TempFolder folder_;
+  std::string root_ = folder_.path().string();
   Bytes listing_;
   Bytes extended_;
   std::unique_ptr<dos::Dos> dos_;

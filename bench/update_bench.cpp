@@ -20,6 +20,8 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "support/null_runner.h"
+#include "support/temp_folder.h"
 #include "tunelore/description_update.h"
 #include "tunelore/program.h"
 
@@ -63,24 +65,10 @@ void PutText(std::span<std::uint8_t> field, std::string_view text) {
   std::copy(text.begin(), text.end(), field.begin() + 1);
 }
 
-void PutFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-class NullRunner : public dos::ProcessRunner {
- public:
-  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
-    return {};
-  }
-};
-
 // A data directory on drive C: with the listing, EXTENDED.DAT and the example module.
 class Bbs {
  public:
   Bbs() {
-    char name[] = "/tmp/update_bench_XXXXXX";
-    root_ = ::mkdtemp(name);
     dos::DriveMap drives;
     drives.Map('C', root_);
     dos_ = std::move(*dos::Dos::Start(drives, root_));
@@ -94,9 +82,8 @@ class Bbs {
     module[950] = 36;
     module[952 + 10] = 21;
     std::copy_n("M.K.", 4, module.begin() + 1080);
-    PutFile(Host("SONG.MOD"), module);
+    support::WriteBytes(Host("SONG.MOD"), module);
   }
-  ~Bbs() { std::filesystem::remove_all(root_); }
 
   std::string Host(const std::string& name) const { return root_ + "/" + name; }
   tunelore::Program& program() { return *program_; }
@@ -110,7 +97,7 @@ class Bbs {
     entry.SetDescription(scene.description);
     entry.SetExtendedPointer(scene.pointer);
     std::copy(entry.bytes().begin(), entry.bytes().end(), listing.begin() + 146 * kEntry);
-    PutFile(Host("MODS.DIR"), listing);
+    support::WriteBytes(Host("MODS.DIR"), listing);
     ResetExtended(scene);
     program_->process_mode = scene.mode;
     // A BBS's data folder has not just been made: let its timestamps settle, so the DOS layer
@@ -121,16 +108,17 @@ class Bbs {
   void ResetExtended(const Scene& scene) {
     Bytes extended(kExtendedCount * 204, 0);
     for (int n = 0; n < 4; ++n) PutText(std::span(extended).subspan(2 * 204 + 51 * n, 51), scene.lines[n]);
-    PutFile(Host("EXTENDED.DAT"), extended);
+    support::WriteBytes(Host("EXTENDED.DAT"), extended);
   }
 
  private:
-  std::string root_;
+  support::TempFolder folder_;
+  std::string root_ = folder_.path().string();
   std::unique_ptr<dos::Dos> dos_;
   crt::MemoryDisplay display_;
   crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
-  NullRunner runner_;
+  support::NullRunner runner_;
   std::unique_ptr<tunelore::Program> program_;
 };
 

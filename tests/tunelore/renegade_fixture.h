@@ -14,6 +14,7 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "support/null_runner.h"
 #include "support/temp_folder.h"
 #include "tunelore/dir_record.h"
 #include "tunelore/program.h"
@@ -74,13 +75,6 @@ Bytes Concat(std::vector<Record> records) {
   return out;
 }
 
-class NullRunner : public dos::ProcessRunner {
- public:
-  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
-    return {};
-  }
-};
-
 class RenegadeFixture : public ::testing::Test {
  protected:
   RenegadeFixture()
@@ -113,7 +107,7 @@ class RenegadeFixture : public ::testing::Test {
   crt::MemoryDisplay display_;
   crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
-  NullRunner runner_;
+  support::NullRunner runner_;
   tunelore::Program program_;
   std::string data_path_;  // the temporary folder as DOS names it, with a backslash
 };

@@ -1,0 +1,18 @@
+#pragma once
+// A child-process runner that starts nothing, for runs that must not reach an archiver.
+
+#include <string>
+#include <vector>
+
+#include "dos/process.h"
+
+namespace support {
+
+class NullRunner : public dos::ProcessRunner {
+ public:
+  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
+    return {};
+  }
+};
+
+}  // namespace support
