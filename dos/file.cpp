@@ -166,8 +166,7 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
     else if (known_size_ >= 0 && offset >= static_cast<std::uint64_t>(known_size_))
       old = {true, {}};
     n = journal_->Write(file_, journal_name_, offset, record, old);
-    known_.assign(record.begin(), record.end());
-    known_index_ = n && *n == record.size() ? position_ : -1;
+    known_index_ = -1;
     if (!n) known_size_ = -1;
     else if (known_size_ >= 0) known_size_ = std::max<std::int64_t>(known_size_, static_cast<std::int64_t>(offset + *n));
   } else {

@@ -126,9 +126,9 @@ class RecordFile {
   std::int64_t position_ = 0;
   Journal* journal_ = nullptr;
   std::string journal_name_;
-  // With a journal, what spares reading a record's old bytes: the record last read or
-  // written and its index (callers rewrite the record they just read), and the file's size
-  // in bytes once it was asked (a new record behind the end has none).
+  // With a journal, what spares reading a record's old bytes: the record just read and its
+  // index (callers rewrite the record they just read), and the file's size in bytes once it
+  // was asked (a new record behind the end has none).
   std::vector<std::uint8_t> known_;
   std::int64_t known_index_ = -1;
   mutable std::int64_t known_size_ = -1;

@@ -1,11 +1,15 @@
 // Record writes through the journal, cut short in a child that then dies as a kill would
 // leave it, and finished by the next start's replay.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "dos/journal.h"
 #include "dos_fixture.h"
@@ -170,6 +174,49 @@ TEST_F(JournalTest, RecordChangedSinceOrFileGoneIsLeftAsItIs) {
   const dos::ReplayReport report = ReplayNow();
   EXPECT_EQ(report.outcome, Replay::kMissing);
   EXPECT_EQ(report.name, "C:\\DATA.DAT");
+}
+
+// The real fault: a record appended across a page boundary, as Renegade grows a listing, by
+// a child that is killed at a random moment. The kill may cut the pwrite short where the
+// kernel crosses into the new page; after the replay every record is whole.
+TEST_F(JournalTest, KilledAppendAcrossAPageLeavesOnlyWholeRecordsAfterTheReplay) {
+  constexpr std::size_t kSize = 146;
+  constexpr std::size_t kBefore = 4096 / kSize;  // record 28 straddles the first page's end
+  const std::string first = Pattern(kSize * kBefore, 'a');
+  const std::string appended = Pattern(kSize, 'K');
+  std::mt19937 random(8);
+  int torn_before_replay = 0;
+  for (int kill = 0; kill < 100; ++kill) {
+    root.Write("DATA.DAT", first);
+    root.Write("TUNELORE.JNL", "");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      dos::Journal journal(std::move(*dos->Open("C:\\TUNELORE.JNL")));
+      const int cut_back = ::open((root / "DATA.DAT").c_str(), O_RDWR);
+      for (;;) {  // the append again and again, each into a fresh page
+        if (::ftruncate(cut_back, static_cast<off_t>(first.size())) != 0) ::_exit(1);
+        // As a new EXTENDED.DAT record is made: the file opened and sized, the record written.
+        dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), kSize);
+        file.UseJournal(journal, "C:\\DATA.DAT");
+        if (!file.RecordCount() || file.Seek(static_cast<std::int64_t>(kBefore)) != dos::DosError::kNone ||
+            file.Write({reinterpret_cast<const std::uint8_t*>(appended.data()), kSize}) != dos::DosError::kNone)
+          ::_exit(1);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100 + random() % 2000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    const std::string before = root.Read("DATA.DAT");
+    if (before.size() != first.size() && before.size() != first.size() + kSize) ++torn_before_replay;
+    ReplayNow();
+    const std::string after = root.Read("DATA.DAT");
+    // Killed before the append began, or with it whole.
+    ASSERT_TRUE(after == first || after == first + appended) << "kill " << kill << ": " << after.size();
+  }
+  RecordProperty("torn_before_replay", torn_before_replay);
 }
 
 TEST_F(JournalTest, EmptyOrForeignJournalHoldsNothing) {
