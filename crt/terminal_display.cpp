@@ -1,11 +1,10 @@
 #include "crt/terminal_display.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "crt/cp437.h"
+#include "crt/host_clock.h"
 
 namespace crt {
 
@@ -17,14 +16,6 @@ int AnsiColour(int pc_colour) {
 }
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
-
-// Asked after every character written: the coarse clock costs a few nanoseconds, and its
-// resolution (the kernel's tick) is far below the draw interval.
-std::chrono::nanoseconds CoarseNow() {
-  timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -72,7 +63,7 @@ class FixedText {
 TerminalDisplay::TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval)
     : sink_(std::move(sink)),
       draw_interval_(draw_interval),
-      last_draw_(CoarseNow() - draw_interval) {}
+      last_draw_(CoarseMonotonicNow() - draw_interval) {}
 
 void TerminalDisplay::SetAttr(std::uint8_t attr) {
   if (sgr_attr_ == attr) return;
@@ -147,7 +138,7 @@ void TerminalDisplay::TakeScreen() {
 }
 
 bool TerminalDisplay::DrawDue() {
-  return CoarseNow() - last_draw_ >= draw_interval_;
+  return CoarseMonotonicNow() - last_draw_ >= draw_interval_;
 }
 
 void TerminalDisplay::DrawCells(const Frame& frame) {
@@ -191,7 +182,7 @@ void TerminalDisplay::Draw(const Frame& frame) {
   }
   if (on_screen_) DrawCells(frame);
   Send();
-  last_draw_ = CoarseNow();
+  last_draw_ = CoarseMonotonicNow();
 }
 
 void TerminalDisplay::Send() {
