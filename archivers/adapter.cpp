@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Usage(const Adapter& adapter) {
-  std::string usage = "usage: " + std::string(adapter.name);
-  if (!adapter.verb.empty()) usage += " " + std::string(adapter.verb);
+  std::string usage = "usage: ";
+  usage += adapter.name;
+  if (!adapter.verb.empty()) usage.append(" ").append(adapter.verb);
   usage += " <archive>";
   if (adapter.names_target) usage += " <target directory>";
   return usage;

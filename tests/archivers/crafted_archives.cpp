@@ -144,7 +144,8 @@ std::string CraftLzh(const std::vector<CraftedEntry>& entries) {
     // Extended headers: type, data, and the size of the next one (0 ends the chain).
     std::vector<std::string> extensions;
     if (slash != std::string::npos) {
-      std::string directory = "\x02" + e.name.substr(0, slash + 1);
+      std::string directory = "\x02";
+      directory.append(e.name, 0, slash + 1);
       for (char& c : directory)
         if (c == '/') c = static_cast<char>(0xFF);
       extensions.push_back(directory);

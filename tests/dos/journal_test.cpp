@@ -157,7 +157,7 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
 TEST_F(JournalTest, RecordChangedSinceOrFileGoneIsLeftAsItIs) {
   ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 1, 3, kRecordWrite, 60)));
   std::string all = root.Read("DATA.DAT");
-  all.replace(146 + 100, 1, "!");  // another program wrote into the record since
+  all[146 + 100] = '!';  // another program wrote into the record since
   root.Write("DATA.DAT", all);
   EXPECT_EQ(ReplayNow().outcome, Replay::kChangedSince);
   EXPECT_EQ(root.Read("DATA.DAT"), all);

@@ -46,7 +46,8 @@ TEST_F(DosTest, ExactNameWinsThenLowerCaseThenCapitalsThenFirstVariant) {
   constexpr int kBigFolder = 7000;
   for (int others : {0, kBigFolder}) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-      const std::string folder = "F" + std::to_string(others) + "_" + std::to_string(i);
+      std::string folder = "F";
+      folder += std::to_string(others) + "_" + std::to_string(i);
       SCOPED_TRACE(folder + " " + cases[i].asked);
       for (const auto& [name, content] : cases[i].files) root.Write(folder + "/" + name, content);
       for (int n = 0; n < others; ++n) root.Write(folder + "/other" + std::to_string(n), "");

@@ -247,7 +247,8 @@ TEST_F(SetupTmuxTest, ALongPathShowsThirtyCharactersAndIsKeptWhole) {
   Keys({"Enter"});
   ASSERT_TRUE(WaitForText(13, "RG Data Path"));
   const std::string row = RowText(Capture(), 13);
-  EXPECT_NE(row.find(" " + k40.substr(0, 30) + " "), std::string::npos) << row;
+  const std::string shown = k40.substr(0, 30);
+  EXPECT_NE(row.find(" " + shown + " "), std::string::npos) << row;
   EXPECT_EQ(row.find(k40.substr(0, 31)), std::string::npos) << row;
   Keys({"Tab", "Tab", "Tab", "End"});
   Keys({"-l", "xyz"});
@@ -258,7 +259,9 @@ TEST_F(SetupTmuxTest, ALongPathShowsThirtyCharactersAndIsKeptWhole) {
   ASSERT_NE(WaitForRow("Not found"), 0);
   Keys({"Enter"});
   ASSERT_EQ(WaitForExit(), 0);
-  EXPECT_EQ(ReadFile("TUNELORE.CFG"), ConfigBytes({"", "", "", "Q" + k40.substr(1)}));
+  std::string kept = k40;
+  kept[0] = 'Q';  // Home, then q over the leading backslash
+  EXPECT_EQ(ReadFile("TUNELORE.CFG"), ConfigBytes({"", "", "", kept}));
 }
 
 TEST_F(SetupTmuxTest, EverySignalThatEndsSetupLeavesTheTerminalAsItWas) {

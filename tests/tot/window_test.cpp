@@ -83,13 +83,19 @@ class MovingTest : public ToolkitTest {
     EXPECT_EQ(console.CellAt(left + 3, top), (crt::Cell{0xFE, 0x13}));
     EXPECT_EQ(console.CellAt(left + 5, top + 2).attr, toolkit.look.field_focused) << "the field moved with it";
     // The shadow beside and below it, on the screen's pattern.
-    if (right + 2 <= crt::kColumns) EXPECT_EQ(console.CellAt(right + 2, top + 1), (crt::Cell{0xB0, 0x07}));
-    if (bottom + 1 <= crt::kRows) EXPECT_EQ(console.CellAt(left + 2, bottom + 1), (crt::Cell{0xB0, 0x07}));
+    if (right + 2 <= crt::kColumns) {
+      EXPECT_EQ(console.CellAt(right + 2, top + 1), (crt::Cell{0xB0, 0x07}));
+    }
+    if (bottom + 1 <= crt::kRows) {
+      EXPECT_EQ(console.CellAt(left + 2, bottom + 1), (crt::Cell{0xB0, 0x07}));
+    }
     // Everything else is the pattern again: nothing of the old place or its shadow is left.
     for (int y = 1; y <= crt::kRows; ++y)
       for (int x = 1; x <= crt::kColumns; ++x) {
         const bool covered = x >= left && x <= right + 2 && y >= top && y <= bottom + 1;
-        if (!covered) ASSERT_EQ(console.CellAt(x, y), (crt::Cell{0xB0, 0x0F})) << x << "," << y;
+        if (!covered) {
+          ASSERT_EQ(console.CellAt(x, y), (crt::Cell{0xB0, 0x0F})) << x << "," << y;
+        }
       }
   }
 

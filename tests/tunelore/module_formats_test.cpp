@@ -163,7 +163,7 @@ TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
   const std::string line = tunelore::SummaryLine(mptm).str();
   EXPECT_EQ(line.size(), tunelore::kLineWidth);
   EXPECT_THAT(line, testing::EndsWith("\" - MPTM, Length 32767.  255 instruments."));
-  EXPECT_EQ(line, "\"" + std::string(8, 'T') + "\" - MPTM, Length 32767.  255 instruments.");
+  EXPECT_EQ(line, "\"TTTTTTTT\" - MPTM, Length 32767.  255 instruments.");
 }
 
 TEST(SetModLines, TheFormatsNameStandsForMod) {
