@@ -16,5 +16,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tunelore maintainers <tunelore@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the programs link, found by dpkg-shlibdeps, and the archivers the adapters run.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, arj, lhasa")
+# libopenmpt0 is loaded while tunelore runs (--all-formats), so the linker cannot tell it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, arj, lhasa, libopenmpt0")
 include(CPack)

@@ -13,6 +13,7 @@
 #include "tunelore/driver.h"
 #include "tunelore/help_text.h"
 #include "tunelore/layout_detection.h"
+#include "tunelore/module_formats.h"
 #include "tunelore/options.h"
 #include "dos/wall_clock.h"
 #include "tunelore/screens.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
     if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting))
       program->extended_lines_setting = lines;
     program->all_formats = options.all_formats;
+    if (options.all_formats) {
+      if (const std::optional<std::string> problem = tunelore::ModuleLibraryProblem()) {
+        tunelore::ColorWriteLn(console, "^12Error!^04  --all-formats needs the module library: " + *problem + ".");
+        throw tunelore::Stop{tunelore::kOrderlyStopCode};
+      }
+    }
     if (const char* setting = std::getenv(tunelore::kGenerationsSetting)) {
       const auto generations = tunelore::ParseGenerations(setting);
       if (!generations) {

@@ -5,33 +5,97 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "crt/cp437.h"
+#include "dos/shared_library.h"
 
 namespace tunelore {
 
 namespace {
 
+// The module library is loaded at its first use: runs without --all-formats neither map it
+// nor bind the libraries it needs (a millisecond and a few megabytes at every start).
+constexpr char kLibraryName[] = "libopenmpt.so.0";
+
+struct Library {
+  decltype(&openmpt_free_string) free_string;
+  decltype(&openmpt_get_supported_extensions) get_supported_extensions;
+  decltype(&openmpt_log_func_silent) log_func_silent;
+  decltype(&openmpt_error_func_ignore) error_func_ignore;
+  decltype(&openmpt_module_create_from_memory2) module_create_from_memory2;
+  decltype(&openmpt_module_destroy) module_destroy;
+  decltype(&openmpt_module_get_metadata) module_get_metadata;
+  decltype(&openmpt_module_get_num_patterns) module_get_num_patterns;
+  decltype(&openmpt_module_get_num_orders) module_get_num_orders;
+  decltype(&openmpt_module_get_order_pattern) module_get_order_pattern;
+  decltype(&openmpt_module_get_num_samples) module_get_num_samples;
+  decltype(&openmpt_module_get_num_instruments) module_get_num_instruments;
+};
+
+template <class Function>
+bool Bind(const dos::SharedLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.Symbol(name));
+  return function != nullptr;
+}
+
+struct Loaded {
+  std::optional<Library> library;
+  std::string error;
+};
+
+const Loaded& LoadOnce() {
+  static const Loaded loaded = [] {
+    Loaded result;
+    std::optional<dos::SharedLibrary> shared = dos::SharedLibrary::Load(kLibraryName, result.error);
+    if (!shared) return result;
+    Library l{};
+    const bool bound = Bind(*shared, "openmpt_free_string", l.free_string) &&
+                       Bind(*shared, "openmpt_get_supported_extensions", l.get_supported_extensions) &&
+                       Bind(*shared, "openmpt_log_func_silent", l.log_func_silent) &&
+                       Bind(*shared, "openmpt_error_func_ignore", l.error_func_ignore) &&
+                       Bind(*shared, "openmpt_module_create_from_memory2", l.module_create_from_memory2) &&
+                       Bind(*shared, "openmpt_module_destroy", l.module_destroy) &&
+                       Bind(*shared, "openmpt_module_get_metadata", l.module_get_metadata) &&
+                       Bind(*shared, "openmpt_module_get_num_patterns", l.module_get_num_patterns) &&
+                       Bind(*shared, "openmpt_module_get_num_orders", l.module_get_num_orders) &&
+                       Bind(*shared, "openmpt_module_get_order_pattern", l.module_get_order_pattern) &&
+                       Bind(*shared, "openmpt_module_get_num_samples", l.module_get_num_samples) &&
+                       Bind(*shared, "openmpt_module_get_num_instruments", l.module_get_num_instruments);
+    if (bound) result.library = l;
+    else result.error = std::string(kLibraryName) + " lacks a function tunelore calls";
+    return result;
+  }();
+  return loaded;
+}
+
+const Library* TheLibrary() {
+  const Loaded& loaded = LoadOnce();
+  return loaded.library ? &*loaded.library : nullptr;
+}
+
 // The library's own strings are freed by the library. Its C interface keeps C++ objects of
 // its runtime from crossing into ours.
 struct LibraryString {
   const char* text;
-  ~LibraryString() { openmpt_free_string(text); }
+  ~LibraryString() { TheLibrary()->free_string(text); }
   std::string_view view() const { return text ? std::string_view(text) : std::string_view(); }
 };
 
 struct ModuleCloser {
-  void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
+  void operator()(openmpt_module* module) const { TheLibrary()->module_destroy(module); }
 };
 
 // The library's extensions in capitals, sorted, made once.
 const std::vector<std::string>& ModuleExtensions() {
   static const std::vector<std::string> extensions = [] {
     std::vector<std::string> list;
-    const LibraryString all{openmpt_get_supported_extensions()};
+    const Library* library = TheLibrary();
+    if (!library) return list;
+    const LibraryString all{library->get_supported_extensions()};
     std::string_view rest = all.view();  // "mod;s3m;xm;..."
     while (!rest.empty()) {
       const std::size_t end = std::min(rest.find(';'), rest.size());
@@ -72,6 +136,12 @@ std::uint16_t Count(std::int32_t value) {
 
 }  // namespace
 
+std::optional<std::string> ModuleLibraryProblem() {
+  const Loaded& loaded = LoadOnce();
+  if (loaded.library) return std::nullopt;
+  return loaded.error;
+}
+
 bool IsModuleExtension(std::string_view extension) {
   const auto& list = ModuleExtensions();
   return std::binary_search(list.begin(), list.end(), extension);
@@ -86,23 +156,25 @@ std::optional<ModSummary> ReadWithLibrary(std::span<const std::uint8_t> bytes) {
                                                              {nullptr, nullptr}};
   // The library's warnings about damaged files would go to standard error; the run shows its
   // own message instead.
-  const std::unique_ptr<openmpt_module, ModuleCloser> module(openmpt_module_create_from_memory2(
-      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr,
+  const Library* library = TheLibrary();
+  if (!library) return std::nullopt;
+  const std::unique_ptr<openmpt_module, ModuleCloser> module(library->module_create_from_memory2(
+      bytes.data(), bytes.size(), library->log_func_silent, nullptr, library->error_func_ignore, nullptr,
       nullptr, nullptr, kLoadControls));
   if (!module) return std::nullopt;
   openmpt_module* m = module.get();
 
   ModSummary summary;
-  summary.format = common::AsciiUpper(std::string(LibraryString{openmpt_module_get_metadata(m, "type")}.view()));
-  summary.title = Cp437Text(LibraryString{openmpt_module_get_metadata(m, "title")}.view());
+  summary.format = common::AsciiUpper(std::string(LibraryString{library->module_get_metadata(m, "type")}.view()));
+  summary.title = Cp437Text(LibraryString{library->module_get_metadata(m, "title")}.view());
   TrimTitle(summary.title);
-  const std::int32_t patterns = openmpt_module_get_num_patterns(m);
+  const std::int32_t patterns = library->module_get_num_patterns(m);
   std::int32_t played = 0;
-  for (std::int32_t order = 0; order < openmpt_module_get_num_orders(m); ++order)
-    if (openmpt_module_get_order_pattern(m, order) < patterns) ++played;  // skip and end marks are not
+  for (std::int32_t order = 0; order < library->module_get_num_orders(m); ++order)
+    if (library->module_get_order_pattern(m, order) < patterns) ++played;  // skip and end marks are not
   summary.song_length = Count(played);
-  summary.sample_count = Count(openmpt_module_get_num_samples(m));
-  summary.instrument_count = Count(openmpt_module_get_num_instruments(m));
+  summary.sample_count = Count(library->module_get_num_samples(m));
+  summary.instrument_count = Count(library->module_get_num_instruments(m));
   summary.highest_pattern = Count(patterns);
   return summary;
 }

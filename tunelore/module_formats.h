@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tunelore/mod_header.h"
@@ -15,6 +16,10 @@ namespace tunelore {
 // How much of a module file is read: the headers, orders, instruments and patterns of real
 // modules lie well within it, and a huge or endless file costs no more than this.
 inline constexpr std::size_t kModuleReadLimit = std::size_t{4} << 20;
+
+// Nothing when the module library can be loaded; else why it cannot (the loader's words).
+// The library is loaded at its first use.
+std::optional<std::string> ModuleLibraryProblem();
 
 // True for the extension of a module format that the library reads ("S3M", "XM", "IT",
 // "MOD", ...), given in capitals as Renegade stores names.
