@@ -6,12 +6,15 @@ stays short: the data folder is C:\\DATA\\, the music area C:\\FILES\\MODS\\, th
 directory C:\\TL, and the archiver adapters are D:\\PKUNZIP.EXE and so on.
 """
 
+import itertools
+import json
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 SOURCE_DIR = os.environ.get("TUNELORE_SOURCE_DIR") or os.path.abspath(
@@ -85,6 +88,64 @@ class BbsTestCase(unittest.TestCase):
             out.seek(0)
             output = out.read().decode("utf-8")
         return RunResult(done.returncode, output, done.stderr.decode("utf-8", "replace"))
+
+
+# ---- A real terminal -------------------------------------------------------------------
+
+# The pane as the C++ tests read it: one parser of tmux's output for every test.
+TMUX_CAPTURE = os.path.join(BIN_DIR, "tmux_capture")
+_servers = itertools.count()
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg")
+
+    def __init__(self, ch, fg, bg):
+        self.ch, self.fg, self.bg = ch, fg, bg
+
+
+def text_of(row):
+    return "".join(cell.ch for cell in row)
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class TerminalCase(BbsTestCase):
+    """A shell script on an 80x25 terminal: tmux on a private server that the test kills,
+    its socket removed, the pane read back cell by cell with its colours."""
+
+    def start_script(self, script_text):
+        self.server = f"e2e-{os.getpid()}-{next(_servers)}"
+        script = self.host("run.sh")
+        with open(script, "w") as f:
+            f.write(script_text)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
+        self.addCleanup(self.stop_server)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.server, *args], env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, check=True).stdout.decode("utf-8")
+
+    def stop_server(self):
+        socket = subprocess.run(["tmux", "-L", self.server, "display-message", "-p",
+                                 "#{socket_path}"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout.decode().strip()
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if socket and os.path.exists(socket):
+            os.remove(socket)
+
+    def capture_when(self, seen, history=0, timeout=15):
+        """The visible pane, with some lines of history above it, once seen(rows) holds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            capture = subprocess.run([TMUX_CAPTURE, self.server, str(history)], env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     check=True).stdout.decode("utf-8")
+            rows = [[Cell(*cell) for cell in row] for row in json.loads(capture)]
+            if seen(rows) or time.monotonic() > deadline:
+                return rows
+            time.sleep(0.02)
 
 
 def read_file(path):

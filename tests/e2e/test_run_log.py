@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from e2e_support import TUNELORE, BbsTestCase, bbsfix, read_file
+from e2e_support import TUNELORE, BbsTestCase, TerminalCase, bbsfix, read_file, text_of
 from test_fake_archiver import FAKE_CONFIG, WAITER, install_fake
 from test_whole_run import MIXED, module
 
@@ -173,36 +173,26 @@ class RunLogTest(BbsTestCase):
         self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
 
 
-class TerminalRunLogTest(BbsTestCase):
-    """On an 80x25 terminal in tmux: the screen is the Part's, the log is written all the same,
-    and --help prints its text without taking the screen."""
+class TerminalRunLogTest(TerminalCase):
+    """On an 80x25 terminal in tmux: the screen shows only what it always showed, the log is
+    written all the same, and --help prints its text without taking the screen."""
 
     def run_in_tmux(self, *words):
-        server = f"tl-log-{os.getpid()}-{len(words)}"
-        self.addCleanup(subprocess.run, ["tmux", "-L", server, "kill-server"],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        script = self.host("run.sh")
-        with open(script, "w") as f:
-            f.write(f"cd {shlex.quote(self.host('TL'))}\n"
-                    f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
-                    "echo PROMPT\n"
-                    f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
-                    "printf 'DONE %s\\n' $?\nsleep 60\n")
-        subprocess.run(["tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-x", "80",
-                        "-y", "25", f"sh {script}"], env=self.env, check=True)
-        deadline = time.monotonic() + 20
-        while True:
-            screen = subprocess.run(["tmux", "-L", server, "capture-pane", "-p", "-S", "-100"],
-                                    stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
-            if "DONE" in screen or time.monotonic() > deadline:
-                return screen.split("\n")
+        self.start_script(f"cd {shlex.quote(self.host('TL'))}\n"
+                          f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+                          "echo PROMPT\n"
+                          f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
+                          "printf 'DONE %s\\n' $?\nsleep 60\n")
+        rows = self.capture_when(lambda rows: any("DONE" in text_of(r) for r in rows), history=100,
+                                 timeout=20)
+        return [text_of(r).rstrip() for r in rows]
 
     def test_a_run_on_a_terminal_logs_and_shows_no_summary(self):
         self.build([{"name": "SONG.MOD", **module("on a terminal")}])
         rows = self.run_in_tmux("MODS.DIR", "3")
         self.assertIn("DONE 0", rows)
         self.assertIn("Back to DOS ...", rows)
-        self.assertFalse([r for r in rows if "summary:" in r], "the screen keeps the Part's lines")
+        self.assertFalse([r for r in rows if "summary:" in r], "the screen keeps to its own lines")
         lines = log_lines(self.host("TL", "TUNELORE.LOG"))
         self.assertEqual(lines[0], "C:\\DATA\\MODS.DIR 0 SONG.MOD written: description")
         self.assertRegex(lines[1], r"^summary: 1 entries \(1 written, .*exit code 0$")

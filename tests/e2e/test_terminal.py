@@ -3,86 +3,36 @@ its colours. PC colours show as the ANSI ones: blue 1 is ANSI 4, cyan 3 is 6, re
 magenta 5 is 5, light blue 9 is 12, light cyan 11 is 14, light red 12 is 9, yellow 14 is 11, white 15 is 15."""
 
 import fcntl
-import itertools
-import json
 import os
 import shlex
-import shutil
 import signal
-import subprocess
 import time
 import unittest
 
-from e2e_support import ALL_ARCHIVERS, BIN_DIR, DATA_DOS, SOURCE_DIR, TUNELORE, BbsTestCase
+from e2e_support import ALL_ARCHIVERS, DATA_DOS, SOURCE_DIR, TUNELORE, TerminalCase, text_of
 
 BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = (
     4, 1, 5, 6, 12, 13, 14, 9, 11, 15)
 
-_servers = itertools.count()
-# The pane as the C++ tests read it: one parser of tmux's output for every test.
-TMUX_CAPTURE = os.path.join(BIN_DIR, "tmux_capture")
 
-
-class Cell:
-    __slots__ = ("ch", "fg", "bg")
-
-    def __init__(self, ch, fg, bg):
-        self.ch, self.fg, self.bg = ch, fg, bg
-
-
-def text_of(row):
-    return "".join(cell.ch for cell in row)
-
-
-@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
-class TerminalTest(BbsTestCase):
+class TerminalTest(TerminalCase):
 
     def start(self, *words):
         """Runs tunelore in a fresh 80x25 pane after a line the shell wrote."""
-        self.server = f"e2e-{os.getpid()}-{next(_servers)}"
-        script = self.host("run.sh")
-        with open(script, "w") as f:
-            f.write(f"cd {shlex.quote(self.host('TL'))}\n"
-                    f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
-                    "printf '\\033]2;shell title\\007'\n"
-                    "echo PROMPT\n"
-                    # The keyboard's signals reach this shell too: it stays to report.
-                    "trap : INT QUIT\n"
-                    f"stty -g >{shlex.quote(self.host('stty_before'))}\n"
-                    "sh -c " + shlex.quote(f"echo $$ >{shlex.quote(self.host('pid'))}; "
-                                           f"exec {shlex.quote(TUNELORE)} {' '.join(words)}") + "\n"
-                    "code=$?\n"
-                    f"stty -g >{shlex.quote(self.host('stty_after'))}\n"
-                    "printf 'DONE %s\\n' $code\n"
-                    "sleep 60\n")
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
-        self.addCleanup(self.stop_server)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.server, *args], env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, check=True).stdout.decode("utf-8")
-
-    def stop_server(self):
-        socket = subprocess.run(["tmux", "-L", self.server, "display-message", "-p",
-                                 "#{socket_path}"], stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL).stdout.decode().strip()
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        if socket and os.path.exists(socket):
-            os.remove(socket)
-
-    def capture_when(self, seen, history=0, timeout=15):
-        """The visible pane, with some lines of history above it, once seen(rows) holds."""
-        deadline = time.monotonic() + timeout
-        while True:
-            capture = subprocess.run([TMUX_CAPTURE, self.server, str(history)], env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     check=True).stdout.decode("utf-8")
-            rows = [[Cell(*cell) for cell in row] for row in json.loads(capture)]
-            if seen(rows) or time.monotonic() > deadline:
-                return rows
-            time.sleep(0.02)
+        self.start_script(
+            f"cd {shlex.quote(self.host('TL'))}\n"
+            f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+            "printf '\\033]2;shell title\\007'\n"
+            "echo PROMPT\n"
+            # The keyboard's signals reach this shell too: it stays to report.
+            "trap : INT QUIT\n"
+            f"stty -g >{shlex.quote(self.host('stty_before'))}\n"
+            "sh -c " + shlex.quote(f"echo $$ >{shlex.quote(self.host('pid'))}; "
+                                   f"exec {shlex.quote(TUNELORE)} {' '.join(words)}") + "\n"
+            "code=$?\n"
+            f"stty -g >{shlex.quote(self.host('stty_after'))}\n"
+            "printf 'DONE %s\\n' $code\n"
+            "sleep 60\n")
 
     def find_row(self, rows, start):
         for number, row in enumerate(rows):
