@@ -21,6 +21,23 @@ seed_modules() {
   printf 'Extended Module: ' >"$dir/seed_xm"
 }
 
+# Small archives of each kind, made by zip, arj and jlha: a file, one in a folder, a link.
+seed_archives() {
+  local dir=$1 kind=$2 work
+  mkdir -p "$dir"
+  work=$(mktemp -d)
+  mkdir "$work/sub"
+  printf 'tune' >"$work/song.mod"
+  printf 'deep' >"$work/sub/deep.mod"
+  ln -s song.mod "$work/link.mod"
+  case $kind in
+    zip) (cd "$work" && zip -q -y -r "$dir/seed.zip" song.mod sub link.mod) ;;
+    arj) (cd "$work" && arj a -r -y "$dir/seed.arj" song.mod sub >/dev/null) ;;
+    lzh) (cd "$work" && jlha a "$dir/seed.lzh" song.mod sub/deep.mod link.mod >/dev/null) ;;
+  esac
+  rm -rf "$work"
+}
+
 shopt -s nullglob
 status=0
 ran=0
@@ -38,6 +55,10 @@ for fuzzer in "$bin"/*_fuzz; do
     seed_modules "$corpus"
     cp "$here/../fixtures/modules/"*.{it,s3m,xm} "$corpus/"
     options+=(-max_len=200000 -timeout=5 -rss_limit_mb=1024)
+  elif [[ "$name" == *_listing_fuzz ]]; then
+    # Real archives made by the real tools to start from.
+    seed_archives "$corpus" "${name%%_*}"
+    options+=(-max_len=4096)
   else
     options+=(-max_len=256)
   fi
@@ -48,6 +69,11 @@ for fuzzer in "$bin"/*_fuzz; do
   fi
   ran=$((ran + 1))
 done
+# What the ZIP and LZH corpora list against what unzip and lhasa list on the same bytes.
+if [ -x "$bin/list_archive" ] && ! python3 "$here/differential.py" "$bin" "$corpora"; then
+  echo "the listings differ from unzip's or lhasa's; see above" >&2
+  status=1
+fi
 if [ "$ran" -eq 0 ]; then
   echo "$0: no *_fuzz programs in $bin" >&2
   exit 1
