@@ -11,6 +11,7 @@
 #include "archivers/archive_listing.h"
 #include "archivers/crc32.h"
 #include "archivers/little_endian.h"
+#include "archivers/mapped_file.h"
 
 namespace archivers {
 namespace {
@@ -19,6 +20,7 @@ constexpr std::uint8_t kId0 = 0x60;
 constexpr std::uint8_t kId1 = 0xEA;
 constexpr std::size_t kMaxHeader = SpanCrcs::kMaxSpan;
 constexpr std::size_t kFixedPart = 30;
+constexpr std::size_t kReleaseEvery = 4 << 20;  // bytes of junk scanned between releases
 
 enum FileType : std::uint8_t {
   kBinary = 0,
@@ -80,6 +82,7 @@ Listing ListArj(std::span<const std::uint8_t> archive) {
     const auto main_header = HeaderAt(archive, at, crcs);
     if (main_header && !main_header->empty()) break;
     if (++at >= archive.size()) return Damaged("not an ARJ archive");
+    if (at % kReleaseEvery == 0) ReleaseBehind(archive, at - SpanCrcs::kMaxSpan);
   }
 
   Listing listing;

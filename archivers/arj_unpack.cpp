@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "archivers/unpack.h"
@@ -14,11 +15,11 @@ namespace {
 
 // The tool's last line of output, which says why it failed.
 std::string LastLine(const std::string& output) {
-  std::size_t end = output.find_last_not_of(" \t\r\n");
-  if (end == std::string::npos) return {};
-  const std::size_t start = output.find_last_of("\r\n", end);
-  return Printable(output.substr(start == std::string::npos ? 0 : start + 1,
-                                 end - (start == std::string::npos ? 0 : start + 1) + 1));
+  auto end = output.end();
+  while (end != output.begin() && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  auto start = end;
+  while (start != output.begin() && start[-1] != '\n' && start[-1] != '\r') --start;
+  return Printable(std::string(start, end));
 }
 
 }  // namespace

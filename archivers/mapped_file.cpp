@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -28,6 +30,15 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, std::string&
     return std::nullopt;
   }
   return MappedFile(static_cast<const std::uint8_t*>(data), size);
+}
+
+void ReleaseBehind(std::span<const std::uint8_t> bytes, std::size_t done) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + std::min(done, bytes.size())) / page * page;
+  if (end > first)
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_PAGEOUT);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept

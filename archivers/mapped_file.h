@@ -9,6 +9,11 @@
 
 namespace archivers {
 
+// Gives back the pages of bytes[0, done) that a forward scan has read: on a mapped file the
+// kernel drops them (they are read again from the file if needed), other memory keeps its
+// contents. A scan through gigabytes of junk thus stays small.
+void ReleaseBehind(std::span<const std::uint8_t> bytes, std::size_t done);
+
 class MappedFile {
  public:
   // The file mapped, or nothing with problem set.
