@@ -14,6 +14,7 @@
 
 #include "archivers/archive_listing.h"
 #include "archivers/unpack.h"
+#include "dos/unique_fd.h"
 
 namespace archivers {
 namespace {
@@ -22,21 +23,6 @@ struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 using Reader = std::unique_ptr<archive, ArchiveCloser>;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string LibraryProblem(const UnpackJob& job, archive* a) {
   const char* text = archive_error_string(a);
@@ -59,7 +45,7 @@ EntryKind KindOf(archive_entry* entry) {
 std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
                        const std::string& number, std::uint64_t& bytes) {
   const mode_t mode = (archive_entry_perm(entry) & 0666) | 0400;
-  Fd out(::openat(staging_fd, number.c_str(),
+  dos::UniqueFd out(::openat(staging_fd, number.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) return "cannot write in " + job.staging + ": " + std::strerror(errno);
   char buffer[65536];
@@ -87,8 +73,8 @@ std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, i
   if (archive_entry_mtime_is_set(entry)) times[1] = {archive_entry_mtime(entry), 0};
   if (::fstat(out.get(), &status) != 0 || ::futimens(out.get(), times) != 0)
     return "cannot write in " + job.staging + ": " + std::strerror(errno);
-  if (::close(out.Release()) != 0)
-    return "cannot write in " + job.staging + ": " + std::strerror(errno);
+  if (const int error = out.Close(); error != 0)
+    return "cannot write in " + job.staging + ": " + std::strerror(error);
   return {};
 }
 
@@ -99,7 +85,7 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
   if (archive_read_open_filename(a, job.archive_host.c_str(), 65536) != ARCHIVE_OK)
     return LibraryProblem(job, a);
-  Fd staging(::open(job.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  dos::UniqueFd staging(::open(job.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (staging.get() < 0) return "cannot open " + job.staging + ": " + std::strerror(errno);
 
   std::uint64_t entries = 0;

@@ -11,20 +11,20 @@
 #include <cstring>
 #include <utility>
 
+#include "dos/unique_fd.h"
+
 namespace archivers {
 
 std::optional<MappedFile> MappedFile::Open(const std::string& path, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const dos::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
     problem = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
     return std::nullopt;
   }
   const auto size = static_cast<std::size_t>(st.st_size);
-  void* data = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  void* data = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
   const int map_error = errno;
-  ::close(fd);
   if (data == MAP_FAILED) {
     problem = std::strerror(map_error);
     return std::nullopt;

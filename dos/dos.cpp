@@ -387,11 +387,9 @@ DosError Dos::SyncDir(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
   if (!target->is_directory()) return DosError::kPathNotFound;
-  const int fd = ::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrnoError();
-  const DosError synced = ::fsync(fd) == 0 ? DosError::kNone : ErrnoError();
-  ::close(fd);
-  return synced;
+  const UniqueFd fd = OpenHostDir(target->Host());
+  if (!fd.valid()) return ErrnoError();
+  return ::fsync(fd.get()) == 0 ? DosError::kNone : ErrnoError();
 }
 
 Result<DirectoryLock> Dos::LockDirectory(std::string_view path) {
