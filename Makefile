@@ -9,9 +9,10 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages, by what needs them: building and running the programs (all that
 # `make install` asks for), what `make deb` adds, and what the tests (which build the package
-# too), the demo, the fuzzers and the benchmarks add.
+# too), the demo, the fuzzers and the benchmarks add. The adapters link libarchive statically,
+# so the static libraries of what it unpacks with are named too: libarchive-dev brings none.
 BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev \
-                 libarchive-dev libzstd-dev
+                 libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev
 RUN_PACKAGES   = unzip arj lhasa
 TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
                  tmux python3 time zip jlha-utils openmpt123 mandoc
