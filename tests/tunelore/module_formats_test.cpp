@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/ascii_case.h"
 #include "renegade_fixture.h"
+#include "support/program_run.h"
 #include "tunelore/description_update.h"
 #include "tunelore/module_analysis.h"
 #include "tunelore/options.h"
@@ -31,12 +33,10 @@ Bytes Fixture(const std::string& name) {
 // "Orders.....: 12" and the like, as the library's own player prints them.
 std::map<std::string, std::string> PlayerInfo(const std::string& name) {
   std::map<std::string, std::string> info;
-  const std::string command = "cd / && openmpt123 --info '" + std::string(MODULE_FIXTURES) + "/" + name + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return info;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    std::string text(line);
+  const support::ProgramRun run =
+      support::RunProgram("openmpt123", {"--info", std::string(MODULE_FIXTURES) + "/" + name}, {.cwd = "/"});
+  std::istringstream lines(run.out + run.err);
+  for (std::string text; std::getline(lines, text);) {
     const std::size_t colon = text.find(": ");
     if (colon == std::string::npos) continue;
     std::string key = text.substr(0, colon);
