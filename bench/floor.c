@@ -9,7 +9,9 @@
  * stores the files, so no lookup), read its first 1087 bytes, close it, and make the writes
  * that ACTION says the process mode makes for such an entry, each record write preceded by
  * one write of its journal entry (name, place, old and new bytes):
- *   none        nothing is written (the description is there already)
+ *   none        nothing is read or written beyond the module (the description is there)
+ *   ext-read    the EXTENDED.DAT record that the entry points at is read, nothing written
+ *               (mode 1 finds the summary among its lines)
  *   desc        the listing record is written back with a new description
  *   ext-new     a new EXTENDED.DAT record at the end of the file, then the listing record
  *               that points at it
@@ -73,7 +75,8 @@ static int journal_write(int journal, const char* name, const unsigned char* old
 int main(int argc, char** argv) {
   if (argc != 7) {
     fprintf(stderr,
-            "usage: floor none|desc|ext-new|ext-update LISTING AREA_FOLDER EXTENDED JOURNAL "
+            "usage: floor none|desc|ext-new|ext-update|ext-read LISTING AREA_FOLDER EXTENDED "
+            "JOURNAL "
             "BACKUP_FOLDER\n");
     return 2;
   }
@@ -81,7 +84,9 @@ int main(int argc, char** argv) {
   const int writes_desc = strcmp(action, "desc") == 0;
   const int adds_extended = strcmp(action, "ext-new") == 0;
   const int updates_extended = strcmp(action, "ext-update") == 0;
-  if (!writes_desc && !adds_extended && !updates_extended && strcmp(action, "none") != 0) {
+  const int reads_extended = strcmp(action, "ext-read") == 0;
+  if (!writes_desc && !adds_extended && !updates_extended && !reads_extended &&
+      strcmp(action, "none") != 0) {
     fprintf(stderr, "floor: unknown action %s\n", action);
     return 2;
   }
@@ -119,7 +124,14 @@ int main(int argc, char** argv) {
     if (read(module, header, kHeaderSize) < 0) return fail("read", path);
     close(module);
 
-    if (adds_extended || updates_extended) {
+    if (reads_extended) {
+      int32_t pointer;
+      memcpy(&pointer, record + kPointerAt, 4);
+      if (pread(extended, old_line_record, kExtendedSize, (off_t)pointer * kExtendedSize) !=
+          kExtendedSize) {
+        return fail("read", argv[4]);
+      }
+    } else if (adds_extended || updates_extended) {
       off_t line_at;
       if (adds_extended) {
         line_at = extended_size;

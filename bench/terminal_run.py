@@ -13,7 +13,7 @@ On the terminal tunelore pauses as a user would see it: 1000 ms after its backup
 "Cannot process" entry or a file that is no module (the listing holds neither). The backup's
 pause is taken off each terminal time: the timer measures it too (the time the one sleep of a
 run took), since a sleep may take a little longer than asked. With its output going to a file
-tunelore skips its pauses, so nothing is taken off there. Goal: at most 1.3 times. Each figure
+tunelore skips its pauses, so nothing is taken off there. Goal: at most 1.05 times. Each figure
 is the best of RUNS runs.
 """
 
@@ -112,7 +112,7 @@ def main(argv):
     text = (f"tunelore MODS.DIR 3 over {entries:,} plain modules, on a tmux terminal of 80x25 "
             f"against output to a file (best of {RUNS}; the backup's pause taken off the "
             "terminal time):\n\n"
-            "| Entries | to a file s | on the terminal s | ratio (goal <= 1.3) |\n"
+            "| Entries | to a file s | on the terminal s | ratio (goal <= 1.05) |\n"
             "|---:|---:|---:|---:|\n"
             f"| {entries:,} | {f:.3f} | {t:.3f} | {t / f:.2f} |\n")
     with open(os.path.join(work, "terminal.md"), "w") as out:

@@ -41,7 +41,7 @@ MOD_LINES = bbsfix.expected_mod_lines(MODULE)
 SCENARIOS = [
     (1, "first", "", "desc"),
     (1, "second", "", "ext-new"),
-    (1, "third", "", "none"),
+    (1, "third", "", "ext-read"),
     (2, "first", "old text", "ext-new"),
     (2, "second", "old text", "ext-update"),
     (3, "first", "old text", "desc"),
