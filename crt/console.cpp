@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cstring>
 #include <optional>
-#include <type_traits>
+#include <string_view>
 
 #include "crt/display.h"
 
@@ -17,6 +16,10 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
+// The bytes that act rather than show.
+constexpr bool Acts(std::uint8_t ch) {
+  return ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn;
+}
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kBackgroundBits = 0x70;
 constexpr std::uint8_t kForegroundAndBlink = 0x8F;
@@ -61,15 +64,13 @@ struct Console::State {
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
-    // Written as two-byte units, which the compiler turns into wide stores: a status line and
-    // window cleared for every record must cost next to nothing.
-    static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
-    std::uint16_t unit;
-    std::memcpy(&unit, &cell, sizeof unit);
+    // One row of the cell, copied into each row of the window: a status line and window
+    // cleared for every record must cost next to nothing.
+    std::array<Cell, kColumns> row_cells;
+    row_cells.fill(cell);
     const int width = right - left + 1;
     for (int row = from_row; row <= to_row; ++row) {
-      auto* bytes = reinterpret_cast<unsigned char*>(&cells[Index(left, row)]);
-      for (int i = 0; i < width; ++i) std::memcpy(bytes + 2 * i, &unit, sizeof unit);
+      std::copy_n(row_cells.begin(), width, cells.begin() + Index(left, row));
       damaged[row - 1] = true;
     }
   }
@@ -83,13 +84,27 @@ struct Console::State {
     Fill(bottom, bottom, Cell{' ', attr});
   }
 
-  // A character at the cursor, which moves on and wraps at the window's right edge.
-  void PutGlyph(Display& display, std::uint8_t ch) {
-    Put(x, y, Cell{ch, attr});
-    if (run_length == run.size() || (run_length != 0 && run_attr != attr)) Drained(display);
-    run[run_length++] = static_cast<char>(ch);
-    run_attr = attr;
-    if (++x > right) [[unlikely]] Wrap(display);
+  // Characters without control codes at the cursor, a row at a time; the cursor moves on and
+  // wraps at the window's right edge.
+  void PutGlyphs(Display& display, std::string_view glyphs) {
+    while (!glyphs.empty()) {
+      const std::size_t n = std::min(glyphs.size(), static_cast<std::size_t>(right - x + 1));
+      if (run_length != 0 && run_attr != attr) Drained(display);
+      Cell* at = &cells[Index(x, y)];
+      for (std::size_t i = 0; i < n; ++i) at[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
+      damaged[y - 1] = true;
+      for (std::size_t done = 0; done < n;) {
+        if (run_length == run.size()) Drained(display);
+        const std::size_t taken = std::min(n - done, run.size() - run_length);
+        std::copy_n(glyphs.data() + done, taken, run.data() + run_length);
+        run_length += taken;
+        done += taken;
+      }
+      run_attr = attr;
+      x += static_cast<int>(n);
+      glyphs.remove_prefix(n);
+      if (x > right) Wrap(display);
+    }
   }
 
   [[gnu::noinline]] void Wrap(Display& display) {
@@ -178,8 +193,13 @@ std::uint8_t Console::start_attr() const { return state_->start_attr; }
 void Console::Write(std::string_view bytes) {
   State& s = *state_;
   if (!bytes.empty()) s.placed_cursor.reset();
-  for (const char c : bytes) {
-    const auto ch = static_cast<std::uint8_t>(c);
+  while (!bytes.empty()) {
+    std::size_t glyphs = 0;
+    while (glyphs < bytes.size() && !Acts(static_cast<std::uint8_t>(bytes[glyphs]))) ++glyphs;
+    s.PutGlyphs(display_, bytes.substr(0, glyphs));
+    if (glyphs == bytes.size()) break;
+    const auto ch = static_cast<std::uint8_t>(bytes[glyphs]);
+    bytes.remove_prefix(glyphs + 1);
     switch (ch) {
       case kBell:
         s.Drained(display_).Beep();
@@ -198,25 +218,9 @@ void Console::Write(std::string_view bytes) {
         s.x = s.left;
         s.Drained(display_).StreamCarriageReturn();
         break;
-      default:
-        s.PutGlyph(display_, ch);
-        break;
     }
   }
   if (display_.DrawDue()) Flush();
-}
-
-void Console::WriteChar(std::uint8_t ch) {
-  if (ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn) [[unlikely]] {
-    const char c = static_cast<char>(ch);
-    Write(std::string_view(&c, 1));
-    return;
-  }
-  // Text comes a character at a time from the colour-code writer: the short way.
-  State& s = *state_;
-  s.placed_cursor.reset();
-  s.PutGlyph(display_, ch);
-  if (display_.DrawDue()) [[unlikely]] Flush();
 }
 
 void Console::WriteLn(std::string_view bytes) {

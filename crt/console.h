@@ -58,7 +58,6 @@ class Console {
   // Writes bytes at the cursor: bell 7, backspace 8, line feed 10 and carriage return 13 act;
   // every other byte is a character. Wraps at the window's right edge, scrolls at its bottom.
   void Write(std::string_view bytes);
-  void WriteChar(std::uint8_t ch);
   void WriteLn(std::string_view bytes = {});  // then carriage return and line feed
 
   // Draws what is pending, then waits (a plain backend skips the wait).

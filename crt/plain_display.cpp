@@ -23,14 +23,17 @@ void PlainDisplay::StreamGlyph(std::uint8_t ch, std::uint8_t) {
 }
 
 void PlainDisplay::StreamGlyphs(std::string_view glyphs, std::uint8_t) {
-  for (const char c : glyphs) {
-    const auto ch = static_cast<std::uint8_t>(c);
-    if (ch >= ' ' && ch < 0x7f) {
-      pending_ += c;
-    } else {
+  // Plain ASCII goes over a run at a time; the other characters one by one as UTF-8.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const auto ch = static_cast<std::uint8_t>(glyphs[i]);
+    if (ch < ' ' || ch >= 0x7f) {
+      pending_.append(glyphs.substr(start, i - start));
       AppendCp437AsUtf8(pending_, ch);
+      start = i + 1;
     }
   }
+  pending_.append(glyphs.substr(start));
   line_has_text_ = line_has_text_ || !glyphs.empty();
 }
 

@@ -1,5 +1,8 @@
 #include "tunelore/color_write.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace tunelore {
 
 std::uint8_t ColorCodeNumber(unsigned char c1, unsigned char c2) {
@@ -7,15 +10,17 @@ std::uint8_t ColorCodeNumber(unsigned char c1, unsigned char c2) {
 }
 
 void WriteMarkup(crt::Console& console, const common::Text& text) {
-  const std::size_t length = text.size();
+  const std::string_view view = text.view();
   std::size_t i = 0;
-  while (i < length) {
-    if (text[i] == '^') {
-      if (i + 2 < length) console.SetTextColor(ColorCodeNumber(text[i + 1], text[i + 2]));
+  while (i < view.size()) {
+    if (view[i] == '^') {
+      if (i + 2 < view.size()) console.SetTextColor(ColorCodeNumber(text[i + 1], text[i + 2]));
       i += 3;
     } else {
-      console.WriteChar(text[i]);
-      ++i;
+      // The text up to the next colour code goes to the console in one piece.
+      const std::size_t end = std::min(view.find('^', i), view.size());
+      console.Write(view.substr(i, end - i));
+      i = end;
     }
   }
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -48,11 +48,17 @@ void ShowStatusLine(Program& program) {
 // On a terminal the title follows the walk, for example "tunelore MODS.DIR 153/2000"; the
 // screen is not touched for it.
 void ShowProgress(Program& program, std::int32_t record_index, std::int64_t record_count) {
-  char numbers[48];
-  const int length = std::snprintf(numbers, sizeof numbers, " %ld/%lld", static_cast<long>(record_index) + 1,
-                                   static_cast<long long>(record_count));
+  // Made for every record: to_chars, not the formatting of printf.
+  std::array<char, 20> index_digits;
+  std::array<char, 20> count_digits;
+  const char* index_end = std::to_chars(index_digits.data(), index_digits.data() + index_digits.size(),
+                                        static_cast<std::int64_t>(record_index) + 1).ptr;
+  const char* count_end =
+      std::to_chars(count_digits.data(), count_digits.data() + count_digits.size(), record_count).ptr;
   program.console.SetTitle(
-      Joined({"tunelore ", program.listing_name.view(), std::string_view(numbers, static_cast<std::size_t>(length))})
+      Joined({"tunelore ", program.listing_name.view(), " ",
+              std::string_view(index_digits.data(), static_cast<std::size_t>(index_end - index_digits.data())), "/",
+              std::string_view(count_digits.data(), static_cast<std::size_t>(count_end - count_digits.data()))})
           .view());
 }
 
