@@ -4,6 +4,7 @@
 // self-extracting archive with a program in front is read too.
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,16 +74,34 @@ EntryKind KindOf(std::uint8_t file_type) {
   }
 }
 
+// Where the next header could start at or after from: only its first byte can begin one. The
+// scanned junk is given back in steps of kReleaseEvery bytes.
+std::optional<std::size_t> NextCandidate(std::span<const std::uint8_t> archive, std::size_t from,
+                                         std::size_t& release_at) {
+  while (from < archive.size()) {
+    const std::size_t stop = std::min(archive.size(), release_at);
+    const void* found = std::memchr(archive.data() + from, kId0, stop - from);
+    if (found != nullptr)
+      return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - archive.data());
+    from = stop;
+    ReleaseBehind(archive, stop - SpanCrcs::kMaxSpan);
+    release_at = stop + kReleaseEvery;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Listing ListArj(std::span<const std::uint8_t> archive) {
   SpanCrcs crcs(archive);
   std::size_t at = 0;
+  std::size_t release_at = kReleaseEvery;
   while (true) {
     const auto main_header = HeaderAt(archive, at, crcs);
     if (main_header && !main_header->empty()) break;
-    if (++at >= archive.size()) return Damaged("not an ARJ archive");
-    if (at % kReleaseEvery == 0) ReleaseBehind(archive, at - SpanCrcs::kMaxSpan);
+    const auto next = NextCandidate(archive, at + 1, release_at);
+    if (!next) return Damaged("not an ARJ archive");
+    at = *next;
   }
 
   Listing listing;

@@ -9,9 +9,9 @@
 
 namespace archivers {
 
-// Gives back the pages of bytes[0, done) that a forward scan has read: on a mapped file the
-// kernel drops them (they are read again from the file if needed), other memory keeps its
-// contents. A scan through gigabytes of junk thus stays small.
+// Gives back the pages of bytes[0, done) that a forward scan has read, when bytes lie in the
+// file mapped last: the kernel drops them and reads them again from the file if they are
+// needed. Other memory is left alone. A scan through gigabytes of junk thus stays small.
 void ReleaseBehind(std::span<const std::uint8_t> bytes, std::size_t done);
 
 class MappedFile {

@@ -60,20 +60,25 @@ def best(argv, cwd, env=None, runs=RUNS, expect=0):
 
 def per_entry(build, work):
     rows = []
-    adapters = bbsfix.dos_path(os.path.join(build, "bin"), trailing=True)
     for kind, (key, _, floor_kind) in KINDS.items():
         root = os.path.join(work, f"per-{kind}")
         shutil.rmtree(root, ignore_errors=True)
         entries = [{"name": f"T{i:04}.{kind}", "archive": {"members": [(f"T{i:04}.MOD", MODULE)]}}
                    for i in range(COUNT)]
-        tree = bbsfix.build(root, {"config": {key: adapters},
+        # Drive C: is the tree and D: the adapters, as a DOSBox setup would mount them: every
+        # DOS path names the host folders in their own case, so the costs here are the
+        # adapters' and not those of the DOS layer's case-insensitive lookups.
+        tree = bbsfix.build(root, {"config": {key: "D:\\", "data": "C:\\DATA\\"},
                                    "areas": [{"name": "Packed", "base": "PACKED",
-                                              "dir": "FILES/PACKED", "entries": entries}]})
+                                              "dir": "FILES/PACKED",
+                                              "area_dir": "C:\\FILES\\PACKED\\",
+                                              "entries": entries}]})
         folder = tree.area_dirs["PACKED"]
         archives = [os.path.join(folder, e["name"]) for e in entries]
         scratch = os.path.join(root, "floor-temp")
         os.makedirs(scratch)
-        env = dict(os.environ, TUNELORE_DRIVES="C=/", TUNELORE_LOG="off")
+        env = dict(os.environ, TUNELORE_DRIVES=f"C={root};D={os.path.join(build, 'bin')}",
+                   TUNELORE_LOG="off")
         subprocess.run(["sync"])
         ours = floor = None
         for _ in range(RUNS):
