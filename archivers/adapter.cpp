@@ -1,6 +1,5 @@
 #include "archivers/adapter.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
