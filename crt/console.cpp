@@ -32,12 +32,22 @@ struct Position {
   int y;
 };
 
+// Columns left to right of a row that all hold the same cell.
+struct FilledSpan {
+  Cell cell;
+  int left = 0;
+  int right = -1;
+};
+
 }  // namespace
 
 // The cursor is kept in screen coordinates; WhereX/WhereY and GotoXY translate.
 struct Console::State {
   ScreenCells cells;
   std::bitset<kRows> damaged;
+  // What each row was last filled with, until anything else is put on it: a row cleared again
+  // with the same cell over the same columns or fewer is left as it is.
+  std::array<FilledSpan, kRows> filled;
   int left = 1, top = 1, right = kColumns, bottom = kRows;
   int x = 1, y = 1;
   std::uint8_t attr;
@@ -61,6 +71,7 @@ struct Console::State {
   void Put(int cx, int cy, Cell cell) {
     cells[Index(cx, cy)] = cell;
     damaged[cy - 1] = true;
+    filled[cy - 1] = {};
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
@@ -70,8 +81,11 @@ struct Console::State {
     row_cells.fill(cell);
     const int width = right - left + 1;
     for (int row = from_row; row <= to_row; ++row) {
-      std::copy_n(row_cells.begin(), width, cells.begin() + Index(left, row));
+      FilledSpan& span = filled[row - 1];
       damaged[row - 1] = true;
+      if (span.cell == cell && span.left <= left && right <= span.right) continue;
+      std::copy_n(row_cells.begin(), width, cells.begin() + Index(left, row));
+      span = {cell, left, right};
     }
   }
 
@@ -80,6 +94,7 @@ struct Console::State {
     for (int row = top; row < bottom; ++row) {
       std::copy_n(cells.begin() + Index(left, row + 1), width, cells.begin() + Index(left, row));
       damaged.set(row - 1);
+      filled[row - 1] = {};
     }
     Fill(bottom, bottom, Cell{' ', attr});
   }
@@ -93,6 +108,7 @@ struct Console::State {
       Cell* at = &cells[Index(x, y)];
       for (std::size_t i = 0; i < n; ++i) at[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
       damaged[y - 1] = true;
+      filled[y - 1] = {};
       for (std::size_t done = 0; done < n;) {
         if (run_length == run.size()) Drained(display);
         const std::size_t taken = std::min(n - done, run.size() - run_length);
@@ -130,6 +146,7 @@ struct Console::State {
 Console::Console(Display& display, Clock& clock, std::uint8_t start_attr)
     : display_(display), clock_(clock), state_(std::make_unique<State>()) {
   state_->cells.fill(Cell{' ', start_attr});
+  state_->filled.fill(FilledSpan{Cell{' ', start_attr}, 1, kColumns});
   state_->attr = start_attr;
   state_->start_attr = start_attr;
 }

@@ -18,12 +18,11 @@ Text IntToText(std::int16_t value);
 Text CleanName(const Text& text);
 // True for the characters CleanName deletes.
 constexpr bool CleanedAway(unsigned char c) {
-  switch (c) {
-    case 0: case 1: case 2: case 16: case 22: case 23: case 26: case 29: case 30: case 31: case 32:
-      return true;
-    default:
-      return false;
-  }
+  // One bit per code 0 to 32, tested for every character of every path cleaned.
+  constexpr std::uint64_t kCodes = 1ULL << 0 | 1ULL << 1 | 1ULL << 2 | 1ULL << 16 | 1ULL << 22 |
+                                   1ULL << 23 | 1ULL << 26 | 1ULL << 29 | 1ULL << 30 | 1ULL << 31 |
+                                   1ULL << 32;
+  return c <= 32 && (kCodes >> c & 1) != 0;
 }
 // The last three characters; a shorter text gives a value that equals no three-letter ending.
 Text LastThree(const Text& text);

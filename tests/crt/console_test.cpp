@@ -163,6 +163,47 @@ TEST_F(ConsoleTest, ClearingA79ColumnWindowLeavesColumn80Alone) {
   }
 }
 
+// A window cleared again in the same colour is not filled again where nothing was put since:
+// whatever did put something there, the second clear must still leave it blank.
+TEST_F(ConsoleTest, ClearingAgainClearsWhatWasPutSince) {
+  struct Case {
+    const char* name;
+    void (*put)(Console&);
+  };
+  const Case cases[] = {
+      {"text written", [](Console& c) { c.Write("abc"); }},
+      {"a cell put", [](Console& c) { c.PutCell(40, 12, Cell{'z', 0x07}); }},
+      {"text scrolled up into a blank row",
+       [](Console& c) {
+         c.SetWindow(1, 2, 79, 4);
+         c.GotoXY(1, 3);
+         c.Write("y\r\n");
+         c.SetWindow(1, 1, 79, 25);
+       }},
+      {"a smaller window cleared in another colour",
+       [](Console& c) {
+         c.SetWindow(10, 5, 20, 6);
+         c.SetTextBackground(4);
+         c.ClearWindow();
+         c.SetTextBackground(0);
+         c.SetWindow(1, 1, 79, 25);
+       }},
+  };
+  for (const Case& c : cases) {
+    crt::MemoryDisplay d;
+    Console con(d, clock);
+    con.SetWindow(1, 1, 79, 25);
+    con.ClearWindow();
+    c.put(con);
+    con.ClearWindow();
+    for (int y = 1; y <= crt::kRows; ++y) {
+      for (int x = 1; x <= 79; ++x) {
+        ASSERT_EQ(con.CellAt(x, y), (Cell{' ', 0x07})) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(ConsoleTest, StatusLineAndWorkWindow) {
   console.SetWindow(1, 1, 79, 25);
   console.ClearWindow();
