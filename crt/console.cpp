@@ -18,7 +18,9 @@ constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
 // The bytes that act rather than show.
 constexpr bool Acts(std::uint8_t ch) {
-  return ch == kBell || ch == kBackspace || ch == kLineFeed || ch == kCarriageReturn;
+  // One bit per code, tested for every character written.
+  constexpr unsigned kActing = 1U << kBell | 1U << kBackspace | 1U << kLineFeed | 1U << kCarriageReturn;
+  return ch <= kCarriageReturn && (kActing >> ch & 1U) != 0;
 }
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kBackgroundBits = 0x70;
@@ -78,12 +80,16 @@ struct Console::State {
     // One row of the cell, copied into each row of the window: a status line and window
     // cleared for every record must cost next to nothing.
     std::array<Cell, kColumns> row_cells;
-    row_cells.fill(cell);
+    bool row_made = false;
     const int width = right - left + 1;
     for (int row = from_row; row <= to_row; ++row) {
       FilledSpan& span = filled[row - 1];
       damaged[row - 1] = true;
       if (span.cell == cell && span.left <= left && right <= span.right) continue;
+      if (!row_made) {
+        row_cells.fill(cell);
+        row_made = true;
+      }
       std::copy_n(row_cells.begin(), width, cells.begin() + Index(left, row));
       span = {cell, left, right};
     }
