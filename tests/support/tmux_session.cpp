@@ -119,6 +119,9 @@ void TmuxSession::Start(const std::string& command, int columns, int rows, const
   std::vector<std::string> args{"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows)};
   if (!cwd.empty()) args.insert(args.end(), {"-c", cwd.string()});
   args.push_back(command);
+  // The server outlives its last session: a server still on its way out after KillSession
+  // would take the next Start's client with it ("server exited unexpectedly").
+  args.insert(args.end(), {";", "set-option", "-g", "exit-empty", "off"});
   std::vector<std::string> all{"-L", server_, "-f", "/dev/null"};
   all.insert(all.end(), args.begin(), args.end());
   const ProgramRun run = RunProgram("tmux", all);
