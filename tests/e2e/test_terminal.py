@@ -6,6 +6,7 @@ import fcntl
 import os
 import shlex
 import signal
+import termios
 import time
 import unittest
 
@@ -33,6 +34,15 @@ class TerminalTest(TerminalCase):
             f"stty -g >{shlex.quote(self.host('stty_after'))}\n"
             "printf 'DONE %s\\n' $code\n"
             "sleep 60\n")
+
+    def pane_echoes(self):
+        """Whether the pane's terminal itself echoes what is typed: not while tunelore has it."""
+        tty = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+                      os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return bool(termios.tcgetattr(tty)[3] & termios.ECHO)
+        finally:
+            os.close(tty)
 
     def find_row(self, rows, start):
         for number, row in enumerate(rows):
@@ -177,17 +187,25 @@ class TerminalTest(TerminalCase):
             with self.subTest(key=key):
                 self.start("MODS.DIR", "1")
                 started = time.monotonic()
+                # Keys are typed only once tunelore has the terminal, and a screen counts only
+                # while it still has it: before and after, the terminal echoes them itself.
+                while self.pane_echoes():
+                    self.assertLess(time.monotonic() - started, 12, "the terminal is not taken")
+                    time.sleep(0.01)
                 titles = set()
                 shown = False
                 while time.monotonic() - started < 12:
                     titles.add(self.tmux("display-message", "-p", "#{pane_title}").strip())
                     rows = [text_of(r).rstrip() for r in self.capture_when(lambda rows: True)]
-                    self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
+                    taken = not self.pane_echoes()
+                    if taken:
+                        self.assertFalse(any("zq" in row for row in rows), "typed keys are echoed")
                     if any(row.startswith("DONE") for row in rows):
                         shown = True
                         break
-                    self.tmux("send-keys", "-l", "zq")
-                    self.tmux("send-keys", key)
+                    if taken:
+                        self.tmux("send-keys", "-l", "zq")
+                        self.tmux("send-keys", key)
                     time.sleep(0.05)
                 self.assertTrue(shown, "the pauses did not end early")
                 self.assertIn("DONE 0", rows)
