@@ -140,13 +140,18 @@ class BackupTest(BbsTestCase):
                       if os.path.isdir(os.path.join(backup, name)))
 
     def test_earlier_backups_are_kept_as_dated_generations(self):
+        # In a time zone where it is about noon, so that the runs do not cross midnight, where
+        # the numbers of the generations start again.
+        now = datetime.datetime.now(datetime.timezone.utc)
+        hours = 12 - now.hour
+        self.env = dict(self.env, TZ=f"<TLZ>{-hours}")  # POSIX zones count west of Greenwich
+        today = now.astimezone(datetime.timezone(datetime.timedelta(hours=hours))).strftime("%Y%m%d")
         backup = self.host("TL", "backup")
         states = [self.data_files()]
         for _ in range(3):  # every mode-2 run adds a line, so each backup differs from the last
             # (the first changes both files, the others EXTENDED.DAT alone)
             self.run_mode("2")
             states.append(self.data_files())
-        today = datetime.date.today().strftime("%Y%m%d")
         self.assertEqual(self.generations(), [f"{today}.001", f"{today}.002"])
         wanted = {"MODS.DIR", "EXTENDED.DAT"}
         self.assertEqual({n: states[0][n] for n in wanted},
