@@ -144,13 +144,19 @@ std::optional<std::size_t> DirListing::Find(std::string_view component) const {
 std::optional<std::string> DirCache::Lookup(const std::string& host_dir, int dir_fd,
                                             const struct stat& dir_status,
                                             std::string_view component) {
-  if (!Fresh(host_dir, dir_status) && WorthTryingCandidates(dir_status)) {
+  if (!Fresh(host_dir, dir_status)) {
     std::array<std::string, 3> names;
     const int count = CaseCandidates(component, names);
     for (int i = 0; i < count; ++i) {
       if (Exists(host_dir, dir_fd, names[i])) return std::move(names[i]);
     }
   }
+  return LookupInListing(host_dir, dir_fd, dir_status, component);
+}
+
+std::optional<std::string> DirCache::LookupInListing(const std::string& host_dir, int dir_fd,
+                                                     const struct stat& dir_status,
+                                                     std::string_view component) {
   bool reread = false;
   const Entry* entry = Current(host_dir, dir_fd, dir_status, reread);
   if (!entry) return std::nullopt;

@@ -45,8 +45,7 @@ struct DirListing {
 int CaseCandidates(std::string_view component, std::array<std::string, 3>& names);
 
 // True when a directory is big enough (by its size on the host) that asking for a name's
-// likely forms costs less than reading the directory: a lookup there tries CaseCandidates
-// first and reads the directory only when none exists.
+// likely forms costs less, name after name, than reading the directory once and keeping it.
 bool WorthTryingCandidates(const struct stat& dir_status);
 
 // Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
@@ -62,10 +61,15 @@ class DirCache {
   bool Settled(const struct stat& status) const;
 
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
-  // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1. In a big
-  // directory whose listing is not kept, the likely names are asked for first.
+  // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1. Unless the
+  // listing is kept, the likely names (CaseCandidates) are asked for first, and the directory
+  // is read only when none of them exists: a lookup does not cost more in a bigger folder.
   std::optional<std::string> Lookup(const std::string& host_dir, int dir_fd,
                                     const struct stat& dir_status, std::string_view component);
+  // The same answer from the directory's listing, read and kept when it is not kept yet: for
+  // a folder whose names are looked up again and again.
+  std::optional<std::string> LookupInListing(const std::string& host_dir, int dir_fd,
+                                             const struct stat& dir_status, std::string_view component);
   // True when the listing kept for host_dir holds for dir_status, so a lookup reads nothing.
   bool Holds(const std::string& host_dir, const struct stat& dir_status) const;
   // The DOS name of host_name in host_dir; a name the listing lacks gets its own form.

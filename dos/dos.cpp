@@ -164,8 +164,9 @@ Result<File> Dos::OpenFile(std::string_view path) {
   struct stat dir_status;
   if (KnownDir* dir = impl_->KnownParent(parsed, dir_status)) {
     const std::string_view last = parsed.components.back();
-    // In a big folder whose listing is not kept, the name's likely forms are opened first:
-    // one open where the name is right, not a read of every name.
+    // Names are looked up here record after record. A small folder is read once and its
+    // listing kept; in a big one whose listing is not kept, the name's likely forms are
+    // opened first: one open where the name is right, not a read of every name.
     if (!impl_->cache.Holds(dir->host, dir_status) && WorthTryingCandidates(dir_status)) {
       std::array<std::string, 3> names;
       const int count = CaseCandidates(last, names);
@@ -175,7 +176,7 @@ Result<File> Dos::OpenFile(std::string_view path) {
       }
     }
     std::optional<std::string> name =
-        impl_->cache.Lookup(dir->host, dir->fd.get(), dir_status, last);
+        impl_->cache.LookupInListing(dir->host, dir->fd.get(), dir_status, last);
     if (!name) return DosError::kFileNotFound;
     return OpenWritable(dir->fd.get(), *name);
   }

@@ -59,21 +59,24 @@ TEST_F(DosTest, ExactNameWinsThenLowerCaseThenCapitalsThenFirstVariant) {
   }
 }
 
-// In a big folder a likely name that exists is found without reading the folder; a name only
-// a listing can find is found there too.
-TEST(DirCacheTest, BigFolderIsReadOnlyWhenNoLikelyNameExists) {
-  support::TempFolder root;
-  for (int n = 0; n < 7000; ++n) root.Write("other" + std::to_string(n), "");
-  root.Write("song.mod", "");
-  root.Write("Tune.Mod", "");
-  struct stat status;
-  ASSERT_EQ(::stat(root.path().c_str(), &status), 0);
-  ASSERT_TRUE(dos::WorthTryingCandidates(status));
-  const dos::HostWallClock clock;
-  dos::DirCache cache(clock);
-  EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "SONG.MOD"), "song.mod");
-  EXPECT_FALSE(cache.Holds(root.path().string(), status));
-  EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "TUNE.MOD"), "Tune.Mod");
+// A lookup finds a likely name that exists without reading the folder, small or big; a name
+// only a listing can find is found there too.
+TEST(DirCacheTest, FolderIsReadOnlyWhenNoLikelyNameExists) {
+  for (int others : {0, 7000}) {
+    SCOPED_TRACE(others);
+    support::TempFolder root;
+    for (int n = 0; n < others; ++n) root.Write("other" + std::to_string(n), "");
+    root.Write("song.mod", "");
+    root.Write("Tune.Mod", "");
+    struct stat status;
+    ASSERT_EQ(::stat(root.path().c_str(), &status), 0);
+    EXPECT_EQ(dos::WorthTryingCandidates(status), others > 0);
+    const dos::HostWallClock clock;
+    dos::DirCache cache(clock);
+    EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "SONG.MOD"), "song.mod");
+    EXPECT_FALSE(cache.Holds(root.path().string(), status));
+    EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "TUNE.MOD"), "Tune.Mod");
+  }
 }
 
 TEST_F(DosTest, DotsAndRelativePaths) {
