@@ -9,6 +9,7 @@ directory C:\\TL, and the archiver adapters are D:\\PKUNZIP.EXE and so on.
 import itertools
 import json
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -118,7 +119,7 @@ class TerminalCase(BbsTestCase):
         script = self.host("run.sh")
         with open(script, "w") as f:
             f.write(script_text)
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {script}")
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", f"sh {shlex.quote(script)}")
         self.addCleanup(self.stop_server)
 
     def tmux(self, *args):

@@ -89,12 +89,18 @@ class RenegadeFixture : public ::testing::Test {
   Bytes GetFile(const std::string& name) const { return folder_.ReadBytes(name); }
   bool Exists(const std::string& name) const { return folder_.Exists(name); }
 
-  // Every row of the screen, blanks at the right dropped, one line each.
+  // Every row of the screen, blanks at the right dropped, one line each; a full row goes on
+  // in the next, as it was written, so that a text naming the temporary folder does not
+  // break where the folder's length puts it.
   std::string Screen() const {
     std::string out;
     for (int y = 1; y <= crt::kRows; ++y) {
       std::string row;
       for (int x = 1; x <= crt::kColumns; ++x) row += static_cast<char>(console_.CellAt(x, y).ch);
+      if (row.back() != ' ' && y < crt::kRows) {
+        out += row;
+        continue;
+      }
       row.erase(row.find_last_not_of(' ') + 1);
       out += row + "\n";
     }
