@@ -123,7 +123,7 @@ TEST_F(TmuxTerminalTest, TheDrawnScreenStaysAfterExitWithTheShellAtTheConsolesCu
 
 TEST_F(TmuxTerminalTest, ATerminationSignalLeavesTheScreenAndASaneTerminal) {
   const std::filesystem::path pid_file = folder_ / "demo.pid";
-  StartDemo("hold " + pid_file.string());
+  StartDemo("hold " + support::ShellWord(pid_file.string()));
   std::string pid_text;
   for (int attempt = 0; attempt < 100 && !pid_text.ends_with('\n'); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

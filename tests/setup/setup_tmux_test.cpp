@@ -209,7 +209,7 @@ TEST_F(SetupTmuxTest, AfterSavingAWrongPathAWindowNamesWhatTuneloreWillNotFind) 
   folder_.Write("tools/arj.exe", "");
   folder_.Write("bbs/data/fbases.dat", "");
   WriteFile("TUNELORE.CFG", ConfigBytes({"\\TOOLS\\", "\\TOOLZ\\", "", "\\BBS\\DATA\\"}));
-  Start(80, 25, "TUNELORE_DRIVES=C=" + folder_.path().string());
+  Start(80, 25, "TUNELORE_DRIVES=" + support::ShellWord("C=" + folder_.path().string()));
   ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
   Keys({"Enter"});
   ASSERT_TRUE(WaitForText(10, "\\TOOLZ\\▓"));

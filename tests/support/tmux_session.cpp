@@ -97,6 +97,15 @@ bool TmuxSession::Available() {
   }
 }
 
+std::string ShellWord(std::string_view text) {
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') word += "'\\''";  // ends the quote, an escaped quote, quotes again
+    else word += c;
+  }
+  return word + "'";
+}
+
 TmuxSession::TmuxSession(std::string_view name)
     : server_(std::string(name) + "-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++)) {}
 

@@ -31,6 +31,9 @@ PaneCell CellAt(const Pane& pane, int x, int y);
 // The row as text, from screen row y (from 1).
 std::string RowText(const Pane& pane, int y);
 
+// text as one word of the shell command that Start runs, whatever it holds.
+std::string ShellWord(std::string_view text);
+
 class TmuxSession {
  public:
   static bool Available();
