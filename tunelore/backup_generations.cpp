@@ -84,11 +84,6 @@ void RemoveGeneration(Program& program, const Text& folder) {
 
 }  // namespace
 
-std::optional<int> ParseGenerations(std::string_view text) {
-  if (!AllDigits(text) || text.size() > 3) return std::nullopt;
-  return std::stoi(std::string(text));
-}
-
 void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
   if (program.backup_generations <= 0) return;
   // The copies go together, so that every generation is a whole earlier backup.

@@ -14,9 +14,6 @@ namespace tunelore {
 inline constexpr char kGenerationsSetting[] = "TUNELORE_BACKUP_GENERATIONS";
 inline constexpr int kMostGenerations = 999;
 
-// The setting's text: a whole number from 0 (no earlier backups kept) to 999; nothing when
-// it is none.
-std::optional<int> ParseGenerations(std::string_view text);
 
 struct BackupPair {
   Text source;  // in DataPath

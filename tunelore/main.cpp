@@ -14,9 +14,26 @@
 #include "tunelore/help_text.h"
 #include "tunelore/layout_detection.h"
 #include "tunelore/module_formats.h"
+#include "tunelore/module_read_ahead.h"
 #include "tunelore/options.h"
 #include "dos/wall_clock.h"
 #include "tunelore/screens.h"
+#include "tunelore/text_helpers.h"
+
+namespace {
+
+// A setting that is a whole number from 0 to most: its value, or fallback when it is not set;
+// any other value is an orderly stop with a message.
+int CountSetting(crt::Console& console, const char* name, int most, int fallback) {
+  const char* setting = std::getenv(name);
+  if (!setting) return fallback;
+  if (const std::optional<int> value = tunelore::ParseWholeNumber(setting, most)) return *value;
+  tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + name + " must be a whole number from 0 to " +
+                                      std::to_string(most) + ".");
+  throw tunelore::Stop{tunelore::kOrderlyStopCode};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   auto words = dos::CommandWords(argc, argv);
@@ -55,24 +72,10 @@ int main(int argc, char** argv) {
         throw tunelore::Stop{tunelore::kOrderlyStopCode};
       }
     }
-    if (const char* setting = std::getenv(tunelore::kGenerationsSetting)) {
-      const auto generations = tunelore::ParseGenerations(setting);
-      if (!generations) {
-        tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + tunelore::kGenerationsSetting +
-                                            " must be a whole number from 0 to 999.");
-        throw tunelore::Stop{tunelore::kOrderlyStopCode};
-      }
-      program->backup_generations = *generations;
-    }
-    if (const char* setting = std::getenv(tunelore::kReadAheadSetting)) {
-      const auto window = tunelore::ParseReadAheadWindow(setting);
-      if (!window) {
-        tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + tunelore::kReadAheadSetting +
-                                            " must be a whole number from 0 to 256.");
-        throw tunelore::Stop{tunelore::kOrderlyStopCode};
-      }
-      program->read_ahead_window = *window;
-    }
+    program->backup_generations = CountSetting(console, tunelore::kGenerationsSetting, tunelore::kMostGenerations,
+                                               program->backup_generations);
+    program->read_ahead_window = CountSetting(console, tunelore::kReadAheadSetting,
+                                              tunelore::ModuleReadAhead::kMaxWindow, program->read_ahead_window);
     program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
     if (options.all_areas) {
       tunelore::RunAllAreas(*program, words);

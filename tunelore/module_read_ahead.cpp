@@ -2,17 +2,6 @@
 
 namespace tunelore {
 
-std::optional<int> ParseReadAheadWindow(std::string_view setting) {
-  if (setting.empty() || setting.size() > 3) return std::nullopt;
-  int window = 0;
-  for (char c : setting) {
-    if (c < '0' || c > '9') return std::nullopt;
-    window = window * 10 + (c - '0');
-  }
-  if (window > ModuleReadAhead::kMaxWindow) return std::nullopt;
-  return window;
-}
-
 void ModuleReadAhead::Start(dos::File listing, std::size_t record_size, int window) {
   Stop();
   listing_ = std::move(listing);

@@ -19,9 +19,6 @@ namespace tunelore {
 
 inline constexpr char kReadAheadSetting[] = "TUNELORE_READ_AHEAD";
 
-// The setting's value as a window: a whole number from 0 to kMaxWindow; nothing otherwise.
-std::optional<int> ParseReadAheadWindow(std::string_view setting);
-
 class ModuleReadAhead {
  public:
   // The header bytes each module is asked for.

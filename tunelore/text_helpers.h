@@ -2,6 +2,8 @@
 // Small text operations shared by the steps of a run.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "common/short_text.h"
 
@@ -26,5 +28,8 @@ constexpr bool CleanedAway(unsigned char c) {
 }
 // The last three characters; a shorter text gives a value that equals no three-letter ending.
 Text LastThree(const Text& text);
+
+// A setting's text as a whole number from 0 to most, digits only; nothing otherwise.
+std::optional<int> ParseWholeNumber(std::string_view text, int most);
 
 }  // namespace tunelore

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "renegade_fixture.h"
+#include "tunelore/text_helpers.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
   EXPECT_FALSE(Takes("A.MOD"));
 }
 
-TEST(ReadAheadSetting, WholeNumbersUpToTheLargestWindow) {
-  EXPECT_EQ(tunelore::ParseReadAheadWindow("0"), 0);
-  EXPECT_EQ(tunelore::ParseReadAheadWindow("32"), 32);
-  EXPECT_EQ(tunelore::ParseReadAheadWindow("256"), 256);
-  for (const char* bad : {"", "257", "-1", "1x", "1000", " 8"}) {
-    EXPECT_EQ(tunelore::ParseReadAheadWindow(bad), std::nullopt) << bad;
+TEST(CountSettings, WholeNumbersUpToTheMost) {
+  EXPECT_EQ(tunelore::ParseWholeNumber("0", 256), 0);
+  EXPECT_EQ(tunelore::ParseWholeNumber("032", 256), 32);
+  EXPECT_EQ(tunelore::ParseWholeNumber("256", 256), 256);
+  for (const char* bad : {"", "257", "-1", "1x", "1000", " 8", "99999999999"}) {
+    EXPECT_EQ(tunelore::ParseWholeNumber(bad, 256), std::nullopt) << bad;
   }
 }
 
