@@ -410,7 +410,13 @@ std::vector<LimitCase> AllLimits() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(AllLimits()));
+// A name of its own for each case: ctest runs the cases by the names it found at build time.
+std::string LimitName(const ::testing::TestParamInfo<LimitCase>& info) {
+  static const char* const kNames[] = {"ExactFit", "OneByteOver", "OneEntryOver", "ZeroBytes", "WordForCount"};
+  return Extension(info.param.kind) + kNames[info.index % std::size(kNames)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(AllLimits()), LimitName);
 
 // Declared sizes can lie: a ZIP whose directory says each entry unpacks to one byte is
 // still stopped by what arrives.
