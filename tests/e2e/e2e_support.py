@@ -90,6 +90,23 @@ class BbsTestCase(unittest.TestCase):
             output = out.read().decode("utf-8")
         return RunResult(done.returncode, output, done.stderr.decode("utf-8", "replace"))
 
+    def start_tunelore(self, *words):
+        """tunelore going on in the background; killed when the test ends."""
+        run = subprocess.Popen([TUNELORE, *words], cwd=self.host("TL"), env=self.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(run.kill)
+        return run
+
+    def wait_for_file(self, path, message, still_running=None):
+        """Up to 20 s for path to appear; still_running, when given, must not end meanwhile."""
+        deadline = time.monotonic() + 20
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            if still_running is not None:
+                self.assertIsNone(still_running.poll(), message)
+            time.sleep(0.01)
+        self.assertTrue(os.path.exists(path), message)
+
 
 # ---- A real terminal -------------------------------------------------------------------
 

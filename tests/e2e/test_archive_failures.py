@@ -5,11 +5,10 @@ is reported in the work window, the walk goes on, and the run ends with exit cod
 import os
 import signal
 import stat
-import subprocess
 import time
 import unittest
 
-from e2e_support import TUNELORE, BbsTestCase, bbsfix, read_file
+from e2e_support import BbsTestCase, bbsfix, read_file
 
 FAILED = 110
 
@@ -121,14 +120,8 @@ class KilledRunTest(BbsTestCase):
         tree = self.build([{"name": "SLOW.ARJ",
                             "archive": {"members": {"song.mod": {"module": {"title": "packed"}}}}},
                            {"name": "SONG.MOD", "module": {"title": "second run"}}])
-        run = subprocess.Popen([TUNELORE, "MODS.DIR", "3"], cwd=self.host("TL"), env=self.env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-        self.addCleanup(run.kill)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(started) and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertTrue(os.path.exists(started), "arj never started")
+        run = self.start_tunelore("MODS.DIR", "3")
+        self.wait_for_file(started, "arj never started")
         children = descendants(run.pid)
         self.assertEqual(len(children), 2, children)
 

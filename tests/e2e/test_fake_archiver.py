@@ -3,11 +3,9 @@ two runs that meet at one scratch directory."""
 
 import os
 import stat
-import subprocess
-import time
 import unittest
 
-from e2e_support import TEMP_DOS, TUNELORE, BbsTestCase, bbsfix, read_file
+from e2e_support import TEMP_DOS, BbsTestCase, bbsfix, read_file
 
 FAKE_DOS = "C:\\FAKE\\"
 FAKE_CONFIG = {"pkunzip": FAKE_DOS, "arj": FAKE_DOS, "lharc": FAKE_DOS}
@@ -126,15 +124,8 @@ class LockTest(BbsTestCase):
         tree = self.build([{"name": "SLOW.ZIP", "missing": True}], config=FAKE_CONFIG,
                           more_areas=[second])
         before = tree.snapshot()
-        first = subprocess.Popen([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        self.addCleanup(first.kill)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(started) and time.monotonic() < deadline:
-            self.assertIsNone(first.poll(), "the first run ended before its archiver")
-            time.sleep(0.01)
-        self.assertTrue(os.path.exists(started))
+        first = self.start_tunelore("MODS.DIR", "2")
+        self.wait_for_file(started, "the first run ended before its archiver", still_running=first)
 
         result = self.run_tunelore("OTHER.DIR", "3")
 

@@ -5,8 +5,6 @@ import os
 import re
 import shlex
 import signal
-import subprocess
-import time
 import unittest
 
 from e2e_support import TUNELORE, BbsTestCase, TerminalCase, bbsfix, read_file, text_of
@@ -158,14 +156,8 @@ class RunLogTest(BbsTestCase):
         install_fake(self.host("FAKE"), WAITER.format(started=started, release=release))
         entries = [{"name": f"S{i}.MOD", **module(f"tune {i}")} for i in range(3)]
         self.build(entries + [{"name": "SLOW.ZIP", "missing": True}], config=FAKE_CONFIG)
-        run = subprocess.Popen([TUNELORE, "MODS.DIR", "3"], cwd=self.host("TL"), env=self.env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-        self.addCleanup(run.kill)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(started) and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertTrue(os.path.exists(started), "the archiver never ran")
+        run = self.start_tunelore("MODS.DIR", "3")
+        self.wait_for_file(started, "the archiver never ran")
         expected = [f"C:\\DATA\\MODS.DIR {i} S{i}.MOD written: description" for i in range(3)]
         self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
         run.send_signal(signal.SIGKILL)
