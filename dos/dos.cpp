@@ -200,38 +200,34 @@ Result<File> Dos::OpenForReading(std::string_view path) {
   return OpenHost(*target, O_RDONLY);
 }
 
-Result<File> Dos::Create(std::string_view path) {
+namespace {
+
+// An existing file opened with flags, else a new one made with them (and O_CREAT); DOS
+// refuses a read-only one.
+Result<File> OpenOrMake(Dos::Impl& impl, std::string_view path, int flags) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
+  Result<Resolved> target = impl.Resolve(parsed);
   if (!target) return target.error();
   if (target->exists()) {
     if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
-    Result<File> file = OpenHost(*target, O_RDWR | O_TRUNC);
-    if (file) file->InjectFaults(impl_->faults);
-    return file;
+    return OpenHost(*target, flags);
   }
   if (!target->parent_exists()) return DosError::kPathNotFound;
-  Result<File> file = OpenHost(*target, O_RDWR | O_CREAT | O_TRUNC);
-  impl_->Changed(target->HostParent());
+  Result<File> file = OpenHost(*target, flags | O_CREAT);
+  impl.Changed(target->HostParent());
+  return file;
+}
+
+}  // namespace
+
+Result<File> Dos::Create(std::string_view path) {
+  Result<File> file = OpenOrMake(*impl_, path, O_RDWR | O_TRUNC);
   if (file) file->InjectFaults(impl_->faults);
   return file;
 }
 
-Result<File> Dos::Append(std::string_view path) {
-  DosPath parsed = ParseDosPath(path);
-  if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
-  if (!target) return target.error();
-  if (target->exists()) {
-    if (!IsWritableFile(target->status)) return DosError::kAccessDenied;
-    return OpenHost(*target, O_WRONLY | O_APPEND);
-  }
-  if (!target->parent_exists()) return DosError::kPathNotFound;
-  Result<File> file = OpenHost(*target, O_WRONLY | O_APPEND | O_CREAT);
-  impl_->Changed(target->HostParent());
-  return file;
-}
+Result<File> Dos::Append(std::string_view path) { return OpenOrMake(*impl_, path, O_WRONLY | O_APPEND); }
 
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
