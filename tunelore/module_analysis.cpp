@@ -55,16 +55,15 @@ bool NamesModule(const Program& program, const Text& name) {
   return program.all_formats && IsModuleExtension(Extension(CleanName(name)));
 }
 
-Text ModuleOpenPath(const Program& program, const Text& module_path) {
-  Text open_path = CleanName(module_path);
-  if (!NamesModule(program, open_path)) open_path += ".MOD";
+Text ModuleOpenPath(const Program& program, const Text& cleaned) {
+  Text open_path = cleaned;
+  if (!NamesModule(program, cleaned)) open_path += ".MOD";
   return open_path;
 }
 
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = CleanName(module_path);
-  Text open_path = cleaned;
-  if (!NamesModule(program, cleaned)) open_path += ".MOD";
+  const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<dos::File> early = program.read_ahead.Take(open_path);
   auto opened = early ? dos::Result<dos::File>(std::move(*early)) : program.dos.Open(open_path.view());
   if (!opened) {

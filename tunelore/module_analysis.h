@@ -22,8 +22,8 @@ bool NamesModule(const Program& program, const Text& name);
 // used where there is one. module_file is left open. A file that cannot be opened is an
 // orderly stop with a message.
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
-// The path AnalyseModule opens for module_path: cleaned, with ".MOD" added where the name is
-// not a module's.
-Text ModuleOpenPath(const Program& program, const Text& module_path);
+// The path AnalyseModule opens for a module path cleaned by CleanName: ".MOD" added where the
+// name is not a module's.
+Text ModuleOpenPath(const Program& program, const Text& cleaned);
 
 }  // namespace tunelore

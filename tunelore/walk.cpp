@@ -246,14 +246,14 @@ void WalkListing(Program& program, const Text& listing_name) {
   EmptyTempDir(program);
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
-  auto ahead_listing = program.dos.Open(path.view());
+  auto ahead_listing = program.dos.OpenForReading(path.view());
   if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
   DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
     const Text name = ahead_record.FileName();
     if (!NamesModule(program, name)) return std::nullopt;
-    return ModuleOpenPath(program, Joined({program.area_dir.view(), name.view()}));
+    return ModuleOpenPath(program, CleanName(Joined({program.area_dir.view(), name.view()})));
   };
 
   program.log.SetListing(path.view());
