@@ -58,7 +58,8 @@ namespace {
 
 // The verdict on the listing and EXTENDED.DAT, or none when one of them cannot be opened. The
 // listing is read a block at a time, so a listing of any length takes little memory.
-std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& extended_path) {
+std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& extended_path,
+                                                 bool check_pointers = true) {
   auto listing = program.dos.Open(listing_path.view());
   if (!listing) return std::nullopt;
   auto extended_size = FileSize(program, extended_path);
@@ -73,7 +74,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   CheckIo(read.error(), "reading", listing_path);
   renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(std::span(block).first(*read), *size, *extended_size,
                                                 program.extended_lines_setting);
-  if (verdict.layouts) {
+  if (verdict.layouts && check_pointers) {
     const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
     for (std::uint64_t offset = 0; offset < *size && verdict.problem.empty(); offset += kBlockBytes) {
       if (offset > 0) {
@@ -122,6 +123,13 @@ void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
 }
 
 }  // namespace
+
+std::optional<renegade::RecordLayouts> LayoutsOf(Program& program, const Text& listing_name) {
+  std::optional<renegade::LayoutVerdict> verdict =
+      VerdictOn(program, program.config.DataPath() + listing_name, ExtendedPath(program), /*check_pointers=*/false);
+  if (!verdict) return std::nullopt;
+  return verdict->layouts;
+}
 
 void ChooseLayouts(Program& program) {
   if (auto verdict = ClearVerdict(program)) UseLayouts(program, *verdict->layouts);

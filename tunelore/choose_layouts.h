@@ -2,7 +2,10 @@
 // The run's choice of record layouts, before anything is written: files that fit no layout,
 // or contradict each other, stop the run before its backup.
 
+#include <optional>
 #include <vector>
+
+#include "renegade/record_layout.h"
 
 #include "tunelore/program.h"
 
@@ -12,6 +15,9 @@ namespace tunelore {
 // program.extended_record their layouts; files that fit no layout are an orderly stop with a
 // message. A file that cannot be opened is left to the backup, which says so.
 void ChooseLayouts(Program& program);
+// The layouts a listing and EXTENDED.DAT show, their pointers not looked at (a stopped run's
+// journal may still have records to write); none when they are not clear or do not open.
+std::optional<renegade::RecordLayouts> LayoutsOf(Program& program, const Text& listing_name);
 // ChooseLayouts for each listing in turn, which must all agree on EXTENDED.DAT's layout, since
 // they share the file; a listing that holds no record has no say. Two that disagree are an
 // orderly stop with a message too. Leaves program.listing_name at the last listing.

@@ -58,12 +58,11 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
   EnterWorkDir(program, "\\temp", program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   LockDataDir(program);
-  // What a killed run left half written is finished before the backup copies it.
-  ReplayLeftJournal(program);
   return temp_lock;
 }
 
 void EndRun(Program& program) {
+  SyncJournal(program);
   SyncExtended(program);
   CloseExtended(program);
   EndJournal(program);
@@ -103,6 +102,9 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
   // DataPath may be relative: it counts from TempDir, where the run works.
   program.listing_name = ListingWord(program, words[0]);
+  // What a stopped run left unwritten is written before the layouts are checked and the
+  // backup copies the files.
+  ReplayLeftJournal(program, {program.listing_name});
 
   ChooseLayouts(program);
   BackupData(program, {program.listing_name});
@@ -119,6 +121,7 @@ void RunAllAreas(Program& program, const std::vector<std::string>& words) {
   // Nothing is backed up or written until every listing's layout is clear.
   std::vector<Text> listing_names;
   for (const FileArea& area : areas) listing_names.push_back(area.listing_name);
+  ReplayLeftJournal(program, listing_names);
   ChooseSharedLayouts(program, listing_names);
   BackupData(program, listing_names);
   StartJournal(program);

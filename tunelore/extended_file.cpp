@@ -34,7 +34,7 @@ void OpenExtended(Program& program) {
     throw Stop{kOrderlyStopCode};
   }
   program.extended_file = dos::RecordFile(std::move(*opened), program.extended_record.size());
-  program.extended_file.UseJournal(program.journal, path.str());
+  CheckExtended(program, program.extended_file.UseJournal(program.journal, path.str()), "opening");
 }
 
 std::int32_t NewExtendedRecord(Program& program) {

@@ -18,6 +18,7 @@
 #include "modules/module_read_ahead.h"
 #include "tunelore/options.h"
 #include "host/wall_clock.h"
+#include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
       throw tunelore::Stop{tunelore::kOrderlyStopCode};
     }
     dos_layer = std::move(started.dos);
+    dos_layer->UseClock(clock);
     program.emplace(*dos_layer, console, runner);
     program->plain_output = !host->on_terminal();
     if (const char* lines = std::getenv(renegade::kExtendedLinesSetting))
@@ -85,9 +87,11 @@ int main(int argc, char** argv) {
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
+    if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;
     exit_code = dos::Number(caught.error);
+    if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
   host->Restore();
