@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(summary.signature.size() == 4);
   if (tunelore::IsPlausibleFifteenSampleHeader(header, size))
     Require(summary.layout == 2 || (summary.song_length >= 1 && summary.song_length <= 128 &&
-                                    summary.highest_pattern < 64 && 600 + 1024 * summary.highest_pattern < size));
+                                    summary.highest_pattern < 64 && 600 + 1024 * std::size_t{summary.highest_pattern} < size));
   Require(summary.title.size() <= 20);
   if (!summary.title.empty()) Require(!Blank(summary.title[0]) && !Blank(summary.title[summary.title.size() - 1]));
 
