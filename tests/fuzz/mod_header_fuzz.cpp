@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(summary.sample_count <= (long_layout ? 31 : 15));
   Require(!(summary.not_mod && long_layout));
   Require(summary.signature.size() == 4);
-  if (tunelore::IsPlausibleFifteenSampleHeader(header, size))
+  if (modules::IsPlausibleFifteenSampleHeader(header, size))
     Require(summary.layout == 2 || (summary.song_length >= 1 && summary.song_length <= 128 &&
                                     summary.highest_pattern < 64 && 600 + 1024 * std::size_t{summary.highest_pattern} < size));
   Require(summary.title.size() <= 20);
