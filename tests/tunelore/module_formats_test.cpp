@@ -157,6 +157,17 @@ Bytes ScreamTracker2Module() {
   return stm.bytes;
 }
 
+// MultiTracker: two samples, three orders of two patterns built from two tracks.
+Bytes MultiTrackerModule() {
+  Layout mtm;
+  mtm.Text("MTM\x10", 4).Text("multi tune", 20).U16(2).U8(1).U8(2).U16(0).U8(2).U8(0).U8(64).U8(4).Fill(32, 8);
+  for (int k = 0; k < 2; ++k) mtm.Text("sample", 22).U32(16).U32(0).U32(0).U8(0).U8(64).U8(0);
+  mtm.U8(0).U8(1).U8(0).Fill(125, 0).Fill(2 * 192, 0);
+  for (int p = 0; p < 2; ++p) mtm.U16(1).U16(2).U16(1).U16(2).Fill(2 * 28, 0);
+  mtm.Fill(2 * 16, 0x40);
+  return mtm.bytes;
+}
+
 struct RealModule {
   const char* file;
   const char* format;
@@ -375,6 +386,7 @@ TEST_F(AllFormatsTest, WrittenModulesAgreeWithTheLibrarysPlayer) {
       {"ULTRA.ULT", UltraTrackerModule(), "\"ultra tune\" - ULT, Length 3.  3 samples.", "3", "5", 3},
       {"SIX.669", Composer669Module(), "\"six six nine\" - 669, Length 2.  2 samples.", "2", "4", 2},
       {"SCREAM.STM", ScreamTracker2Module(), "\"screaming\" - STM, Length 2.  31 samples.", "31", "4", 2},
+      {"MULTI.MTM", MultiTrackerModule(), "\"multi tune\" - MTM, Length 3.  2 samples.", "2", "3", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
