@@ -30,7 +30,7 @@
 enum {
   kRecordSize = 146,
   kExtendedSize = 204,
-  modules::kHeaderSize = 1087,
+  kHeaderSize = 1087,
   kDescriptionAt = 13,
   kPointerAt = 131,
   kJournalHeader = 30,
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
 
   unsigned char record[kRecordSize], old_record[kRecordSize];
   unsigned char line_record[kExtendedSize], old_line_record[kExtendedSize];
-  unsigned char header[modules::kHeaderSize];
+  unsigned char header[kHeaderSize];
   char path[4096];
   static const char description[] = "\"bench\" - Length 1.  4 samples.";
   long index = 0;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     path[length] = '\0';
     int module = open(path, O_RDWR);
     if (module < 0) return fail("open", path);
-    if (read(module, header, modules::kHeaderSize) < 0) return fail("read", path);
+    if (read(module, header, kHeaderSize) < 0) return fail("read", path);
     close(module);
 
     if (reads_extended) {
