@@ -289,6 +289,21 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   return DosError::kNone;
 }
 
+DosError Dos::Replace(std::string_view from, std::string_view to) {
+  Result<Resolved> source = WritableFile(*impl_, from);
+  if (!source) return source.error();
+  DosPath parsed = ParseDosPath(to);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (target->exists() && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();

@@ -80,6 +80,8 @@ class Dos {
   // Moves a file to a new name, also into another directory of the same host file system;
   // a new name that exists already is refused with kAccessDenied.
   DosError Rename(std::string_view from, std::string_view to);
+  // Moves a file over another in one step: whoever looks finds the old file or the new one.
+  DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.
   Result<FileIdentity> Identity(std::string_view path);
 

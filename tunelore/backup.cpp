@@ -49,7 +49,7 @@ void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
   CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
-void CopyDataFile(Program& program, const Text& source_name, const Text& destination) {
+void CopyDataFile(Program& program, const Text& source_name, const Text& destination, const Text& shown_as) {
   crt::Console& console = program.console;
   const Text source = program.config.DataPath() + source_name;
   auto source_file = program.dos.Open(source.view());
@@ -57,7 +57,7 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
     ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
     throw Stop{kOrderlyStopCode};
   }
-  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
+  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
   auto created = program.dos.Create(destination.view());
@@ -101,9 +101,22 @@ void BackupData(Program& program, const std::vector<Text>& listing_names) {
   for (const Text& name : listing_names) pairs.push_back({data_path + name, program.backup_dir + "\\" + name});
   pairs.push_back({data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"});
   RefuseCopyOntoSource(program, pairs);
+  // Each copy is made whole under a name of its own first; a copy cut short (a full disk)
+  // is deleted and leaves the last whole backup as it was, with no generation made of it.
+  std::vector<Text> fresh;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    fresh.push_back(program.backup_dir + "\\NEWCOPY." + std::to_string(1000 + i).substr(1));
+    const Text& source_name = i < listing_names.size() ? listing_names[i] : Text("EXTENDED.DAT");
+    try {
+      CopyDataFile(program, source_name, fresh[i], pairs[i].copy);
+    } catch (...) {
+      for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
+      throw;
+    }
+  }
   KeepGeneration(program, pairs);
-  for (std::size_t i = 0; i < listing_names.size(); ++i) CopyDataFile(program, listing_names[i], pairs[i].copy);
-  CopyDataFile(program, "EXTENDED.DAT", pairs.back().copy);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
   // The copies' names too must survive a power cut.
   CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

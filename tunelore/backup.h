@@ -11,8 +11,9 @@ namespace tunelore {
 
 // value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
 void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
-// Copies DataPath + source_name to destination with its progress lines, or stops.
-void CopyDataFile(Program& program, const Text& source_name, const Text& destination);
+// Copies DataPath + source_name to destination with its progress lines (naming the copy
+// shown_as, the name it will have), or stops.
+void CopyDataFile(Program& program, const Text& source_name, const Text& destination, const Text& shown_as);
 // The backup step with its screen: the listings named (in DataPath), then EXTENDED.DAT.
 void BackupData(Program& program, const std::vector<Text>& listing_names);
 

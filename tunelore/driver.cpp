@@ -8,6 +8,7 @@
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
+#include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
@@ -46,6 +47,34 @@ Text ListingWord(Program& program, const std::string& word) {
   return with_extension;
 }
 
+// The log must be no file the run reads or writes: its lines would go into the data.
+void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
+  const std::optional<dos::FileIdentity> log = program.log.Identity();
+  if (!log) return;
+  for (const Text& path : paths) {
+    auto identity = program.dos.Identity(path.view());
+    if (!identity || *identity != *log) continue;
+    program.log.Drop();
+    ColorWriteLn(program.console, Text("^12Error!^04  The log ^12") + path +
+                                      "^04 is a file this run reads or writes; TUNELORE_LOG must name another.");
+    throw Stop{kOrderlyStopCode};
+  }
+}
+
+// The files every run reads or writes, whatever its listings.
+std::vector<Text> SharedRunFiles(Program& program) {
+  const std::string& start = program.start_dir.str();
+  const Text here = program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\");
+  return {here + "TUNELORE.CFG", JournalPath(program), program.config.DataPath() + "FBASES.DAT",
+          ExtendedPath(program)};
+}
+
+// An area's base name that would lead out of the data directory: a path, not a name.
+bool LeavesDataDir(const Text& listing_name) {
+  const std::string_view name = listing_name.view();
+  return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
+}
+
 // The steps before the backup, shared by both kinds of run; the lock on TempDir is held by
 // the caller until the run ends.
 dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
@@ -57,6 +86,7 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
   EnterWorkDir(program, "\\backup", program.backup_dir);
   EnterWorkDir(program, "\\temp", program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
+  CheckLogIsNoRunFile(program, SharedRunFiles(program));
   LockDataDir(program);
   return temp_lock;
 }
@@ -75,21 +105,30 @@ void EndRun(Program& program) {
 // The others are logged and passed over.
 std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
+  std::vector<dos::FileIdentity> listings;  // of the areas walked: one file under two spellings is one
   for (FileArea& area : ReadFileAreas(program)) {
     const Text path = program.config.DataPath() + area.listing_name;
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
     }
-    if (std::any_of(walked.begin(), walked.end(),
-                    [&](const FileArea& earlier) { return earlier.listing_name == area.listing_name; })) {
-      program.log.SkipListing(path.view(), "the listing of an earlier area");
+    if (LeavesDataDir(area.listing_name)) {
+      program.log.SkipListing(path.view(), "the area's base name is no plain file name");
       continue;
     }
-    if (auto opened = program.dos.Open(path.view()); !opened) {
+    auto opened = program.dos.Open(path.view());
+    if (!opened) {
       program.log.SkipListing(path.view(), "listing not found (" + std::string(dos::Meaning(opened.error())) + ")");
       continue;
     }
+    auto identity = opened->Identity();
+    CheckIo(identity.error(), "reading", path);
+    CheckLogIsNoRunFile(program, {path});
+    if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
+      program.log.SkipListing(path.view(), "the listing of an earlier area");
+      continue;
+    }
+    listings.push_back(*identity);
     walked.push_back(std::move(area));
   }
   return walked;
@@ -102,6 +141,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
   // DataPath may be relative: it counts from TempDir, where the run works.
   program.listing_name = ListingWord(program, words[0]);
+  CheckLogIsNoRunFile(program, {program.config.DataPath() + program.listing_name});
   // What a stopped run left unwritten is written before the layouts are checked and the
   // backup copies the files.
   ReplayLeftJournal(program, {program.listing_name});
