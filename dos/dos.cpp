@@ -321,6 +321,8 @@ Dos::Date Dos::Today() const {
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
+DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
+
 void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
 
 DosError Dos::ClearReadOnly(std::string_view path) {

@@ -118,6 +118,12 @@ class Dos {
   // for its listing to be trusted; the host's until then. It must outlive the layer.
   void UseClock(const host::WallClock& clock);
 
+  // Holds the directory a path names now, by descriptor, to the layer's end: every later path
+  // that begins with the same components (in any case, or by the same 8.3 alias) goes on
+  // from the directory held, and its alias is never looked up again. An alias names another
+  // folder once a sibling sharing its first characters is made; a run must not follow it.
+  DosError HoldDirectory(std::string_view path);
+
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.
   Result<DirectoryLock> LockDirectory(std::string_view path);

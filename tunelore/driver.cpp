@@ -86,6 +86,9 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
   EnterWorkDir(program, "\\backup", program.backup_dir);
   EnterWorkDir(program, "\\temp", program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
+  // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
+  for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.config.DataPath()})
+    static_cast<void>(program.dos.HoldDirectory(dir.view()));
   CheckLogIsNoRunFile(program, SharedRunFiles(program));
   LockDataDir(program);
   return temp_lock;
@@ -150,6 +153,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   BackupData(program, {program.listing_name});
   StartJournal(program);
   FindFileArea(program, common::UpperText(program.listing_name));
+  static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
   WalkListing(program, program.listing_name);
   EndRun(program);
 }
@@ -169,6 +173,7 @@ void RunAllAreas(Program& program, const std::vector<std::string>& words) {
   for (const FileArea& area : areas) {
     program.listing_name = area.listing_name;
     program.area_dir = area.area_dir;
+    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
     ChooseLayouts(program);
     try {
       WalkListing(program, program.listing_name);
