@@ -21,7 +21,7 @@ struct BackupPair {
 };
 
 // When an existing copy differs from its source, moves every existing copy into a new
-// generation folder, then removes the oldest folders beyond program.backup_generations.
+// generation folder, then removes the oldest folders beyond program.settings.backup_generations.
 void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs);
 
 }  // namespace tunelore

@@ -16,7 +16,9 @@
 #include "renegade/layout_detection.h"
 #include "modules/module_formats.h"
 #include "modules/module_read_ahead.h"
+#include "tunelore/load_config.h"
 #include "tunelore/options.h"
+#include "tunelore/process_mode.h"
 #include "host/wall_clock.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
@@ -34,6 +36,30 @@ int CountSetting(crt::Console& console, const char* name, int most, int fallback
   throw tunelore::Stop{tunelore::kOrderlyStopCode};
 }
 
+// Everything the run reads once before it starts; the log is started on the way, so that a
+// missing TUNELORE.CFG is logged.
+tunelore::Settings ReadSettings(tunelore::Services& services, const tunelore::RunOptions& options,
+                                const std::vector<std::string>& words, bool on_terminal) {
+  tunelore::Settings settings;
+  settings.plain_output = !on_terminal;
+  if (const char* lines = std::getenv(renegade::kExtendedLinesSetting)) settings.extended_lines_setting = lines;
+  settings.all_formats = options.all_formats;
+  if (options.all_formats) {
+    if (const std::optional<std::string> problem = modules::ModuleLibraryProblem()) {
+      tunelore::ColorWriteLn(services.console, "^12Error!^04  --all-formats needs the module library: " + *problem + ".");
+      throw tunelore::Stop{tunelore::kOrderlyStopCode};
+    }
+  }
+  settings.backup_generations = CountSetting(services.console, tunelore::kGenerationsSetting,
+                                             tunelore::kMostGenerations, settings.backup_generations);
+  settings.read_ahead_window = CountSetting(services.console, modules::kReadAheadSetting,
+                                            modules::ModuleReadAhead::kMaxWindow, settings.read_ahead_window);
+  services.log.Start(services.clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
+  settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
+  settings.config = tunelore::LoadConfig(services, settings.plain_output);
+  return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,9 +74,9 @@ int main(int argc, char** argv) {
   crt::Console& console = host->console();
   host::HostWallClock clock;
   host::HostProcessRunner runner;
-  std::unique_ptr<dos::Dos> dos_layer;
   // Outlives the run's stop: the log still has its last lines and the summary to write.
-  std::optional<tunelore::Program> program;
+  tunelore::RunLog log;
+  std::unique_ptr<dos::Dos> dos_layer;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   try {
@@ -62,26 +88,13 @@ int main(int argc, char** argv) {
       throw tunelore::Stop{tunelore::kOrderlyStopCode};
     }
     dos_layer = std::move(started.dos);
-    program.emplace(*dos_layer, console, runner);
-    program->plain_output = !host->on_terminal();
-    if (const char* lines = std::getenv(renegade::kExtendedLinesSetting))
-      program->extended_lines_setting = lines;
-    program->all_formats = options.all_formats;
-    if (options.all_formats) {
-      if (const std::optional<std::string> problem = modules::ModuleLibraryProblem()) {
-        tunelore::ColorWriteLn(console, "^12Error!^04  --all-formats needs the module library: " + *problem + ".");
-        throw tunelore::Stop{tunelore::kOrderlyStopCode};
-      }
-    }
-    program->backup_generations = CountSetting(console, tunelore::kGenerationsSetting, tunelore::kMostGenerations,
-                                               program->backup_generations);
-    program->read_ahead_window = CountSetting(console, modules::kReadAheadSetting,
-                                              modules::ModuleReadAhead::kMaxWindow, program->read_ahead_window);
-    program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
+    tunelore::Services services{*dos_layer, console, runner, clock, log};
+    const tunelore::Settings settings = ReadSettings(services, options, words, host->on_terminal());
+    tunelore::Program program(services, settings);
     if (options.all_areas) {
-      tunelore::RunAllAreas(*program, words);
+      tunelore::RunAllAreas(program);
     } else {
-      tunelore::RunTunelore(*program, words);
+      tunelore::RunTunelore(program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
@@ -96,8 +109,7 @@ int main(int argc, char** argv) {
     report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
     std::cerr << report << std::endl;
   }
-  if (program && program->log.begun()) {
-    tunelore::RunLog& log = program->log;
+  if (log.begun()) {
     log.StopEntry(failure ? report : "orderly stop, exit code " + std::to_string(exit_code));
     const std::string summary = log.Summary(exit_code);
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)

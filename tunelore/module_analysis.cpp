@@ -38,7 +38,7 @@ std::span<const std::uint8_t> ReadBounded(Program& program, dos::File& module_fi
 std::optional<modules::ModSummary> Describe(const Program& program, const modules::HeaderBlock& header,
                                    std::span<const std::uint8_t> bytes, const Text& path) {
   modules::ModSummary mod = modules::SummariseHeader(header);
-  if (!program.all_formats || modules::IsLongLayoutSignature(mod.signature))
+  if (!program.settings.all_formats || modules::IsLongLayoutSignature(mod.signature))
     return mod.other_format ? std::nullopt : std::optional(mod);
   std::optional<modules::ModSummary> read = modules::ReadWithLibrary(bytes);
   // A 15-sample module stays with the MOD rules, its description as it always was; so does a
@@ -52,7 +52,7 @@ std::optional<modules::ModSummary> Describe(const Program& program, const module
 
 bool NamesModule(const Program& program, const Text& name) {
   if (common::LastThree(name) == "MOD") return true;
-  return program.all_formats && modules::IsModuleExtension(Extension(common::CleanName(name)));
+  return program.settings.all_formats && modules::IsModuleExtension(Extension(common::CleanName(name)));
 }
 
 Text ModuleOpenPath(const Program& program, const Text& cleaned) {
@@ -75,7 +75,7 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
 
   modules::HeaderBlock header{};
   std::span<const std::uint8_t> bytes;
-  if (program.all_formats) {
+  if (program.settings.all_formats) {
     bytes = ReadBounded(program, module_file, open_path);
     std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
   } else {
