@@ -63,7 +63,7 @@ Text NewGenerationFolder(Program& program) {
   for (const std::string& name : Generations(program, std::string(date) + ".*"))
     number = std::max(number, std::stoi(name.substr(9)) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
-  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, kMostGenerations));
+  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
   const Text folder = program.backup_dir + "\\" + name;
   CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;

@@ -11,10 +11,6 @@
 
 namespace tunelore {
 
-inline constexpr char kGenerationsSetting[] = "TUNELORE_BACKUP_GENERATIONS";
-inline constexpr int kMostGenerations = 999;
-
-
 struct BackupPair {
   Text source;  // in DataPath
   Text copy;    // its backup copy

@@ -145,10 +145,10 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
   const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
   EntryResult result;
   if (!summary_line) {
-    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) +
-                                      (program.settings.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
+    const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
+    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
     program.console.Pause(kNotModPauseMs);
-    result = {program.settings.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, common::CleanName(module_path).str()};
+    result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }

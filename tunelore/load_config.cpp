@@ -1,11 +1,12 @@
 #include "tunelore/load_config.h"
 
+#include "settings/config_file.h"
 #include "tunelore/color_write.h"
 
 namespace tunelore {
 
 common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
-  auto file = services.dos.Open(common::kConfigFileName);
+  auto file = settings::OpenExistingConfigFile(services.dos);
   if (!file) {
     ColorWriteLn(services.console, "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!");
     // A sysop reading a cron mail or a log is told where the file was looked for and what
@@ -16,13 +17,8 @@ common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
     }
     throw Stop{kOrderlyStopCode};
   }
-  common::ConfigRecord config;
-  dos::RecordFile config_file(std::move(*file), common::ConfigRecord::kSize);
-  if (auto error = config_file.Read(config.bytes); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "reading", common::kConfigFileName};
-  if (auto error = config_file.Close(); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "closing", common::kConfigFileName};
-  return config;
+  settings::CloseConfigFile(*file);
+  return file->record;
 }
 
 }  // namespace tunelore

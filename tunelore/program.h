@@ -18,24 +18,23 @@
 #include "renegade/extended_record.h"
 #include "modules/mod_header.h"
 #include "modules/module_read_ahead.h"
+#include "settings/settings.h"
+#include "tunelore/module_rules.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
 
 using common::Text;
 
-// Earlier backups kept when TUNELORE_BACKUP_GENERATIONS does not say.
-inline constexpr int kDefaultGenerations = 5;
-
 // Read once in main before the run starts; nothing in the run changes them.
 struct Settings {
   common::ConfigRecord config{};  // TUNELORE.CFG's record
   std::uint8_t process_mode = 0;  // ProcessMode
   bool plain_output = false;      // the console writes plain lines: not a terminal
-  bool all_formats = false;       // --all-formats: every module format the library reads
+  const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules()
   std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
-  int backup_generations = kDefaultGenerations;  // earlier backups kept
-  int read_ahead_window = modules::ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
+  int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
+  int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead
 };
 
 // The world the run works on.
