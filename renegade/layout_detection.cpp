@@ -49,18 +49,21 @@ bool LooksLike124(std::span<const std::uint8_t> head, std::uint64_t size) {
   return true;
 }
 
+// A listing of 124-byte records where the earlier releases keep an upload date at offset 120.
+bool IsTodaysListing(std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (head.size() <= 120 || head[120] == UploadDateLength(ListingLayout::k146) ||
+      head[120] == UploadDateLength(ListingLayout::k148))
+    return false;
+  return LooksLike124(head, size);
+}
+
 // The listing's layout from its first upload date, checked against its size and first records.
 std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> head, std::uint64_t size,
                                            std::string& problem) {
   const std::span<const std::uint8_t> listing = head;
   // Offset 120 lies inside the first record in both layouts.
   const std::uint8_t date_length = RecordAt(listing, ListingLayout::k146, 0).UploadDateLength();
-  if (date_length != UploadDateLength(ListingLayout::k146) && date_length != UploadDateLength(ListingLayout::k148) &&
-      LooksLike124(head, size)) {
-    problem = std::string("FBASES.DAT holds 237-byte records, as ") + kEarlierReleases +
-              " write them, but the listing holds 124-byte records, as " + kTodaysReleases + " write them";
-    return std::nullopt;
-  }
+
   ListingLayout layout;
   if (date_length == UploadDateLength(ListingLayout::k146)) {
     layout = ListingLayout::k146;
@@ -306,6 +309,11 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
   LayoutVerdict verdict;
   RecordLayouts layouts;
 
+  if (IsTodaysListing(head, listing_size)) {
+    verdict.problem = std::string("FBASES.DAT holds 237-byte records, as ") + kEarlierReleases +
+                      " write them, but the listing holds 124-byte records, as " + kTodaysReleases + " write them";
+    return verdict;
+  }
   verdict.listing_empty = listing_size < ListingRecordSize(ListingLayout::k146);
   if (!verdict.listing_empty) {
     auto found = DetectListing(head, listing_size, verdict.problem);

@@ -30,13 +30,19 @@ void AddText(Program& program, dos::RecordFile& listing, std::int32_t record_ind
   WriteListingRecord(program, listing, record_index);
 }
 
-// Reads the entry's text, lets change_lines change it (saying whether it did) and stores it.
+bool SameLines(const renegade::TextLines& a, const renegade::TextLines& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.view() == y.view(); });
+}
+
+// Reads the entry's text, lets change_lines change it and stores it.
 template <class ChangeLines>
 void RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record_index, ChangeLines change_lines) {
   OpenTexts(program);
   renegade::TextLines lines;
   CheckTexts(program, program.texts->Read(program.dir_record, lines), "reading");
-  const bool changed = change_lines(lines);
+  const renegade::TextLines read = lines;
+  change_lines(lines);
+  const bool changed = !SameLines(read, lines);
   bool entry_changed = false;
   CheckTexts(program, program.texts->Replace(program.dir_record, lines, changed, entry_changed), "writing");
   if (entry_changed) WriteListingRecord(program, listing, record_index);
@@ -96,7 +102,6 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
   EntryResult result;
   RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
     result = place(lines, program.texts->MostLines(), summary_line);
-    return result.outcome == Outcome::kWritten;
   });
   return result;
 }
@@ -117,10 +122,7 @@ EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int3
       // Records of fixed lines: the labelled values are the whole description.
       renegade::TextLines wanted = mod_lines;
       if (program.texts->FixedLines()) wanted.resize(lines.size());
-      const bool changed = !std::equal(lines.begin(), lines.end(), wanted.begin(), wanted.end(),
-                                       [](const auto& a, const auto& b) { return a.view() == b.view(); });
       lines = std::move(wanted);
-      return changed;
     });
   }
   return {Outcome::kWritten, "the four labelled lines"};
