@@ -365,6 +365,8 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
     const JournalTarget* target;
     File file;
     std::uint64_t size;
+    std::size_t record_size;  // the target's, or its other where the first entry chose it
+    bool chosen = false;      // an entry has written the file
   };
   std::vector<Open> opened;
   auto find = [&](std::string_view name) -> Result<int> {
@@ -379,7 +381,7 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
       Result<FileIdentity> got = file->Identity();
       Result<std::uint64_t> length = file->Size();
       if (!got || !length || *got != target.identity) return DosError::kAccessDenied;
-      opened.push_back({&target, std::move(*file), *length});
+      opened.push_back({&target, std::move(*file), *length, target.record_size, false});
       return static_cast<int>(opened.size() - 1);
     }
     return DosError::kAccessDenied;
@@ -392,8 +394,12 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
       Result<int> index = find(named);
       if (!index) return refuse("an entry names " + named + ", which is not a file of this run");
       Open& file = opened[*index];
-      const std::size_t record_size = file.target->record_size;
       const std::size_t length = write.new_bytes.size();
+      // The first record decides a file of two possible sizes; later ones must keep to it.
+      if (!file.chosen && file.target->other_record_size != 0 && length == file.target->other_record_size)
+        file.record_size = length;
+      file.chosen = true;
+      const std::size_t record_size = file.record_size;
       if (record_size == kAppended) {
         if (write.offset > file.size)
           return refuse("an entry writes " + named + " at byte " + std::to_string(write.offset) +
@@ -439,9 +445,10 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
     const std::span<const std::uint8_t> last = chain.values.back();
     const bool whole = std::all_of(chain.units.begin(), chain.units.end(), [&](std::size_t u) { return unit_ok[u]; });
     const JournalTarget& target = *opened[chain.target].target;
-    const std::uint64_t index = target.record_size ? chain.offset / target.record_size : chain.offset;
+    const std::size_t record_size = opened[chain.target].record_size;
+    const std::uint64_t index = record_size ? chain.offset / record_size : chain.offset;
     if (!whole) {
-      report.records.push_back({Replay::kChangedSince, target.name, index});
+      report.records.push_back({Replay::kChangedSince, target.name, index, record_size == kAppended});
       continue;
     }
     if (std::equal(now[c].begin(), now[c].end(), last.begin(), last.end())) continue;
@@ -449,7 +456,7 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
     if (!put) return put.error();
     if (*put != last.size()) return DosError::kDiskWrite;
     written[chain.target] = true;
-    report.records.push_back({Replay::kFinished, target.name, index});
+    report.records.push_back({Replay::kFinished, target.name, index, record_size == kAppended});
   }
   for (std::size_t i = 0; i < opened.size(); ++i) {
     if (!written[i]) continue;

@@ -123,6 +123,9 @@ struct JournalTarget {
   std::string name;  // a DOS path
   FileIdentity identity;
   std::size_t record_size = kAppended;
+  // Where the file's layout is not known, a second record size it may have: the entries then
+  // write records of one of the two, the same in every entry.
+  std::size_t other_record_size = 0;
 };
 
 enum class Replay {
@@ -134,6 +137,7 @@ struct ReplayedRecord {
   Replay outcome;
   std::string name;         // the file, as the run names it
   std::uint64_t index = 0;  // the record's index in it (the byte offset of an appended text)
+  bool text = false;        // an appended text, not a record
 };
 
 struct ReplayReport {

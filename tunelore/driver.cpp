@@ -7,13 +7,11 @@
 #include "tunelore/color_write.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/file_area.h"
 #include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
+#include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
-#include "tunelore/load_config.h"
-#include "tunelore/process_mode.h"
 #include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
@@ -41,9 +39,9 @@ Text ListingWord(Program& program, const std::string& word) {
       name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
-  if (program.dos.Open((program.config.DataPath() + typed).view())) return typed;
+  if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
   const Text with_extension = typed + ".DIR";
-  if (!program.dos.Open((program.config.DataPath() + with_extension).view())) return typed;
+  if (!program.dos.Open((program.settings.config.DataPath() + with_extension).view())) return typed;
   return with_extension;
 }
 
@@ -65,7 +63,7 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
 std::vector<Text> SharedRunFiles(Program& program) {
   const std::string& start = program.start_dir.str();
   const Text here = program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\");
-  return {here + "TUNELORE.CFG", JournalPath(program), program.config.DataPath() + "FBASES.DAT",
+  return {here + "TUNELORE.CFG", JournalPath(program), program.settings.config.DataPath() + "FBASES.DAT",
           ExtendedPath(program)};
 }
 
@@ -75,11 +73,19 @@ bool LeavesDataDir(const Text& listing_name) {
   return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
 }
 
+// A listing of the releases of today is named by its area's FileName + ".DIR": a word
+// without an extension is taken with ".DIR" added.
+Text AreaListingWord(const std::string& word) {
+  const std::size_t name_start = word.find_last_of("\\/:");
+  const std::string_view name =
+      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  if (name.empty() || name.find('.') != std::string_view::npos) return Text(word);
+  return Text(word) + ".DIR";
+}
+
 // The steps before the backup, shared by both kinds of run; the lock on TempDir is held by
 // the caller until the run ends.
-dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
-  program.process_mode = ParseProcessMode(mode_word);
-  LoadConfig(program);
+dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
@@ -87,7 +93,7 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
   EnterWorkDir(program, "\\temp", program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
-  for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.config.DataPath()})
+  for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.settings.config.DataPath()})
     static_cast<void>(program.dos.HoldDirectory(dir.view()));
   CheckLogIsNoRunFile(program, SharedRunFiles(program));
   LockDataDir(program);
@@ -96,8 +102,8 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
 
 void EndRun(Program& program) {
   SyncJournal(program);
-  SyncExtended(program);
-  CloseExtended(program);
+  SyncTexts(program);
+  CloseTexts(program);
   EndJournal(program);
   Farewell(program);
   // A run that could not unpack every archive says so, above any orderly stop of an area.
@@ -110,7 +116,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
   std::vector<dos::FileIdentity> listings;  // of the areas walked: one file under two spellings is one
   for (FileArea& area : ReadFileAreas(program)) {
-    const Text path = program.config.DataPath() + area.listing_name;
+    const Text path = (area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir) + area.listing_name;
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
@@ -126,7 +132,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
     }
     auto identity = opened->Identity();
     CheckIo(identity.error(), "reading", path);
-    CheckLogIsNoRunFile(program, {path});
+    CheckLogIsNoRunFile(program, AreaFiles(program, area));
     if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
       program.log.SkipListing(path.view(), "the listing of an earlier area");
       continue;
@@ -139,41 +145,52 @@ std::vector<FileArea> AreasToWalk(Program& program) {
 
 }  // namespace
 
-void RunTunelore(Program& program, const std::vector<std::string>& words) {
-  program.listing_name = words[0];
-  const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
+void RunTunelore(Program& program, const std::string& listing_word) {
+  program.listing_name = listing_word;
+  const dos::DirectoryLock temp_lock = StartRun(program);
   // DataPath may be relative: it counts from TempDir, where the run works.
-  program.listing_name = ListingWord(program, words[0]);
-  CheckLogIsNoRunFile(program, {program.config.DataPath() + program.listing_name});
+  program.listing_name = ListingWord(program, listing_word);
+
+  ChooseFileBases(program);
+  // In the releases of today the area says where its listing is: it is looked up first.
+  const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
+  if (area_first) {
+    program.listing_name = AreaListingWord(listing_word);
+    FindFileArea(program, common::UpperText(program.listing_name));
+    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+  }
+  const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
+  CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
   // What a stopped run left unwritten is written before the layouts are checked and the
   // backup copies the files.
-  ReplayLeftJournal(program, {program.listing_name});
-
+  ReplayLeftJournal(program, areas);
   ChooseLayouts(program);
-  BackupData(program, {program.listing_name});
+  BackupData(program, areas);
   StartJournal(program);
-  FindFileArea(program, common::UpperText(program.listing_name));
-  static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+  if (!area_first) {
+    FindFileArea(program, common::UpperText(program.listing_name));
+    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+  }
   WalkListing(program, program.listing_name);
   EndRun(program);
 }
 
-void RunAllAreas(Program& program, const std::vector<std::string>& words) {
+void RunAllAreas(Program& program) {
   program.log.CountAreas();
-  const dos::DirectoryLock temp_lock = StartRun(program, words[0]);
+  const dos::DirectoryLock temp_lock = StartRun(program);
+  ChooseFileBases(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
+  for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
-  std::vector<Text> listing_names;
-  for (const FileArea& area : areas) listing_names.push_back(area.listing_name);
-  ReplayLeftJournal(program, listing_names);
-  ChooseSharedLayouts(program, listing_names);
-  BackupData(program, listing_names);
+  ReplayLeftJournal(program, areas);
+  ChooseSharedLayouts(program, areas);
+  BackupData(program, areas);
   StartJournal(program);
   int worst = 0;
   for (const FileArea& area : areas) {
     program.listing_name = area.listing_name;
+    program.listing_dir = area.listing_dir;
     program.area_dir = area.area_dir;
-    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
     ChooseLayouts(program);
     try {
       WalkListing(program, program.listing_name);

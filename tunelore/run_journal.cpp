@@ -15,13 +15,19 @@ namespace {
 constexpr int kJournalPauseMs = 1000;
 
 Text Record(const dos::ReplayedRecord& record) {
-  return Text("record ") + std::to_string(record.index) + " of " + record.name;
+  return Text(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
+}
+
+// "1 record", "3 texts".
+Text Counted(int count, bool texts) {
+  return Text(std::to_string(count)) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
 }
 
 // One line for a lone record, as before; one line for each file otherwise.
 void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& records, dos::Replay outcome) {
   std::vector<std::string> files;
   std::vector<int> counts;
+  std::vector<bool> texts;
   const dos::ReplayedRecord* lone = nullptr;
   for (const dos::ReplayedRecord& record : records) {
     if (record.outcome != outcome) continue;
@@ -31,6 +37,7 @@ void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& recor
     if (i == files.size()) {
       files.push_back(record.name);
       counts.push_back(0);
+      texts.push_back(record.text);
     }
     ++counts[i];
   }
@@ -45,12 +52,14 @@ void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& recor
     return;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const Text count = Text(std::to_string(counts[i]));
+    const Text count = Counted(counts[i], texts[i]);
+    const bool one = counts[i] == 1;
     ColorWriteLn(program.console,
-                 finished ? Text("^14Journal:^03 wrote ") + count + " records of ^11" + files[i] +
+                 finished ? Text("^14Journal:^03 wrote ") + count + " of ^11" + files[i] +
                                 "^03 that a stopped run left unwritten."
-                          : Text("^12Journal:^04 ") + count + " records of " + files[i] +
-                                " were changed after a stopped run wrote them; left as they are.");
+                          : Text("^12Journal:^04 ") + count + " of " + files[i] +
+                                (one ? " was changed after a stopped run wrote it; left as it is."
+                                     : " were changed after a stopped run wrote them; left as they are."));
   }
 }
 
@@ -68,21 +77,35 @@ void MoveAside(Program& program, const std::string& why) {
   program.console.Pause(kJournalPauseMs);
 }
 
-// The files the journal may write: the listings named and EXTENDED.DAT, in the layouts they show.
-std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<Text>& listing_names) {
+// The files the journal may write: the areas' listings and their texts (EXTENDED.DAT, or
+// each area's .EXT file), in the layouts they show.
+std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<FileArea>& areas) {
   std::vector<dos::JournalTarget> targets;
-  std::optional<renegade::ExtendedLayout> extended;
-  for (const Text& name : listing_names) {
-    const Text path = program.config.DataPath() + name;
-    const std::optional<renegade::RecordLayouts> layouts = LayoutsOf(program, name);
-    auto identity = program.dos.Identity(path.view());
-    if (!layouts || !identity) continue;
-    targets.push_back({path.str(), *identity, renegade::ListingRecordSize(layouts->listing)});
-    extended = layouts->extended;
+  auto add = [&](const Text& path, std::size_t record_size, std::size_t other_record_size) {
+    if (auto identity = program.dos.Identity(path.view()))
+      targets.push_back({path.str(), *identity, record_size, other_record_size});
+  };
+  bool shared_texts = false;
+  std::optional<renegade::ExtendedLayout> told;
+  for (const FileArea& area : areas) {
+    const std::optional<JournalLayouts> layouts = LayoutsOf(program, area);
+    if (!layouts) continue;
+    const std::vector<Text> files = AreaFiles(program, area);
+    add(files.front(), renegade::ListingRecordSize(layouts->listing), 0);
+    if (layouts->texts == renegade::ExtendedLayout::kTextFile) {
+      add(files.back(), dos::kAppended, 0);
+      continue;
+    }
+    shared_texts = true;
+    if (layouts->texts) told = layouts->texts;
   }
-  const Text extended_path = ExtendedPath(program);
-  auto identity = program.dos.Identity(extended_path.view());
-  if (extended && identity) targets.push_back({extended_path.str(), *identity, renegade::ExtendedRecordSize(*extended)});
+  if (!shared_texts) return targets;
+  using renegade::ExtendedLayout;
+  if (told)
+    add(ExtendedPath(program), renegade::ExtendedRecordSize(*told), 0);
+  else
+    add(ExtendedPath(program), renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
+        renegade::ExtendedRecordSize(ExtendedLayout::kNineLines));
   return targets;
 }
 
@@ -93,7 +116,7 @@ Text JournalPath(const Program& program) {
   return program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\") + "TUNELORE.JNL";
 }
 
-void ReplayLeftJournal(Program& program, const std::vector<Text>& listing_names) {
+void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
   const Text path = JournalPath(program);
   if (!program.dos.Identity(path.view())) return;
   auto journal = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
@@ -102,7 +125,7 @@ void ReplayLeftJournal(Program& program, const std::vector<Text>& listing_names)
     MoveAside(program, "it is no ordinary file");
     return;
   }
-  const std::vector<dos::JournalTarget> targets = RunFiles(program, listing_names);
+  const std::vector<dos::JournalTarget> targets = RunFiles(program, areas);
   auto report = dos::ReplayJournal(program.dos, *journal, targets);
   if (!report) CheckIo(report.error(), "writing what the journal holds from", path);
   CheckIo(journal->Close(), "closing", path);
@@ -121,7 +144,7 @@ void StartJournal(Program& program) {
   const Text path = JournalPath(program);
   auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
   if (!created) CheckIo(created.error(), "creating", path);
-  program.journal = dos::Journal(std::move(*created), program.log.clock());
+  program.journal = dos::Journal(std::move(*created), &program.clock);
 }
 
 void EndJournalUnit(Program& program) {

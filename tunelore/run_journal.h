@@ -5,17 +5,18 @@
 
 #include <vector>
 
+#include "tunelore/file_area.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
 
 // StartDir + "\TUNELORE.JNL".
 Text JournalPath(const Program& program);
-// Writes what the journal of a stopped run holds, into the listings named and EXTENDED.DAT
-// only, and says so; says also when it had to leave a record as it is. A journal that holds
+// Writes what the journal of a stopped run holds, into the areas' listings and their texts
+// (EXTENDED.DAT or each area's .EXT file) only, and says so; says also when it had to leave a record as it is. A journal that holds
 // anything else, or is no ordinary file, is moved aside to TUNELORE.JNL.bad with a message,
 // and the run goes on.
-void ReplayLeftJournal(Program& program, const std::vector<Text>& listing_names);
+void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas);
 // Creates an empty journal for this run's record writes.
 void StartJournal(Program& program);
 // Ends one entry's writes: they are one unit of the journal.

@@ -73,8 +73,6 @@ class RunLog {
   // write gave; the log's path is then in path().
   dos::DosError Finish(std::string_view summary);
   const std::string& path() const { return *path_; }
-  // The clock the log was started with (none before).
-  const host::WallClock* clock() const { return clock_; }
   // Writes the gathered lines now; a failed write is an input/output failure of the run.
   void Flush();
 

@@ -12,6 +12,7 @@
 
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
+#include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
@@ -159,7 +160,7 @@ void MakeWritable(Program& program, const dos::DirEntry& entry) {
 
 ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   const Text cleaned = common::CleanName(file_name);
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   std::string path;
   std::string tail;
   const std::string_view area = program.area_dir.view();
@@ -235,7 +236,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 }
 
 void WalkListing(Program& program, const Text& listing_name) {
-  const Text path = program.config.DataPath() + listing_name;
+  const Text path = ListingDir(program) + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
     ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
@@ -251,7 +252,7 @@ void WalkListing(Program& program, const Text& listing_name) {
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
-  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
+  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.settings.read_ahead_window);
   renegade::DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
@@ -261,7 +262,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   };
 
   program.log.SetListing(path.view());
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(program.dir_record.bytes());

@@ -4,39 +4,11 @@ EXTENDED.DAT grows."""
 
 import os
 import resource
-import struct
 import subprocess
 import unittest
 
 from e2e_support import (DATA_DOS, EXT_SIZE, START_DOS, TUNELORE, BbsTestCase, bbsfix,
-                         get_text, read_file)
-
-MASK = (1 << 64) - 1
-
-
-def checksum(data):
-    """The journal's check of a whole entry, as the program computes it."""
-    total = (0x9E3779B97F4A7C15 ^ len(data)) & MASK
-    i = 0
-    while i + 8 <= len(data):
-        word, = struct.unpack_from("<Q", data, i)
-        total = ((total ^ word) * 0xFF51AFD7ED558CCD) & MASK
-        total ^= total >> 32
-        i += 8
-    for byte in data[i:]:
-        total = ((total ^ byte) * 0x100000001B3) & MASK
-    return total ^ (total >> 29)
-
-
-def journal_entry(writes, sequence=1):
-    """One entry of TUNELORE.JNL holding writes [(DOS name, offset, new bytes)] over zeros."""
-    body = b""
-    for name, offset, new in writes:
-        name = name.encode()
-        body += struct.pack("<HIIQ", len(name), len(new), len(new), offset) + name + bytes(len(new)) + new
-    covered = struct.pack("<QHI", sequence, len(writes), 26 + len(body)) + body
-    return b"TLJ2" + struct.pack("<Q", checksum(covered)) + covered
-
+                         get_text, journal_entry, read_file)
 
 def module_entries(count):
     return [{"name": f"TUNE{i:04}.MOD", "description": f"Upload {i}",
