@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +93,13 @@ Result<FileIdentity> File::Identity() const {
   struct stat st;
   if (::fstat(fd_.get(), &st) != 0) return FromErrno(errno);
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<std::size_t> File::ReadCachedAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  iovec vector{out.data(), out.size()};
+  const ssize_t n = ::preadv2(fd_.get(), &vector, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  if (n < 0) return std::nullopt;
+  return static_cast<std::size_t>(n);
 }
 
 void File::WillNeed(std::uint64_t offset, std::uint64_t length) const {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -63,6 +64,9 @@ class File {
   // Asks the host to start reading length bytes at offset into its cache, for a read soon
   // (posix_fadvise WILLNEED); a hint only, so nothing can fail.
   void WillNeed(std::uint64_t offset, std::uint64_t length) const;
+  // Reads at offset only what the host's cache holds already, without waiting for the disk:
+  // the count read (perhaps short), or nothing when the read would have to wait or failed.
+  std::optional<std::size_t> ReadCachedAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
   // An exclusive lock for as long as this descriptor is open (flock: closing other
   // descriptors of the file keeps it). Without wait, kAccessDenied while another holds it.
   DosError Lock(bool wait);

@@ -52,6 +52,24 @@ struct KnownDir {
   host::UniqueFd fd;
   struct stat seen {};  // its status when its host path last led to it
   bool settled = false;  // seen's change times were settled then
+  std::int64_t checked_ns = 0;  // when the descriptor was last asked for its status
+  bool trusted_recent = false;  // the last Known call trusted that status without asking
+
+  // A run of opens in a big folder whose names differ from the files' in case would pay a
+  // failed open of the name as written each time; when the opens expected still outweigh
+  // one read of the folder, the hashes of its names (as at seen) say which form exists.
+  std::int64_t expected_opens = 0;  // told by ExpectOpens
+  std::int64_t opens = 0;           // since then
+  std::int64_t exact_misses = 0;    // opens whose name as written did not exist
+  std::vector<std::uint64_t> name_hashes;   // sorted; empty until read
+  std::vector<std::uint64_t> upper_hashes;  // of the names in capitals, sorted
+  bool names_read = false;
+
+  void ForgetNames() {
+    name_hashes.clear();
+    upper_hashes.clear();
+    names_read = false;
+  }
 };
 
 struct Dos::Impl {
@@ -75,9 +93,12 @@ struct Dos::Impl {
   // The known directory of a plain path's last component (no "." or ".." in the path): the
   // short way for a path that Resolve would send through the same known directory, without
   // walking it. Nothing otherwise.
-  KnownDir* KnownParent(const DosPath& path, struct stat& status);
+  // With recent_ok, a settled directory asked for its status a moment ago (see
+  // kRecheckNs) is trusted without asking again: a lookup that then fails asks it.
+  KnownDir* KnownParent(const DosPath& path, struct stat& status, bool recent_ok = false);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
+  std::int64_t Now() const { return cache.Now(); }
   // The current directory of the current drive.
   Resolved Here() const;
   void SetCwd(int drive, std::vector<std::string> host_components);
@@ -88,7 +109,7 @@ struct Dos::Impl {
   Result<Resolved> Start(const DosPath& path) const;
   // The known directory under key, with its fresh status; nothing when there is none or it no
   // longer stands where it was.
-  KnownDir* Known(const std::string& key, struct stat& status);
+  KnownDir* Known(const std::string& key, struct stat& status, bool recent_ok = false);
   // Holds host open as the directory that the first count components of resolved lead to.
   KnownDir* Remember(const std::string& key, const Resolved& resolved, std::size_t count,
                      const std::string& host, struct stat& status);

@@ -64,8 +64,8 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
-  std::optional<dos::File> early = program.read_ahead.Take(open_path);
-  auto opened = early ? dos::Result<dos::File>(std::move(*early)) : program.dos.Open(open_path.view());
+  std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
+  auto opened = early ? dos::Result<dos::File>(std::move(early->file)) : program.dos.Open(open_path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
     program.log.EndEntry({Outcome::kNotFound, cleaned.str()});
@@ -78,6 +78,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   if (program.all_formats) {
     bytes = ReadBounded(program, module_file, open_path);
     std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
+  } else if (early && early->header) {
+    header = *early->header;
   } else {
     CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
   }

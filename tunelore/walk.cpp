@@ -250,6 +250,8 @@ void WalkListing(Program& program, const Text& listing_name) {
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
   if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
+  // Every entry may open a module in the area folder.
+  program.dos.ExpectOpens(common::CleanName(program.area_dir).view(), *record_count);
   renegade::DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
