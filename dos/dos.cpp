@@ -54,6 +54,12 @@ bool NamesFile(const DosPath& path) {
   return !path.components.empty() && !HasWildcard(path.components.back());
 }
 
+// A last component that names a file in its folder as written: no "." or "..", no wildcard.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && !HasWildcard(name) &&
+         name.find('\0') == std::string_view::npos && name.find(':') == std::string_view::npos;
+}
+
 bool IsWritableFile(const struct stat& status) {
   return !S_ISDIR(status.st_mode) && !IsReadOnly(status);
 }
@@ -246,17 +252,34 @@ void Dos::ExpectOpens(std::string_view dir_path, std::int64_t count) {
 Result<File> Dos::OpenFile(std::string_view path) {
   // A record's file in a folder already known (the common case) goes the short way; the
   // result is the one the long way below gives.
+  Impl& impl = *impl_;
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string_view folder_text =
+      separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
+  const std::string_view name = path.substr(folder_text.size());
+  struct stat dir_status;
+  if (!folder_text.empty() && impl.last_folder && impl.last_folder_generation == impl.generation &&
+      folder_text == impl.last_folder_text && PlainName(name)) {
+    if (KnownDir* dir = impl.Confirm(*impl.last_folder, dir_status, /*recent_ok=*/true)) {
+      Result<File> file = OpenInKnownDir(impl, *dir, dir_status, name);
+      if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
+    }
+  }
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
-  struct stat dir_status;
-  if (KnownDir* dir = impl_->KnownParent(parsed, dir_status, /*recent_ok=*/true)) {
+  if (KnownDir* dir = impl.KnownParent(parsed, dir_status, /*recent_ok=*/true)) {
     const std::string_view last = parsed.components.back();
-    Result<File> file = OpenInKnownDir(*impl_, *dir, dir_status, last);
+    if (!folder_text.empty() && last == name) {
+      impl.last_folder_text.assign(folder_text);
+      impl.last_folder = dir;
+      impl.last_folder_generation = impl.generation;
+    }
+    Result<File> file = OpenInKnownDir(impl, *dir, dir_status, last);
     if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
     // Not there as the folder looked a moment ago: asked again, it may have changed.
-    dir = impl_->KnownParent(parsed, dir_status);
+    dir = impl.KnownParent(parsed, dir_status);
     if (!dir) return DosError::kFileNotFound;
-    return OpenInKnownDir(*impl_, *dir, dir_status, last);
+    return OpenInKnownDir(impl, *dir, dir_status, last);
   }
 
   // The descriptor is asked for the status: one lookup of the name instead of two.

@@ -107,7 +107,10 @@ Result<Resolved> Dos::Impl::Resolve(const DosPath& path, bool stat_last) {
 KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status, bool recent_ok) {
   auto it = known_dirs.find(key);
   if (it == known_dirs.end()) return nullptr;
-  KnownDir& dir = it->second;
+  return Confirm(it->second, status, recent_ok);
+}
+
+KnownDir* Dos::Impl::Confirm(KnownDir& dir, struct stat& status, bool recent_ok) {
   const std::int64_t now = recent_ok ? Now() : 0;
   dir.trusted_recent = recent_ok && dir.settled && now - dir.checked_ns < kRecheckNs;
   if (dir.trusted_recent) {
@@ -127,7 +130,8 @@ KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status, bool rec
       return &dir;
     }
   }
-  known_dirs.erase(it);
+  ++generation;
+  known_dirs.erase(dir.key);
   return nullptr;
 }
 
@@ -135,9 +139,13 @@ KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, 
                               const std::string& host, struct stat& status) {
   host::UniqueFd fd = OpenHostDir(host);
   if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return nullptr;
-  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) known_dirs.clear();
+  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) {
+    known_dirs.clear();
+    ++generation;
+  }
   KnownDir& known = known_dirs[key];
   known = KnownDir{};
+  known.key = key;
   known.host_components.assign(resolved.components.begin(), resolved.components.begin() + count);
   known.host = host;
   known.fd = std::move(fd);
@@ -275,7 +283,8 @@ KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status, bool 
 void Dos::Impl::Changed(const std::string& host_dir) {
   cache.Forget(host_dir);
   const std::string below = host_dir == "/" ? host_dir : host_dir + "/";
-  std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); });
+  if (std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); }) > 0)
+    ++generation;
   for (auto& [key, dir] : known_dirs) {
     if (dir.host != host_dir) continue;
     dir.checked_ns = 0;
@@ -284,6 +293,7 @@ void Dos::Impl::Changed(const std::string& host_dir) {
 }
 
 void Dos::Impl::SetCwd(int drive, std::vector<std::string> host_components) {
+  ++generation;
   cwd[drive] = std::move(host_components);
   cwd_keys[drive].clear();
 }

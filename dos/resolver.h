@@ -47,6 +47,7 @@ struct Resolved {
 // tell a later change, its host path is checked again. The directories above it are not
 // asked again.
 struct KnownDir {
+  std::string key;  // in known_dirs
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
   host::UniqueFd fd;
@@ -83,6 +84,14 @@ struct Dos::Impl {
   WriteFaults* faults = nullptr;  // handed to every file opened
   // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;
+  // Moves whenever a known directory goes or a current directory changes.
+  std::uint64_t generation = 0;
+  // The folder part of the last file path opened through a known directory, as written, and
+  // that directory, while generation stands where it stood then: the next module of an area
+  // is one string compare away from its folder.
+  std::string last_folder_text;
+  KnownDir* last_folder = nullptr;
+  std::uint64_t last_folder_generation = 0;
 
   // With stat_last false, a last component that its directory's listing vouches for is not
   // asked for its status (status_known false): the caller opens it and asks the descriptor.
@@ -98,6 +107,9 @@ struct Dos::Impl {
   KnownDir* KnownParent(const DosPath& path, struct stat& status, bool recent_ok = false);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
+  // The known directory dir, with its status, while it stands where it stood; else it is
+  // forgotten and nothing is returned.
+  KnownDir* Confirm(KnownDir& dir, struct stat& status, bool recent_ok);
   std::int64_t Now() const { return cache.Now(); }
   // The current directory of the current drive.
   Resolved Here() const;
@@ -110,6 +122,7 @@ struct Dos::Impl {
   // The known directory under key, with its fresh status; nothing when there is none or it no
   // longer stands where it was.
   KnownDir* Known(const std::string& key, struct stat& status, bool recent_ok = false);
+
   // Holds host open as the directory that the first count components of resolved lead to.
   KnownDir* Remember(const std::string& key, const Resolved& resolved, std::size_t count,
                      const std::string& host, struct stat& status);
