@@ -30,6 +30,7 @@ extern const Adapter kPkunzip;
 extern const Adapter kArj;
 extern const Adapter kLharc;
 
-int RunAdapter(const Adapter& adapter, int argc, const char* const* argv);
+// envp: the environment, as main is given it.
+int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp);
 
 }  // namespace archivers

@@ -18,8 +18,6 @@
 
 namespace modules {
 
-inline constexpr char kReadAheadSetting[] = "TUNELORE_READ_AHEAD";
-
 class ModuleReadAhead {
  public:
   // The header bytes each module is asked for.

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -31,6 +30,7 @@
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
 #include "renegade/layout_detection.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -72,10 +72,12 @@ struct Place {
 // the host's root, so that every name is matched the one way, whatever its case.
 class Drives {
  public:
+  explicit Drives(std::string drive_map) : drive_map_(std::move(drive_map)) {}
+
   Place Of(std::string_view path) {
     if (IsDosPath(path)) {
       if (!mapped_) {
-        dos::StartedHere started = dos::StartHere();
+        dos::StartedHere started = dos::StartHere(drive_map_);
         if (!started.dos) throw Failure{started.problem};
         mapped_ = std::move(started.dos);
       }
@@ -101,6 +103,7 @@ class Drives {
   }
 
  private:
+  std::string drive_map_;  // TUNELORE_DRIVES
   std::unique_ptr<dos::Dos> mapped_, host_;
 };
 
@@ -195,7 +198,7 @@ Exit codes:
 See dirview(1).
 )";
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
     std::cout << (std::string_view(argv[1]) == "--help" ? std::string(kHelp)
                                                         : std::string("dirview ") + common::kVersion + "\n");
@@ -207,7 +210,7 @@ int Run(int argc, char** argv) {
                  "the description and the extended description it points at.\n";
     return 2;
   }
-  Drives drives;
+  Drives drives(environment.drives);
   const Place listing = drives.Of(argv[1]);
   const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
   if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
@@ -219,8 +222,8 @@ int Run(int argc, char** argv) {
   const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};
 
   // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
-  const char* setting = std::getenv(renegade::kExtendedLinesSetting);
-  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
+  const renegade::LayoutVerdict verdict =
+      renegade::DetectLayouts(listing_bytes, extended_bytes.size(), environment.extended_lines);
   if (!verdict.layouts) {
     throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
                   " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
@@ -251,9 +254,9 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv, char** envp) {
   try {
-    return Run(argc, argv);
+    return Run(argc, argv, settings::Read(envp));
   } catch (const Failure& failure) {
     std::cerr << "dirview: " << failure.message << '\n';
     return 1;

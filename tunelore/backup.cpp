@@ -51,7 +51,7 @@ void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
 
 void CopyDataFile(Program& program, const Text& source_name, const Text& destination) {
   crt::Console& console = program.console;
-  const Text source = program.config.DataPath() + source_name;
+  const Text source = program.settings.config.DataPath() + source_name;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
     ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
@@ -96,7 +96,7 @@ void BackupData(Program& program, const std::vector<Text>& listing_names) {
   console.WriteLn();
   ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
   console.WriteLn();
-  const Text& data_path = program.config.DataPath();
+  const Text& data_path = program.settings.config.DataPath();
   std::vector<BackupPair> pairs;
   for (const Text& name : listing_names) pairs.push_back({data_path + name, program.backup_dir + "\\" + name});
   pairs.push_back({data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"});

@@ -63,7 +63,7 @@ Text NewGenerationFolder(Program& program) {
   for (const std::string& name : Generations(program, std::string(date) + ".*"))
     number = std::max(number, std::stoi(name.substr(9)) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
-  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, kMostGenerations));
+  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
   const Text folder = program.backup_dir + "\\" + name;
   CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
@@ -85,7 +85,7 @@ void RemoveGeneration(Program& program, const Text& folder) {
 }  // namespace
 
 void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
-  if (program.backup_generations <= 0) return;
+  if (program.settings.backup_generations <= 0) return;
   // The copies go together, so that every generation is a whole earlier backup.
   if (std::none_of(pairs.begin(), pairs.end(), [&](const BackupPair& pair) {
         return program.dos.Identity(pair.copy.view()) && Differs(program, pair);
@@ -100,7 +100,7 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
   }
   CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
-  const std::size_t keep = static_cast<std::size_t>(program.backup_generations);
+  const std::size_t keep = static_cast<std::size_t>(program.settings.backup_generations);
   for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, program.backup_dir + "\\" + kept[i]);
 }
 

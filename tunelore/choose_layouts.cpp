@@ -72,7 +72,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   auto read = listing->ReadAt(0, block);
   CheckIo(read.error(), "reading", listing_path);
   renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(std::span(block).first(*read), *size, *extended_size,
-                                                program.extended_lines_setting);
+                                                program.settings.extended_lines_setting);
   if (verdict.layouts) {
     const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
     for (std::uint64_t offset = 0; offset < *size && verdict.problem.empty(); offset += kBlockBytes) {
@@ -105,7 +105,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
 
 // The listing's verdict, or the stop; none when a file cannot be opened.
 std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
-  const Text listing_path = program.config.DataPath() + program.listing_name;
+  const Text listing_path = program.settings.config.DataPath() + program.listing_name;
   const Text extended_path = ExtendedPath(program);
   std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, extended_path);
   if (verdict && !verdict->layouts) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kNotModPauseMs = 1000;
 
-Text ListingPath(const Program& program) { return program.config.DataPath() + program.listing_name; }
+Text ListingPath(const Program& program) { return program.settings.config.DataPath() + program.listing_name; }
 
 void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   dos::DosError error = listing.Seek(record_index);
@@ -125,7 +125,7 @@ void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& su
 
 EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
                               const Text& summary_line) {
-  switch (program.process_mode) {
+  switch (program.settings.process_mode) {
     case 1: return AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
     case 2:
       if (program.dir_record.Description().view() == summary_line.view())
@@ -135,7 +135,7 @@ EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::i
     case 4: return UpdateModLines(program, listing, record_index);
     default:  // any other mode writes nothing
       return {Outcome::kUnchanged,
-              "process mode " + std::to_string(program.process_mode) + " writes nothing"};
+              "process mode " + std::to_string(program.settings.process_mode) + " writes nothing"};
   }
 }
 
@@ -145,10 +145,10 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
   const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
   EntryResult result;
   if (!summary_line) {
-    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) +
-                                      (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
+    const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
+    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
     program.console.Pause(kNotModPauseMs);
-    result = {program.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, common::CleanName(module_path).str()};
+    result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }

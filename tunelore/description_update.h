@@ -12,7 +12,7 @@ namespace tunelore {
 // behind them, in a nine-line record, are emptied.
 void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& summary);
 
-// Updates program.dir_record, read from listing at record_index, by program.process_mode
+// Updates program.dir_record, read from listing at record_index, by program.settings.process_mode
 // with summary_line and program.mod_summary. Writes the listing record and one EXTENDED.DAT
 // record at most; a new EXTENDED.DAT record is written before the listing record that
 // points at it. Says which field was written, or why none was.

@@ -11,8 +11,6 @@
 #include "renegade/file_base_record.h"
 #include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
-#include "tunelore/load_config.h"
-#include "tunelore/process_mode.h"
 #include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
@@ -40,17 +38,15 @@ Text ListingWord(Program& program, const std::string& word) {
       name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
-  if (program.dos.Open((program.config.DataPath() + typed).view())) return typed;
+  if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
   const Text with_extension = typed + ".DIR";
-  if (!program.dos.Open((program.config.DataPath() + with_extension).view())) return typed;
+  if (!program.dos.Open((program.settings.config.DataPath() + with_extension).view())) return typed;
   return with_extension;
 }
 
 // The steps before the backup, shared by both kinds of run; the lock on TempDir is held by
 // the caller until the run ends.
-dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
-  program.process_mode = ParseProcessMode(mode_word);
-  LoadConfig(program);
+dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
@@ -77,7 +73,7 @@ void EndRun(Program& program) {
 std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
   for (FileArea& area : ReadFileAreas(program)) {
-    const Text path = program.config.DataPath() + area.listing_name;
+    const Text path = program.settings.config.DataPath() + area.listing_name;
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
@@ -98,11 +94,11 @@ std::vector<FileArea> AreasToWalk(Program& program) {
 
 }  // namespace
 
-void RunTunelore(Program& program, const std::vector<std::string>& words) {
-  program.listing_name = words[0];
-  const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
+void RunTunelore(Program& program, const std::string& listing_word) {
+  program.listing_name = listing_word;
+  const dos::DirectoryLock temp_lock = StartRun(program);
   // DataPath may be relative: it counts from TempDir, where the run works.
-  program.listing_name = ListingWord(program, words[0]);
+  program.listing_name = ListingWord(program, listing_word);
 
   ChooseLayouts(program);
   BackupData(program, {program.listing_name});
@@ -112,9 +108,9 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   EndRun(program);
 }
 
-void RunAllAreas(Program& program, const std::vector<std::string>& words) {
+void RunAllAreas(Program& program) {
   program.log.CountAreas();
-  const dos::DirectoryLock temp_lock = StartRun(program, words[0]);
+  const dos::DirectoryLock temp_lock = StartRun(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
   // Nothing is backed up or written until every listing's layout is clear.
   std::vector<Text> listing_names;

@@ -6,7 +6,7 @@
 namespace tunelore {
 
 Text ExtendedPath(const Program& program) {
-  Text path = program.config.DataPath();
+  Text path = program.settings.config.DataPath();
   path += "EXTENDED.DAT";
   return path;
 }

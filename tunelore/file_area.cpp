@@ -9,7 +9,7 @@ namespace tunelore {
 namespace {
 
 dos::RecordFile OpenFileBases(Program& program) {
-  const Text data_path = program.config.DataPath();
+  const Text data_path = program.settings.config.DataPath();
   auto opened = program.dos.Open((data_path + "FBASES.DAT").view());
   if (!opened) {
     ColorWriteLn(program.console, "^12Error!^04 " + data_path + "FBASES.DAT not found!");
@@ -21,7 +21,7 @@ dos::RecordFile OpenFileBases(Program& program) {
 }  // namespace
 
 void FindFileArea(Program& program, const Text& lookup_key) {
-  const Text data_path = program.config.DataPath();
+  const Text data_path = program.settings.config.DataPath();
   const Text path = data_path + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
 
@@ -43,7 +43,7 @@ void FindFileArea(Program& program, const Text& lookup_key) {
 }
 
 std::vector<FileArea> ReadFileAreas(Program& program) {
-  const Text path = program.config.DataPath() + "FBASES.DAT";
+  const Text path = program.settings.config.DataPath() + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
   auto count = bases.RecordCount();
   CheckIo(count.error(), "reading", path);

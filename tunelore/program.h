@@ -1,6 +1,6 @@
 #pragma once
-// The program-wide values of one run of tunelore and the world it works on. Every step is a
-// plain procedure over this record.
+// One run of tunelore: the settings it was started with, the services it works through and
+// the walk's state. Every step is a plain procedure over these.
 
 #include <cstdint>
 #include <string>
@@ -13,42 +13,53 @@
 #include "dos/file.h"
 #include "dos/journal.h"
 #include "host/process.h"
+#include "host/wall_clock.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
 #include "modules/mod_header.h"
 #include "modules/module_read_ahead.h"
+#include "settings/settings.h"
+#include "tunelore/module_rules.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
 
 using common::Text;
 
-// Earlier backups kept when TUNELORE_BACKUP_GENERATIONS does not say.
-inline constexpr int kDefaultGenerations = 5;
+// Read once in main before the run starts; nothing in the run changes them.
+struct Settings {
+  common::ConfigRecord config{};  // TUNELORE.CFG's record
+  std::uint8_t process_mode = 0;  // ProcessMode
+  bool plain_output = false;      // the console writes plain lines: not a terminal
+  const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules()
+  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
+  int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
+  int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead
+};
 
-struct Program {
-  // A constructor rather than aggregate initialisation, so that std::optional::emplace works
-  // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
-  Program(dos::Dos& dos_layer, crt::Console& console_out, host::ProcessRunner& process_runner)
-      : dos(dos_layer), console(console_out), runner(process_runner) {}
-
+// The world the run works on.
+struct Services {
   dos::Dos& dos;
   crt::Console& console;
   host::ProcessRunner& runner;
+  const host::WallClock& clock;
+  RunLog& log;  // what happened to each entry
+};
 
-  bool plain_output = false;  // the console writes plain lines: not a terminal
+struct Program : Services {
+  // A constructor rather than aggregate initialisation, so that std::optional::emplace works
+  // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
+  Program(const Services& services, const Settings& run_settings) : Services(services), settings(run_settings) {}
 
-  common::ConfigRecord config{};
+  const Settings& settings;
+
+  // The walk's state.
   Text listing_name{};            // ListingName: word 1 as typed
-  std::uint8_t process_mode = 0;  // ProcessMode
-  bool all_formats = false;       // --all-formats: every module format the library reads
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
   bool temp_may_hold_files = true;  // false from emptying temp until the next archiver runs
   Text area_dir{};                // AreaDir, set by FindFileArea
-  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
-  int backup_generations = kDefaultGenerations;  // earlier backups kept
 
   // Both records take the run's layouts from ChooseLayouts before the backup.
   renegade::DirRecord dir_record{};            // the listing record the walk read last
@@ -59,8 +70,6 @@ struct Program {
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
   modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
-  int read_ahead_window = modules::ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
-  RunLog log{};                      // what happened to each entry
   int failed_archives = 0;           // archives the walk could not unpack
 };
 

@@ -157,7 +157,7 @@ void MakeWritable(Program& program, const dos::DirEntry& entry) {
 
 ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   const Text cleaned = common::CleanName(file_name);
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   std::string path;
   std::string tail;
   const std::string_view area = program.area_dir.view();
@@ -233,7 +233,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 }
 
 void WalkListing(Program& program, const Text& listing_name) {
-  const Text path = program.config.DataPath() + listing_name;
+  const Text path = program.settings.config.DataPath() + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
     ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
@@ -249,7 +249,7 @@ void WalkListing(Program& program, const Text& listing_name) {
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
-  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
+  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.settings.read_ahead_window);
   // Every entry may open a module in the area folder.
   program.dos.ExpectOpens(common::CleanName(program.area_dir).view(), *record_count);
   renegade::DirRecord ahead_record(program.dir_record.layout());
@@ -261,7 +261,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   };
 
   program.log.SetListing(path.view());
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(program.dir_record.bytes());

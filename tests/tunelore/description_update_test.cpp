@@ -126,7 +126,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   // Runs the case on a fresh listing and EXTENDED.DAT and compares both files byte for byte.
   void Check(const UpdateCase& c) {
     const std::int32_t kNew = kExtendedCount + 1;  // behind the gap record
-    program_.process_mode = static_cast<std::uint8_t>(c.mode);
+    settings_.process_mode = static_cast<std::uint8_t>(c.mode);
     PutListing(c.description, c.pointer);
     if (c.without_extended) {
       std::filesystem::remove(HostPath("EXTENDED.DAT"));
@@ -270,7 +270,7 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
   };
   for (const auto& s : sequences) {
     SCOPED_TRACE(s.name);
-    program_.process_mode = static_cast<std::uint8_t>(s.mode);
+    settings_.process_mode = static_cast<std::uint8_t>(s.mode);
     PutListing(s.description, -1);
     PutExtended(-1, {});
     for (std::size_t i = 0; i < s.after_each.size(); ++i) {
@@ -296,7 +296,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
   PutFile("TUNE.MOD", XmModule());
   for (int mode = 0; mode <= 5; ++mode) {
     SCOPED_TRACE(mode);
-    program_.process_mode = static_cast<std::uint8_t>(mode);
+    settings_.process_mode = static_cast<std::uint8_t>(mode);
     PutListing("", -1);
     PutExtended(-1, {});
     console_.ClearWindow();
@@ -313,7 +313,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
 TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   const std::int32_t far_entry = 40000;
   const std::int32_t far_pointer = 32768;
-  program_.process_mode = 4;
+  settings_.process_mode = 4;
   PutListing("keep", far_pointer, far_entry);
   Bytes sparse((far_pointer + 2) * 204, 0);
   for (int n = 1; n <= 4; ++n) PutText(std::span(sparse).subspan(204 * far_pointer), 51 * (n - 1), "old");
@@ -324,7 +324,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes().begin());
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
 
-  program_.process_mode = 3;
+  settings_.process_mode = 3;
   Process("SONG.MOD", far_entry);
   renegade::DirRecord entry;
   std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes().begin());
@@ -335,7 +335,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
 TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
   for (std::int32_t pointer : {3, 70000, -2}) {
     SCOPED_TRACE(pointer);
-    program_.process_mode = 1;
+    settings_.process_mode = 1;
     PutListing("other", pointer);
     PutExtended(-1, {});
     try {
@@ -352,7 +352,7 @@ TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
 }
 
 TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
-  program_.process_mode = 2;
+  settings_.process_mode = 2;
   PutListing("other", -1);
   try {
     Process("SONG.MOD");
@@ -367,7 +367,7 @@ TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
 // A full disk: the new EXTENDED.DAT record's write comes out short. The run stops with error
 // 101, and the listing still holds the old pointer, not one to a record that is not there.
 TEST_F(UpdateTest, ShortWriteOfNewRecordLeavesTheOldPointer) {
-  program_.process_mode = 1;
+  settings_.process_mode = 1;
   PutListing("other", -1);
   PutExtended(-1, {});
   const std::size_t limit = (kExtendedCount + 1) * 204 + 100;  // inside the new record

@@ -138,7 +138,7 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_THAT(screen, testing::HasSubstr("EXTENDED.DAT holds 204 bytes"));
   EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed.\nTUNELORE_EXTENDED_LINES=4 or 9 sets the"));
 
-  program_.extended_lines_setting = "4";
+  settings_.extended_lines_setting = "4";
   tunelore::ChooseLayouts(program_);
   EXPECT_EQ(program_.extended_record.layout(), kFour);
 
@@ -186,7 +186,7 @@ TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
                                            "EXTENDED.DAT:\nMODS.DIR goes with nine lines, as 148-byte listing"));
   EXPECT_THAT(Screen(), testing::HasSubstr("GENERAL.DIR with four lines, the early four, since nothing tells four lines"));
 
-  program_.extended_lines_setting = "9";
+  settings_.extended_lines_setting = "9";
   tunelore::ChooseSharedLayouts(program_, {"MODS.DIR", "GENERAL.DIR"});
   EXPECT_EQ(program_.dir_record.layout(), k146);
   EXPECT_EQ(program_.extended_record.layout(), kNine);

@@ -307,7 +307,7 @@ TEST(TakeOptions, LeavesTheTwoWords) {
 class AllFormatsTest : public renegade_test::RenegadeFixture {
  protected:
   std::string Analyse(const std::string& name, bool all_formats) {
-    program_.all_formats = all_formats;
+    settings_.formats = all_formats ? &tunelore::AllFormatRules() : &tunelore::ModRules();
     dos::File module_file;
     const auto line = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
     EXPECT_TRUE(module_file.is_open());
@@ -414,9 +414,9 @@ TEST_F(AllFormatsTest, NamesOfModules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    program_.all_formats = false;
+    settings_.formats = &tunelore::ModRules();
     EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.without);
-    program_.all_formats = true;
+    settings_.formats = &tunelore::AllFormatRules();
     EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.with);
   }
 }

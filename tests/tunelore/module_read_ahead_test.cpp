@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "renegade_fixture.h"
-#include "common/text_helpers.h"
 
 namespace {
 
@@ -93,15 +92,6 @@ TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
   Start({"A.MOD"}, 0);
   Before(0);
   EXPECT_FALSE(Takes("A.MOD"));
-}
-
-TEST(CountSettings, WholeNumbersUpToTheMost) {
-  EXPECT_EQ(common::ParseWholeNumber("0", 256), 0);
-  EXPECT_EQ(common::ParseWholeNumber("032", 256), 32);
-  EXPECT_EQ(common::ParseWholeNumber("256", 256), 256);
-  for (const char* bad : {"", "257", "-1", "1x", "1000", " 8", "99999999999"}) {
-    EXPECT_EQ(common::ParseWholeNumber(bad, 256), std::nullopt) << bad;
-  }
 }
 
 }  // namespace
