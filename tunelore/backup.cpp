@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
@@ -32,14 +33,11 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 
 }  // namespace
 
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
-  // At a drive root DOS gives "C:\"; joining must not double the backslash.
-  std::string path = program.start_dir.str();
-  if (!path.empty() && path.back() == '\\') name_part.remove_prefix(1);
-  path += name_part;
+void EnterWorkDir(Program& program, std::string_view name, Text& value) {
+  const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
     ColorWriteLn(program.console,
-                 "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
+                 "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
                      "^04 under it would need more than 255 characters.");
     throw Stop{kOrderlyStopCode};
   }
@@ -98,8 +96,9 @@ void BackupData(Program& program, const std::vector<Text>& listing_names) {
   console.WriteLn();
   const Text& data_path = program.settings.config.DataPath();
   std::vector<BackupPair> pairs;
-  for (const Text& name : listing_names) pairs.push_back({data_path + name, program.backup_dir + "\\" + name});
-  pairs.push_back({data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"});
+  for (const Text& name : listing_names)
+    pairs.push_back({data_path + name, Text(dos::JoinDosPath(program.backup_dir.view(), name.view()))});
+  pairs.push_back({data_path + "EXTENDED.DAT", Text(dos::JoinDosPath(program.backup_dir.view(), "EXTENDED.DAT"))});
   RefuseCopyOntoSource(program, pairs);
   KeepGeneration(program, pairs);
   for (std::size_t i = 0; i < listing_names.size(); ++i) CopyDataFile(program, listing_names[i], pairs[i].copy);

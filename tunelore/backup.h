@@ -10,7 +10,7 @@
 namespace tunelore {
 
 // value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
+void EnterWorkDir(Program& program, std::string_view name, Text& value);
 // Copies DataPath + source_name to destination with its progress lines, or stops.
 void CopyDataFile(Program& program, const Text& source_name, const Text& destination);
 // The backup step with its screen: the listings named (in DataPath), then EXTENDED.DAT.
