@@ -10,6 +10,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "host/write_all.h"
+
 namespace crt {
 
 namespace {
@@ -32,18 +34,9 @@ int wake_write = -1;
 struct sigaction previous_end[std::size(kEndSignals)];
 struct sigaction previous_other[std::size(kOtherSignals)];
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(kOutput, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Async-signal-safe: fixed bytes, write and tcsetattr.
 void HandBack() {
-  if (TerminalDisplay* display = session_display) WriteAll(display->InterruptSequence());
+  if (TerminalDisplay* display = session_display) host::WriteAll(kOutput, display->InterruptSequence());
   if (raw_active) ::tcsetattr(kInput, TCSANOW, &saved_mode);
 }
 
