@@ -15,7 +15,7 @@ dos::RecordFile OpenFileBases(Program& program) {
     ColorWriteLn(program.console, "^12Error!^04 " + data_path + "FBASES.DAT not found!");
     throw Stop{kOrderlyStopCode};
   }
-  return dos::RecordFile(std::move(*opened), renegade::FileBaseRecord::kSize);
+  return dos::RecordFile(std::move(*opened), renegade::FileBaseRecordSize(program.file_bases));
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ void FindFileArea(Program& program, const Text& lookup_key) {
   const Text path = data_path + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
 
-  renegade::FileBaseRecord record;
+  renegade::FileBaseRecord record(program.file_bases);
+  const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (;;) {
     auto at_end = bases.Eof();
     CheckIo(at_end.error(), "reading", path);
@@ -35,10 +36,11 @@ void FindFileArea(Program& program, const Text& lookup_key) {
                                         data_path + "FBASES.DAT^04.");
       throw Stop{kOrderlyStopCode};
     }
-    CheckIo(bases.Read(record.bytes), "reading", path);
+    CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;
   }
   program.area_dir = record.AreaDir();
+  if (record.ListingInAreaDir()) program.listing_dir = program.area_dir;
   CheckIo(bases.Close(), "closing", path);
 }
 
@@ -48,10 +50,12 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   auto count = bases.RecordCount();
   CheckIo(count.error(), "reading", path);
   std::vector<FileArea> areas;
-  renegade::FileBaseRecord record;
+  renegade::FileBaseRecord record(program.file_bases);
+  const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (std::int64_t i = 0; i < *count; ++i) {
-    CheckIo(bases.Read(record.bytes), "reading", path);
-    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir()});
+    CheckIo(bases.Read(bytes), "reading", path);
+    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir(),
+                     record.ListingInAreaDir() ? record.AreaDir() : Text()});
   }
   CheckIo(bases.Close(), "closing", path);
   return areas;

@@ -3,6 +3,7 @@
 // the walk's state. Every step is a plain procedure over these.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@
 #include "host/process.h"
 #include "host/wall_clock.h"
 #include "renegade/dir_record.h"
-#include "renegade/extended_record.h"
+#include "renegade/extended_texts.h"
+#include "renegade/file_base_record.h"
 #include "modules/mod_header.h"
 #include "modules/module_read_ahead.h"
 #include "settings/settings.h"
@@ -60,14 +62,20 @@ struct Program : Services {
   Text temp_dir{};                // TempDir
   bool temp_may_hold_files = true;  // false from emptying temp until the next archiver runs
   Text area_dir{};                // AreaDir, set by FindFileArea
+  // The folder of the listing and its .EXT file: the data path, or AreaDir for an area of
+  // 221-byte FBASES.DAT records with FADirDLPath set.
+  Text listing_dir{};
+  renegade::FileBaseLayout file_bases = renegade::FileBaseLayout::k237;  // FBASES.DAT's records
 
-  // Both records take the run's layouts from ChooseLayouts before the backup.
-  renegade::DirRecord dir_record{};            // the listing record the walk read last
-  renegade::ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
-  dos::RecordFile extended_file{};   // EXTENDED.DAT, open from its first use to the run's end
+  // The three take the run's layouts from ChooseLayouts before the backup.
+  renegade::RecordLayouts layouts{};
+  renegade::DirRecord dir_record{};  // the listing record the walk read last
+  // The extended texts of the generation chosen; their file is open from its first use to
+  // the end of the area (EXTENDED.DAT: of the run).
+  std::unique_ptr<renegade::ExtendedTexts> texts = renegade::TextsOf({});
   modules::ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
-  dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
+  dos::File data_lock{};             // EXTENDED.DAT or FBASES.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
   modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
   int failed_archives = 0;           // archives the walk could not unpack

@@ -11,6 +11,7 @@
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
+#include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
@@ -235,7 +236,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 }
 
 void WalkListing(Program& program, const Text& listing_name) {
-  const Text path = program.settings.config.DataPath() + listing_name;
+  const Text path = ListingDir(program) + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
     ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");

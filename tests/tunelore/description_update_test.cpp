@@ -52,6 +52,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   static constexpr std::size_t kExtendedCount = 3;  // records in EXTENDED.DAT at the start
 
   UpdateTest() {
+    UseLayouts({});
     program_.listing_name = "MODS.DIR";
     PutFile("SONG.MOD", ExampleModule());
   }
@@ -63,7 +64,11 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   void UseLayouts(renegade::RecordLayouts layouts) {
     layouts_ = layouts;
     program_.dir_record = renegade::DirRecord(layouts.listing);
-    program_.extended_record = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
+    program_.layouts = layouts;
+    auto texts = std::make_unique<renegade::ExtendedDatTexts>(layouts.extended);
+    texts->buffer() = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
+    buffer_ = &texts->buffer();
+    program_.texts = std::move(texts);
   }
 
   // A listing of three records; record kEntry has the given description and pointer.
@@ -106,7 +111,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     EXPECT_EQ(listing.position(), entry + 1);
     EXPECT_EQ(listing.Close(), dos::DosError::kNone);
     // The run keeps EXTENDED.DAT open; each case is a run of its own.
-    tunelore::CloseExtended(program_);
+    tunelore::CloseTexts(program_);
   }
 
   struct UpdateCase {
@@ -133,7 +138,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     } else {
       PutExtended(c.pointer, c.lines);
     }
-    const renegade::ExtendedRecord buffer_before = program_.extended_record;
+    const renegade::ExtendedRecord buffer_before = *buffer_;
 
     Process("SONG.MOD");
 
@@ -165,6 +170,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   }
 
   Bytes listing_, extended_;
+  renegade::ExtendedRecord* buffer_ = nullptr;  // the one record buffer of EXTENDED.DAT's texts
   renegade::DirRecord read_record_;
   renegade::RecordLayouts layouts_;
 };
