@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "host/mapped_file.h"
 #include "host/unique_fd.h"
 
 namespace dos {
@@ -84,8 +85,7 @@ class File {
 
   host::UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
-  std::uint8_t* mapped_ = nullptr;
-  std::size_t mapped_size_ = 0;
+  std::optional<host::WritableMapping> mapping_;
 };
 
 // A file of fixed-size records with a current position counted in records.

@@ -10,8 +10,8 @@
 
 namespace tunelore {
 
-// value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
+// value := StartDir joined with name ("backup" or "temp"), entered, and made first when missing.
+void EnterWorkDir(Program& program, std::string_view name, Text& value);
 // Copies source to destination with its progress lines, or stops.
 void CopyDataFile(Program& program, const Text& source, const Text& destination);
 // The backup step with its screen: the areas' listings, then EXTENDED.DAT; in the releases of

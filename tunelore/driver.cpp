@@ -5,6 +5,7 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
 #include "renegade/file_base_record.h"
@@ -33,9 +34,7 @@ dos::DirectoryLock LockTempDir(Program& program) {
 // The usage text says the .DIR extension may be left off: a word without an extension that
 // names no file is taken with ".DIR" added, for the listing and its lookup alike.
 Text ListingWord(Program& program, const std::string& word) {
-  const std::size_t name_start = word.find_last_of("\\/:");
-  const std::string_view name =
-      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  const std::string_view name = dos::LastComponent(word);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
   if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
@@ -60,8 +59,8 @@ dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
-  EnterWorkDir(program, "\\backup", program.backup_dir);
-  EnterWorkDir(program, "\\temp", program.temp_dir);
+  EnterWorkDir(program, "backup", program.backup_dir);
+  EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   LockDataDir(program);
   // What a killed run left half written is finished before the backup copies it.

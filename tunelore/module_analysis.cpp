@@ -1,5 +1,6 @@
 #include "tunelore/module_analysis.h"
 
+#include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
 #include "common/text_helpers.h"
@@ -10,10 +11,9 @@ namespace {
 
 // What follows the last dot of a file name; empty without one.
 std::string_view Extension(const Text& name) {
-  const std::string_view view = name.view();
-  const std::size_t dot = view.rfind('.');
-  if (dot == std::string_view::npos || view.find('\\', dot) != std::string_view::npos) return {};
-  return view.substr(dot + 1);
+  const std::string_view last = dos::LastComponent(name.view());
+  const std::size_t dot = last.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
 }
 
 // The MOD rules' reading; bytes without a 31-sample signature only where they are plausible
