@@ -191,14 +191,15 @@ void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
   const std::int64_t read_ns = dir_status.st_size / kFolderBytesPerName * kReadNsPerName;
   if (saved_ns <= read_ns) return;
   int err = 0;
-  std::optional<std::vector<std::string>> names = host::ReadAllNames(dir.fd.get(), err);
-  if (!names) return;
   dir.ForgetNames();
-  dir.name_hashes.reserve(names->size());
-  dir.upper_hashes.reserve(names->size());
-  for (const std::string& name : *names) {
+  // Only the hashes are kept: a folder of 100,000 names takes 1.6 MB, not its names' 6.
+  const bool read = host::ForEachName(dir.fd.get(), err, [&](std::string_view name) {
     dir.name_hashes.push_back(NameHash(name));
     dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
+  });
+  if (!read) {
+    dir.ForgetNames();
+    return;
   }
   std::sort(dir.name_hashes.begin(), dir.name_hashes.end());
   std::sort(dir.upper_hashes.begin(), dir.upper_hashes.end());
