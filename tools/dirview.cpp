@@ -25,6 +25,7 @@
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "dos/dos.h"
+#include "dos/dos_path.h"
 #include "dos/start_here.h"
 #include "listing_check.h"
 #include "renegade/dir_record.h"
@@ -95,9 +96,7 @@ class Drives {
 
   // The file of that name in the same directory as place.
   Place Beside(const Place& place, std::string_view name) {
-    const std::size_t cut = place.path.find_last_of("\\/");
-    const std::size_t keep = cut != std::string::npos ? cut + 1 : (place.path.size() >= 2 && place.path[1] == ':') ? 2 : 0;
-    Place beside{place.dos, place.path.substr(0, keep) + std::string(name), ""};
+    Place beside{place.dos, std::string(dos::DirectoryPart(place.path)) + std::string(name), ""};
     const bool host = &place.dos == host_.get();
     auto host_path = place.dos.HostPath(beside.path);
     beside.shown = host && host_path ? *host_path : beside.path;

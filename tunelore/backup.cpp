@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
@@ -33,14 +34,11 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 
 }  // namespace
 
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
-  // At a drive root DOS gives "C:\"; joining must not double the backslash.
-  std::string path = program.start_dir.str();
-  if (!path.empty() && path.back() == '\\') name_part.remove_prefix(1);
-  path += name_part;
+void EnterWorkDir(Program& program, std::string_view name, Text& value) {
+  const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
     ColorWriteLn(program.console,
-                 "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
+                 "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
                      "^04 under it would need more than 255 characters.");
     throw Stop{kOrderlyStopCode};
   }
@@ -92,12 +90,6 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination,
 
 namespace {
 
-// The last component of a DOS path.
-std::string_view NameOf(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 // Renegade makes an area's .EXT file when the area has none; so does the run, before the
 // backup, once every layout is clear.
 void MakeMissingTexts(Program& program, const Text& path) {
@@ -122,14 +114,14 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   for (const FileArea& area : areas) {
     program.listing_name = area.listing_name;
     program.listing_dir = area.listing_dir;
-    pairs.push_back({ListingPath(program), program.backup_dir + "\\" + area.listing_name});
+    pairs.push_back({ListingPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), area.listing_name.view()))});
     if (!own_texts) continue;
     const Text texts = TextsPath(program);
-    pairs.push_back({texts, program.backup_dir + "\\" + Text(NameOf(texts.view()))});
+    pairs.push_back({texts, Text(dos::JoinDosPath(program.backup_dir.view(), dos::LastComponent(texts.view())))});
   }
   program.listing_name = listing_name;
   program.listing_dir = listing_dir;
-  if (!own_texts) pairs.push_back({ExtendedPath(program), program.backup_dir + "\\EXTENDED.DAT"});
+  if (!own_texts) pairs.push_back({ExtendedPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), "EXTENDED.DAT"))});
   RefuseCopyOntoSource(program, pairs);
   if (own_texts)
     for (std::size_t i = 1; i < pairs.size(); i += 2) MakeMissingTexts(program, pairs[i].source);
@@ -137,7 +129,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   // is deleted and leaves the last whole backup as it was, with no generation made of it.
   std::vector<Text> fresh;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    fresh.push_back(program.backup_dir + "\\NEWCOPY." + std::to_string(1000 + i).substr(1));
+    fresh.emplace_back(dos::JoinDosPath(program.backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
     try {
       CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy);
     } catch (...) {

@@ -10,8 +10,8 @@
 
 namespace tunelore {
 
-// value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
+// value := StartDir joined with name ("backup" or "temp"), entered, and made first when missing.
+void EnterWorkDir(Program& program, std::string_view name, Text& value);
 // Copies source to destination with its progress lines (naming the copy shown_as, the name
 // it will have), or stops.
 void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as);

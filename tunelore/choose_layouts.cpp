@@ -56,8 +56,10 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 namespace {
 
-// Whole records of every listing layout: 148 * 146 * 124 bytes.
-constexpr std::size_t kBlockBytes = 148 * 146 * 124;
+// Whole records of every listing layout: the least common multiple of 148, 146 and 124
+// bytes (327 KiB), so that a long listing is read in blocks that take little memory.
+constexpr std::size_t kBlockBytes = 4 * 37 * 73 * 31;
+static_assert(kBlockBytes % 148 == 0 && kBlockBytes % 146 == 0 && kBlockBytes % 124 == 0);
 
 // Calls each with every block of the file, read kBlockBytes at a time, so that a listing of
 // any length takes little memory; the first block is given to first before.

@@ -5,6 +5,7 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
@@ -34,9 +35,7 @@ dos::DirectoryLock LockTempDir(Program& program) {
 // The usage text says the .DIR extension may be left off: a word without an extension that
 // names no file is taken with ".DIR" added, for the listing and its lookup alike.
 Text ListingWord(Program& program, const std::string& word) {
-  const std::size_t name_start = word.find_last_of("\\/:");
-  const std::string_view name =
-      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  const std::string_view name = dos::LastComponent(word);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
   if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
@@ -61,10 +60,8 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
 
 // The files every run reads or writes, whatever its listings.
 std::vector<Text> SharedRunFiles(Program& program) {
-  const std::string& start = program.start_dir.str();
-  const Text here = program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\");
-  return {here + "TUNELORE.CFG", JournalPath(program), program.settings.config.DataPath() + "FBASES.DAT",
-          ExtendedPath(program)};
+  return {Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.CFG")), JournalPath(program),
+          program.settings.config.DataPath() + "FBASES.DAT", ExtendedPath(program)};
 }
 
 // An area's base name that would lead out of the data directory: a path, not a name.
@@ -89,8 +86,8 @@ dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
-  EnterWorkDir(program, "\\backup", program.backup_dir);
-  EnterWorkDir(program, "\\temp", program.temp_dir);
+  EnterWorkDir(program, "backup", program.backup_dir);
+  EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
   for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.settings.config.DataPath()})

@@ -1,5 +1,6 @@
 #include "tunelore/module_analysis.h"
 
+#include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
 #include "common/text_helpers.h"
@@ -10,10 +11,9 @@ namespace {
 
 // What follows the last dot of a file name; empty without one.
 std::string_view Extension(const Text& name) {
-  const std::string_view view = name.view();
-  const std::size_t dot = view.rfind('.');
-  if (dot == std::string_view::npos || view.find('\\', dot) != std::string_view::npos) return {};
-  return view.substr(dot + 1);
+  const std::string_view last = dos::LastComponent(name.view());
+  const std::size_t dot = last.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
 }
 
 // The MOD rules' reading; bytes without a 31-sample signature only where they are plausible
@@ -45,8 +45,8 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
-  std::optional<dos::File> early = program.read_ahead.Take(open_path);
-  auto opened = early ? dos::Result<dos::File>(std::move(*early)) : program.dos.Open(open_path.view());
+  std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
+  auto opened = early ? dos::Result<dos::File>(std::move(early->file)) : program.dos.Open(open_path.view());
   if (!opened) {
     ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
     program.log.EndEntry({Outcome::kNotFound, cleaned.str()});
@@ -56,7 +56,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
 
   modules::HeaderBlock header{};
   const std::span<const std::uint8_t> bytes =
-      program.settings.formats->Read(module_file, open_path, program.module_buffer, header);
+      program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
+                                     early ? early->header : std::nullopt);
   std::optional<modules::ModSummary> summary =
       program.settings.formats->Describe(ReadModHeader(header, module_file, open_path), bytes, open_path);
   if (!summary) return std::nullopt;

@@ -13,8 +13,13 @@ class Mod final : public ModuleRules {
  public:
   bool NamesModule(std::string_view) const override { return false; }
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>&,
-                                     modules::HeaderBlock& header) const override {
-    CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
+                                     modules::HeaderBlock& header,
+                                     const std::optional<modules::HeaderBlock>& cached) const override {
+    if (cached) {
+      header = *cached;
+    } else {
+      CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
+    }
     return {};
   }
   std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t>,
@@ -30,7 +35,8 @@ class AllFormats final : public ModuleRules {
 
   // Up to kModuleReadLimit bytes, into a buffer made once, not filled again for every module.
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
-                                     modules::HeaderBlock& header) const override {
+                                     modules::HeaderBlock& header,
+                                     const std::optional<modules::HeaderBlock>&) const override {
     if (buffer.size() != modules::kModuleReadLimit) buffer.resize(modules::kModuleReadLimit);
     std::size_t filled = 0;
     while (filled < buffer.size()) {

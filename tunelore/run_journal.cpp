@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/dos_path.h"
 #include "dos/journal.h"
 #include "tunelore/choose_layouts.h"
 #include "tunelore/color_write.h"
@@ -112,8 +113,7 @@ std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<Fil
 }  // namespace
 
 Text JournalPath(const Program& program) {
-  const std::string& start = program.start_dir.str();
-  return program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\") + "TUNELORE.JNL";
+  return Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.JNL"));
 }
 
 void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
 #include "tunelore/extended_file.h"
@@ -136,7 +137,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
   console.Pause(1000);
   // The log names the archiver as the other outcomes do: by its bare name.
   std::string detail =
-      outcome.archiver.substr(outcome.archiver.find_last_of("\\:") + 1) + " ended with exit code " + code;
+      std::string(dos::LastComponent(outcome.archiver)) + " ended with exit code " + code;
   if (const std::string said = LastLine(outcome.problem); !said.empty()) detail += ": " + said;
   return {Outcome::kArchiverFailed, std::move(detail)};
 }
@@ -153,7 +154,7 @@ std::vector<dos::DirEntry> ScratchFiles(Program& program) {
 void MakeWritable(Program& program, const dos::DirEntry& entry) {
   if (entry.attributes & dos::attr::kReadOnly)
     CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
-            program.temp_dir + "\\" + entry.name);
+            Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
 }
 
 }  // namespace
@@ -176,6 +177,7 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
       break;
     case Archiver::kLharc:
       path = Whole({config.LharcPath().view(), "LHARC.EXE"});
+      // The original's command line, byte for byte: AreaDir ends in a backslash already.
       tail = Whole({"e ", area, "\\", cleaned.view()});
       break;
   }
@@ -204,7 +206,7 @@ std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile
   for (const auto& entry : ScratchFiles(program)) {
     if (NamesModule(program, entry.name)) {
       MakeWritable(program, entry);
-      return ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
+      return ProcessModule(program, listing, Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)), record_index);
     }
   }
   return std::nullopt;
@@ -216,7 +218,7 @@ void EmptyTempDir(Program& program) {
   if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
     MakeWritable(program, entry);
-    CheckIo(program.dos.Delete(entry.name), "deleting", program.temp_dir + "\\" + entry.name);
+    CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
   }
   program.temp_may_hold_files = false;
 }
@@ -253,6 +255,8 @@ void WalkListing(Program& program, const Text& listing_name) {
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
   if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.settings.read_ahead_window);
+  // Every entry may open a module in the area folder.
+  program.dos.ExpectOpens(common::CleanName(program.area_dir).view(), *record_count);
   renegade::DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());

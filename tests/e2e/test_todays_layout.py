@@ -167,6 +167,12 @@ class TodaysModesTest(TodaysBbs):
         listing, ext = read_file(self.listing_path), read_file(self.ext_path)
         return [read_back(ext, r) for r in records_of(listing)]
 
+    def logged(self, name):
+        """What the last run's log says of the entry name."""
+        with open(os.path.join(self.host("TL"), "TUNELORE.LOG"), encoding="utf-8") as log:
+            lines = [line for line in log if f" {name} " in line]
+        return lines[-1].rstrip("\n").split(f" {name} ", 1)[1]
+
     def test_mode_1_three_times(self):
         before, ext0 = self.make()
         self.run_mode(1)
@@ -175,8 +181,11 @@ class TodaysModesTest(TodaysBbs):
             (SUMMED, ["about", S]), (PACK, [S])])
         self.assertEqual(self.texts(), [None, [S], ["line 1", S], ["line 1", "line 2", "line 3", S],
                                         NINETY_NINE, ["about", S], [S], ["about"]])
+        self.assertEqual(self.logged("FULL.MOD"), "unchanged: the extended text holds 99 lines, none of them the summary")
+        self.assertEqual(self.logged("THREE.MOD"), "written: extended line 4")
         self.run_mode(1)
         after2, ext2 = self.expect(after1, ext1, {}, [(EMPTY, [S])])
+        self.assertEqual(self.logged("THREE.MOD"), "unchanged: extended line 4 holds the summary")
         self.run_mode(1)
         self.expect(after2, ext2, {}, [])
         # Backups: the listing and its .EXT as the last run found them.
@@ -196,6 +205,9 @@ class TodaysModesTest(TodaysBbs):
             (FRESH, [S, S]), (ONE, ["line 1", S, S]), (THREE, ["line 1", "line 2", "line 3", S, S]),
             (PACK, [S, S])])
         self.assertEqual(self.texts()[SUMMED], ["about"])
+        self.assertEqual(self.logged("FULL.MOD"), "unchanged: extended line 99 holds the summary already")
+        self.assertEqual(self.logged("FRESH.MOD"), "written: extended line 2")
+        self.assertEqual(self.logged("SUMMED.MOD"), "unchanged: the description is the summary")
 
     def test_mode_3(self):
         before, ext0 = self.make()
@@ -309,6 +321,22 @@ class TodaysJournalTest(TodaysBbs):
 
 class MixedGenerationsTest(TodaysBbs):
     """A BBS half upgraded: nothing is backed up or written, and the stop says what was seen."""
+
+    def test_a_text_outside_the_ext_file_stops_before_the_backup(self):
+        for name, pointer, size in (("past the end", 40, 10), ("running over the end", 1, 400),
+                                    ("negative size", 1, -2)):
+            with self.subTest(name):
+                self.setUp()
+                before, ext0 = self.make([("ONE.MOD", "An upload", ["line 1"], "module")])
+                spoilt = bytearray(before)
+                spoilt[117:123] = struct.pack("<ih", pointer, size)
+                self.write(self.listing_path, bytes(spoilt))
+                result = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(result.code, 1, result.output + result.stderr)
+                self.assertIn("is not clear:", " ".join(result.lines))
+                self.assertEqual(read_file(self.listing_path), bytes(spoilt))
+                self.assertEqual(read_file(self.ext_path), ext0)
+                self.assertEqual(os.listdir(self.host("TL", "backup")), [])
 
     def test_mixed_files_are_refused(self):
         def early_listing():

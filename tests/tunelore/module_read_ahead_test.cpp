@@ -69,6 +69,24 @@ TEST_F(ModuleReadAheadTest, EachEntryGetsItsOwnModuleOnlyInItsTurn) {
   EXPECT_FALSE(Takes("E.MOD"));
 }
 
+TEST_F(ModuleReadAheadTest, HeaderInTheCacheComesWithItsFile) {
+  PutFile("A.MOD", Bytes(2000, 7));
+  PutFile("SHORT.MOD", Bytes(100, 7));
+  Start({"A.MOD", "SHORT.MOD"}, 4);
+  Before(0);
+  std::optional<ModuleReadAhead::Early> early = ahead_.Take(tunelore::Text(data_path_ + "A.MOD"));
+  ASSERT_TRUE(early);
+  ASSERT_TRUE(early->header);
+  modules::HeaderBlock sevens;
+  sevens.fill(7);
+  EXPECT_EQ(*early->header, sevens);
+  // A module shorter than a header is read in its turn, as every module was.
+  Before(1);
+  early = ahead_.Take(tunelore::Text(data_path_ + "SHORT.MOD"));
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->header);
+}
+
 TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
   PutFile("A.MOD", Bytes(1087, 1));
   Start({"A.MOD"}, 0);
