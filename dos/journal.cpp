@@ -26,11 +26,7 @@ constexpr std::size_t kLargestEntry = 4 << 20;
 // A journal larger than this was not written by a run: refused, not read.
 constexpr std::uint64_t kLargestJournal = 256ull << 20;
 
-// A group is synced after this many units or this much time, whichever comes first; the
-// journal starts afresh once this many bytes are in it.
-constexpr std::size_t kGroupUnits = 512;
-constexpr std::int64_t kGroupNs = 250'000'000;
-constexpr std::uint64_t kJournalBytes = 1 << 20;
+// Mapped beyond the limit, for the entry that crosses it.
 constexpr std::uint64_t kMappedSpare = 64 << 10;
 
 void Put(std::uint8_t* at, std::uint64_t value, int bytes) {
@@ -106,9 +102,10 @@ std::optional<Entry> ParseEntry(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Journal::Journal(File file, const host::WallClock* clock) : file_(std::move(file)), clock_(clock) {
+Journal::Journal(File file, const host::WallClock* clock, JournalLimits limits)
+    : file_(std::move(file)), clock_(clock), limits_(limits) {
   // Room for every entry between two fresh starts; a larger entry is written.
-  file_.MapForWrites(kJournalBytes + kMappedSpare);
+  file_.MapForWrites(limits_.bytes + kMappedSpare);
 }
 
 Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
@@ -173,7 +170,7 @@ DosError Journal::EndUnit() {
   Put(at + kChecksumAt, Checksum(std::span(entry_).subspan(kCovered)), 8);
 
   // A full journal starts again once the records of its entries are on the disk.
-  if (end_ + length > kJournalBytes) {
+  if (end_ + length > limits_.bytes) {
     if (DosError done = Checkpoint(); done != DosError::kNone) {
       held_.resize(unit_first_);
       return done;
@@ -189,7 +186,7 @@ DosError Journal::EndUnit() {
   ++sequence_;
   const std::int64_t now = clock_ ? clock_->NowNs() : 0;
   if (units_.size() == 1) group_started_ns_ = now;
-  if (units_.size() >= kGroupUnits || (clock_ && now - group_started_ns_ >= kGroupNs)) return Flush();
+  if (units_.size() >= limits_.units || (clock_ && now - group_started_ns_ >= limits_.ns)) return Flush();
   return DosError::kNone;
 }
 
@@ -323,10 +320,13 @@ struct Chain {
 };
 
 // A write cut short leaves each byte as one of the values gave it; a byte behind the old end
-// of the file may also still be missing.
+// of the file may also still be missing, or read as zero where a later write grew the file
+// past it and the cut lost this one.
 bool OldOrNew(std::span<const std::uint8_t> now, const Chain& chain) {
-  if (now.size() < chain.values.front().size()) return false;
+  const std::size_t existed = chain.values.front().size();
+  if (now.size() < existed) return false;
   for (std::size_t i = 0; i < now.size(); ++i) {
+    if (i >= existed && now[i] == 0) continue;
     const bool known = std::any_of(chain.values.begin(), chain.values.end(),
                                    [&](std::span<const std::uint8_t> v) { return i < v.size() && v[i] == now[i]; });
     if (!known) return false;

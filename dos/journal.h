@@ -40,12 +40,20 @@ struct OldBytes {
 // record boundaries, or files of texts that only grow (record_size kAppended).
 inline constexpr std::size_t kAppended = 0;
 
+// A group is synced after units units or ns nanoseconds, whichever comes first; the journal
+// starts afresh once bytes bytes are in it.
+struct JournalLimits {
+  std::size_t units = 512;
+  std::int64_t ns = 250'000'000;
+  std::uint64_t bytes = 1 << 20;
+};
+
 class Journal {
  public:
   Journal() = default;
   // Takes an empty journal file; its first bytes are mapped, so an entry costs no system call.
   // The clock tells when a group is due; without one, groups go by their count alone.
-  explicit Journal(File file, const host::WallClock* clock = nullptr);
+  explicit Journal(File file, const host::WallClock* clock = nullptr, JournalLimits limits = {});
   Journal(Journal&&) noexcept = default;
   Journal& operator=(Journal&&) noexcept = default;
 
@@ -106,6 +114,7 @@ class Journal {
 
   File file_;
   const host::WallClock* clock_ = nullptr;
+  JournalLimits limits_;
   std::vector<Target> targets_;
   std::vector<Held> held_;
   std::vector<Unit> units_;  // appended to the journal, records not yet written

@@ -37,6 +37,7 @@ struct Settings {
   std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
   int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
   int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead
+  dos::JournalLimits journal_limits{};  // no setting: a test makes groups small to cut between them
 };
 
 // The world the run works on.

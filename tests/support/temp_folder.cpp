@@ -32,8 +32,10 @@ void WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
   WriteFile(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tlXXXXXX").string();
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "tlXXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
   path_ = pattern;
 }

@@ -25,6 +25,8 @@ class TempFolder {
   // DOS path through it is the same whatever else the temporary folder holds: a longer
   // name would get a ~N alias, which depends on its neighbours.
   TempFolder();
+  // In parent instead of the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
