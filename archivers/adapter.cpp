@@ -5,7 +5,9 @@
 #include <iostream>
 #include <optional>
 
+#include "host/file_rules.h"
 #include "host/mapped_file.h"
+#include "host/process.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -111,6 +113,25 @@ std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string&
   return staging->Remove();
 }
 
+// From here on the adapter and the archiver it starts may write only inside the target, where
+// the staging folder is made, and read only the archive and what a program loads; an archive
+// that would lead anywhere else is stopped by the kernel. Without Landlock, as before.
+std::string Confine(const HostPaths& paths, const std::string& tool) {
+  host::FileRules rules;
+  // The local time zone dates what is unpacked; arj looks for the archive in its folder.
+  rules.read = {paths.archive, "/etc/localtime"};
+  rules.list = {fs::path(paths.archive).parent_path().string()};
+  rules.run = host::LoaderFiles();
+  if (!tool.empty())
+    for (const std::string& file : host::ProgramFiles(tool)) rules.run.push_back(file);
+  // The archiver's standard input is /dev/null.
+  rules.write = {paths.target, "/dev/null"};
+  std::string problem;
+  if (host::ConfineFiles(rules, problem) == host::Confinement::kFailed)
+    return "cannot confine the unpacking to its folder (" + problem + ")";
+  return {};
+}
+
 // One run; returns the problem, or "" when the archive was unpacked.
 std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words,
                    const settings::Settings& environment) {
@@ -120,9 +141,17 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
     return *limit_problem;
+  std::string tool;
+  if (!adapter.tool.empty()) {
+    const std::optional<std::string> found = host::FindOnPath(adapter.tool, environment.path);
+    if (!found) return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package arj)";
+    tool = *found;
+  }
+  problem = Confine(paths, tool);
+  if (!problem.empty()) return problem;
   problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits);
   if (!problem.empty()) return problem;
-  return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, environment.path}, paths.target);
+  return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, tool}, paths.target);
 }
 
 }  // namespace

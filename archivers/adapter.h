@@ -21,6 +21,7 @@ struct Adapter {
   bool names_target;      // the target directory ends the tail; else the current one
   Listing (*list)(std::span<const std::uint8_t> archive);
   std::string (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
+  std::string_view tool;  // the host's archiver it starts, found on PATH; empty: none
   // Debian's arj never ends on a member whose bare name starts with a dot, so such an archive
   // is refused instead of unpacked without it.
   bool refuses_dot_names;

@@ -18,7 +18,7 @@ struct UnpackJob {
   std::string archive_host;  // its host path
   std::string staging;       // the staging directory, empty
   settings::ArchiveLimits limits;
-  std::string search_path;   // PATH, where Debian's arj is looked for
+  std::string tool;          // the host's archiver it starts (Debian's arj), empty: none
 };
 
 // Each fills files with what is to be moved into the target; the problem, or "".

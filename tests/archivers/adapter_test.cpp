@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "host/file_rules.h"
 #include "host/process.h"
 #include "crafted_archives.h"
 #include "dos/dos.h"
@@ -272,6 +273,24 @@ TEST_F(AdapterTest, RefusesArjHardLink) {
   EXPECT_NE(run.exit_code, 0);
   EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
   EXPECT_EQ(TargetNames(), std::vector<std::string>{});
+}
+
+// Where the kernel offers Landlock, the adapter and the archiver it starts can write only in
+// the target: an archiver that tries to create a file beside it is stopped by the kernel.
+TEST_F(AdapterTest, AnArchiverThatWritesElsewhereIsStopped) {
+  if (!host::FileRulesOffered()) GTEST_SKIP() << "the kernel offers no Landlock; the adapters run unconfined";
+  fs::create_directories(root() / "tools");
+  fs::create_symlink(ESCAPE_CHILD_BIN, root() / "tools/arj");
+  const std::string name = PlaceArchive(Kind::kArj, CraftArj({{"song.mod", "tune"}}));
+  const auto before = Outside();
+
+  const auto run = Run(Kind::kArj, Tail(Kind::kArj, name),
+                       {{"PATH", (root() / "tools").string()},
+                        {"TUNELORE_ESCAPE_TO", (root() / "c/tl/sibling/escaped.txt").string()}});
+
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Outside(), before);
+  EXPECT_EQ(ReadFile(target() / "WITNESS.MOD"), "refused: Permission denied");
 }
 
 enum class Failure { kMissingArchive, kCutShort, kBadData, kNoFile, kNoArchiver, kShortTail };

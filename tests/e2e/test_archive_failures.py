@@ -2,6 +2,7 @@
 text, a mistyped archiver path, a damaged upload, a run killed while an archiver works. Each
 is reported in the work window, the walk goes on, and the run ends with exit code 110."""
 
+import glob
 import os
 import signal
 import stat
@@ -110,18 +111,20 @@ class KilledRunTest(BbsTestCase):
     which needs the lock on temp, finds temp as a run leaves it."""
 
     def test_no_archiver_outlives_the_run(self):
-        started = self.host("arj-started")
         tools = self.host("TOOLS")
-        # Stands in for Debian's arj: leaves a file in the staging directory and waits.
-        install(tools, ["arj"],
-                f"#!/bin/sh\necho left > STALE.MOD\n: > '{started}'\nexec sleep 60\n")
+        # Stands in for Debian's arj: leaves a file in the staging directory and waits, with
+        # nothing but its shell, which is all the adapter's rules let it start.
+        install(tools, ["arj"], "#!/bin/sh\necho left > STALE.MOD\nwhile :; do :; done\n")
         path = self.env["PATH"]
         self.env["PATH"] = tools + ":" + path
         tree = self.build([{"name": "SLOW.ARJ",
                             "archive": {"members": {"song.mod": {"module": {"title": "packed"}}}}},
                            {"name": "SONG.MOD", "module": {"title": "second run"}}])
         run = self.start_tunelore("MODS.DIR", "3")
-        self.wait_for_file(started, "arj never started")
+        deadline = time.monotonic() + 20
+        while not glob.glob(os.path.join(self.temp_host(), ".unpack-*", "STALE.MOD")) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertTrue(glob.glob(os.path.join(self.temp_host(), ".unpack-*", "STALE.MOD")), "arj never started")
         children = descendants(run.pid)
         self.assertEqual(len(children), 2, children)
 
