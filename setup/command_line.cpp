@@ -59,23 +59,54 @@ struct Assignment {
   common::Text path;
 };
 
+// A word of the command line as a message may quote it: control characters (C0, DEL and the
+// C1 range a terminal may take as controls too) and bytes that are no UTF-8 as \xHH, so that
+// a refused escape sequence never reaches the terminal.
+std::string Quoted(const std::string& word) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "'";
+  for (std::size_t i = 0; i < word.size();) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+    bool whole = length > 0 && i + length <= word.size();
+    for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(word[i + k]) & 0xC0) == 0x80;
+    const bool control = byte < 0x20 || byte == 0x7F ||
+                         (length == 2 && whole && byte == 0xC2 && static_cast<unsigned char>(word[i + 1]) < 0xA0);
+    if (!whole || control) {
+      for (std::size_t k = 0; k < (whole ? length : 1); ++k) {
+        const auto b = static_cast<unsigned char>(word[i + k]);
+        quoted += "\\x";
+        quoted += kHex[b >> 4];
+        quoted += kHex[b & 15];
+      }
+      i += whole ? length : 1;
+      continue;
+    }
+    quoted.append(word, i, length);
+    i += length;
+  }
+  return quoted + "'";
+}
+
 // NAME=PATH as the form would keep it, or why it cannot be kept.
 std::optional<Assignment> ParseAssignment(const std::string& word, std::string& problem) {
   const std::size_t equals = word.find('=');
   const std::string name = common::AsciiUpper(word.substr(0, equals));
   const auto known = std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return name == n.word; });
   if (equals == std::string::npos || known == kNames.end()) {
-    problem = "'" + word + "': NAME=PATH with NAME one of PKUNZIP, ARJ, LHARC, DATA";
+    problem = Quoted(word) + ": NAME=PATH with NAME one of PKUNZIP, ARJ, LHARC, DATA";
     return std::nullopt;
   }
   // The form takes the characters of the code page from blank up; a terminal sends UTF-8.
   std::optional<std::string> bytes = crt::Utf8ToCp437(word.substr(equals + 1));
   if (!bytes || std::any_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
-    problem = "'" + word + "': the path holds a character that TUNELORE.CFG cannot keep";
+    problem = Quoted(word) + ": the path holds a character that TUNELORE.CFG cannot keep";
     return std::nullopt;
   }
-  if (bytes->size() > common::Text::kMax) {
-    problem = "'" + word + "': the path is longer than 255 characters";
+  // tunelore joins file names to the path: its backslash must fit too.
+  const bool ends_in_backslash = !bytes->empty() && bytes->back() == '\\';
+  if (bytes->size() + (bytes->empty() || ends_in_backslash ? 0 : 1) > common::Text::kMax) {
+    problem = Quoted(word) + ": the path with its trailing backslash is longer than 255 characters";
     return std::nullopt;
   }
   common::Text path(common::AsciiUpper(*bytes));
@@ -148,7 +179,7 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
       assignments.push_back(*assignment);
     }
   } else if (option != "--show" || !alone) {
-    return Usage(err, alone ? "unknown option '" + option + "'" : "'" + option + "' takes no more words");
+    return Usage(err, alone ? "unknown option " + Quoted(option) : Quoted(option) + " takes no more words");
   }
 
   dos::StartedHere started = start();

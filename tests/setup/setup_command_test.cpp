@@ -101,6 +101,12 @@ TEST_F(SetupCommandTest, MistakesAreRefusedBeforeAnyFileIsTouched) {
       {{"--set", "DATA=\\\u20ac\\"}, "a character that TUNELORE.CFG cannot keep"},
       {{"--set", "DATA=\\\xC3"}, "a character that TUNELORE.CFG cannot keep"},
       {{"--set", "DATA=" + std::string(256, 'A')}, "longer than 255 characters"},
+      // Its backslash would make the 256th character.
+      {{"--set", "DATA=" + std::string(255, 'A')}, "with its trailing backslash is longer than 255 characters"},
+      // A refused escape sequence is shown, never sent to the terminal.
+      {{"--set", "DATA=\\\x1b]0;owned\x07\\"}, "'DATA=\\\\x1B]0;owned\\x07\\': the path holds a character"},
+      {{"--set", "DATA=\\\xc2\x9b" "2J"}, "'DATA=\\\\xC2\\x9B2J': the path holds a character"},
+      {{"--\x1b[2Jbogus"}, "unknown option '--\\x1B[2Jbogus'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -110,10 +116,14 @@ TEST_F(SetupCommandTest, MistakesAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_NE(run.err.find("tunelore-setup --help"), std::string::npos) << run.err;
     EXPECT_FALSE(run.started);
     EXPECT_FALSE(folder_.Exists("TUNELORE.CFG"));
+    EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
   }
-  // 255 characters fit; like the form, no backslash is added to a full text.
-  ASSERT_EQ(Command({"--set", "DATA=" + std::string(255, 'a')}).exit_code, 0);
-  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", std::string(255, 'A')}));
+  // 255 characters fit with the backslash, typed or added.
+  for (const std::string& path : {std::string(254, 'a'), std::string(254, 'a') + "\\"}) {
+    ASSERT_EQ(Command({"--set", "DATA=" + path}).exit_code, 0);
+    EXPECT_EQ(ReadConfig(),
+              WithTexts(ConfigBytes(kDefaultTexts), {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", std::string(254, 'A') + "\\"}));
+  }
 }
 
 TEST_F(SetupCommandTest, ShowNeedsAWholeFileAndLeavesItAsItIs) {
