@@ -102,7 +102,7 @@ class Bbs {
     program.temp_dir = "C:\\TL\\temp";
     program.area_dir = "C:\\FILES\\";
     tunelore::ChooseLayouts(program);
-    if (journal) program.journal = dos::Journal(std::move(*dos_->Create("C:\\TL\\TUNELORE.JNL")));
+    if (journal) program.journal = dos::Journal(std::move(*dos_->Create("C:\\TL\\TUNELORE.JNL")), "C:\\TL\\TUNELORE.JNL");
     const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     tunelore::WalkListing(program, program.listing_name);

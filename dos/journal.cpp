@@ -102,8 +102,8 @@ std::optional<Entry> ParseEntry(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Journal::Journal(File file, const host::WallClock* clock, JournalLimits limits)
-    : file_(std::move(file)), clock_(clock), limits_(limits) {
+Journal::Journal(File file, std::string name, const host::WallClock* clock, JournalLimits limits)
+    : file_(std::move(file)), name_(std::move(name)), clock_(clock), limits_(limits) {
   // Room for every entry between two fresh starts; a larger entry is written.
   file_.MapForWrites(limits_.bytes + kMappedSpare);
 }
@@ -179,7 +179,7 @@ DosError Journal::EndUnit() {
   const std::uint64_t entry_at = end_;
   if (DosError appended = Append(entry_); appended != DosError::kNone) {
     held_.resize(unit_first_);
-    failed_name_ = "the journal";
+    failed_name_ = name_;
     return appended;
   }
   units_.push_back({unit_first_, held_.size(), entry_at});
@@ -264,7 +264,7 @@ DosError Journal::Flush() {
   }
   if (units_.empty()) return DosError::kNone;
   if (DosError synced = file_.Sync(); synced != DosError::kNone) {
-    failed_name_ = "the journal";
+    failed_name_ = name_;
     return synced;
   }
   DosError failure = DosError::kNone;

@@ -51,9 +51,10 @@ struct JournalLimits {
 class Journal {
  public:
   Journal() = default;
-  // Takes an empty journal file; its first bytes are mapped, so an entry costs no system call.
-  // The clock tells when a group is due; without one, groups go by their count alone.
-  explicit Journal(File file, const host::WallClock* clock = nullptr, JournalLimits limits = {});
+  // Takes an empty journal file, which failures name by name (a DOS path); its first bytes are
+  // mapped, so an entry costs no system call. The clock tells when a group is due; without
+  // one, groups go by their count alone.
+  Journal(File file, std::string name, const host::WallClock* clock = nullptr, JournalLimits limits = {});
   Journal(Journal&&) noexcept = default;
   Journal& operator=(Journal&&) noexcept = default;
 
@@ -113,6 +114,7 @@ class Journal {
   DosError Fail(DosError error, int target);
 
   File file_;
+  std::string name_;
   const host::WallClock* clock_ = nullptr;
   JournalLimits limits_;
   std::vector<Target> targets_;

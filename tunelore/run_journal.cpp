@@ -144,7 +144,7 @@ void StartJournal(Program& program) {
   const Text path = JournalPath(program);
   auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
   if (!created) CheckIo(created.error(), "creating", path);
-  program.journal = dos::Journal(std::move(*created), &program.clock, program.settings.journal_limits);
+  program.journal = dos::Journal(std::move(*created), path.str(), &program.clock, program.settings.journal_limits);
 }
 
 void EndJournalUnit(Program& program) {

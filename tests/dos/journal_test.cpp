@@ -67,7 +67,7 @@ class JournalTest : public dos_test::DosTest {
     if (child == 0) {
       CutAndDie faults(nth, keep);
       dos->InjectFaults(&faults);
-      dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")));
+      dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
       dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), size);
       if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(2);
       if (before == Before::kReadTheRecord) {
@@ -203,7 +203,7 @@ TEST_F(JournalTest, KilledAppendAcrossAPageLeavesOnlyWholeRecordsAfterTheReplay)
     root.Write("TUNELORE.JNL", "");
     const pid_t child = ::fork();
     if (child == 0) {
-      dos::Journal journal(std::move(*dos->Open("C:\\TUNELORE.JNL")));
+      dos::Journal journal(std::move(*dos->Open("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
       const int cut_back = ::open((root / "DATA.DAT").c_str(), O_RDWR);
       dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), kSize);
       if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(1);

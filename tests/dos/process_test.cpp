@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -128,6 +129,30 @@ TEST(RunChild, CatchesOutputLimitsFilesAndSaysWhyItCouldNotStart) {
     EXPECT_FALSE(exit.started) << program;
     EXPECT_EQ(exit.start_errno, error) << program;
   }
+}
+
+// A child starts as from a shell: no signal blocked, none ignored, whatever the program that
+// starts it blocks and ignores for itself. The kernel's own account of cat says so.
+TEST(RunChild, ChildStartsWithNoSignalBlockedOrIgnored) {
+  host::IgnoreSignal(SIGXFSZ);
+  host::IgnoreSignal(SIGPIPE);
+  host::IgnoreSignal(SIGHUP);
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+
+  host::ChildStart start;
+  start.program = "/bin/cat";
+  start.args = {"/proc/self/status"};
+  const host::ChildExit exit = host::RunChild(start);
+
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  for (int sig : {SIGXFSZ, SIGPIPE, SIGHUP}) ::signal(sig, SIG_DFL);
+  ASSERT_TRUE(exit.started) << exit.start_errno;
+  EXPECT_NE(exit.output.find("\nSigBlk:\t0000000000000000\n"), std::string::npos) << exit.output;
+  EXPECT_NE(exit.output.find("\nSigIgn:\t0000000000000000\n"), std::string::npos) << exit.output;
 }
 
 bool Gone(pid_t pid) {

@@ -181,6 +181,31 @@ class FullDiskTest(BbsTestCase):
         described = [t for t in texts if t.startswith('"tune')]
         self.assertEqual(len(described), len(entries))
 
+    def test_a_full_start_directory_is_reported_as_the_journal_it_could_not_write(self):
+        tree = self.build(module_entries(60), extended=[["An old line"]] * 10)
+        # Room for the data files, their backups and what the records grow by, not for the
+        # journal's entries of sixty modules in the start directory.
+        room = 24 * 1024
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (room, room))
+
+        done = subprocess.run([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
+        self.assertEqual(done.returncode, 101, done.stderr)
+        self.assertIn(b"writing " + START_DOS.encode() + b"\\TUNELORE.JNL", done.stderr)
+        self.assertNotIn(b"EXTENDED.DAT", done.stderr)
+        # The next start, with room, finds every record whole and describes every module once.
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 0, run.stderr)
+        entries = bbsfix.read_dir(tree.listing("MODS"))
+        extended = read_file(tree.extended_path)
+        for entry in entries:
+            name = entry.file_name.replace(" ", "")
+            self.assertEqual(get_text(extended, entry.extended_pointer * EXT_SIZE, 50),
+                             bbsfix.expected_summary(tree.modules[("MODS", name)]), name)
+
 
 if __name__ == "__main__":
     unittest.main()
