@@ -111,7 +111,7 @@ Journal::Journal(File file, std::string name, const host::WallClock* clock, Jour
 Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
-  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, {}});
+  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -125,20 +125,46 @@ Result<std::size_t> Journal::Write(int target, std::uint64_t offset, std::span<c
                                    OldBytes old) {
   const bool own_unit = !in_unit_;
   if (own_unit) BeginUnit();
-  Held held{target, offset, {}, {record.begin(), record.end()}};
+  Held held{target, offset, bytes_.size(), 0, 0, record.size()};
   if (old.known) {
-    held.old_bytes.assign(old.bytes.begin(), old.bytes.begin() + std::min(old.bytes.size(), record.size()));
+    held.old_size = std::min(old.bytes.size(), record.size());
+    bytes_.insert(bytes_.end(), old.bytes.begin(), old.bytes.begin() + static_cast<std::ptrdiff_t>(held.old_size));
   } else {
-    held.old_bytes.resize(record.size());
-    Result<std::size_t> existed = targets_[target].file.ReadAt(offset, held.old_bytes);
-    if (!existed) return existed.error();
-    held.old_bytes.resize(Overlay(target, offset, held.old_bytes, *existed));
+    bytes_.resize(held.old_at + record.size());
+    const std::span<std::uint8_t> old_bytes = std::span(bytes_).subspan(held.old_at, record.size());
+    Result<std::size_t> existed = targets_[target].file.ReadAt(offset, old_bytes);
+    if (!existed) {
+      bytes_.resize(held.old_at);
+      return existed.error();
+    }
+    held.old_size = Overlay(target, offset, old_bytes, *existed);
+    bytes_.resize(held.old_at + held.old_size);
   }
-  targets_[target].pending[offset] = held.bytes;
-  held_.push_back(std::move(held));
+  held.new_at = bytes_.size();
+  bytes_.insert(bytes_.end(), record.begin(), record.end());
+  Target& into = targets_[target];
+  into.held_from = into.held_end == 0 ? offset : std::min(into.held_from, offset);
+  into.held_end = std::max(into.held_end, offset + record.size());
+  held_.push_back(held);
   if (own_unit)
     if (DosError ended = EndUnit(); ended != DosError::kNone) return ended;
   return record.size();
+}
+
+void Journal::DropHeld(std::size_t first) {
+  if (first >= held_.size()) return;
+  bytes_.resize(held_[first].old_at);
+  held_.resize(first);
+  MarkHeld();
+}
+
+void Journal::MarkHeld() {
+  for (Target& target : targets_) target.held_from = target.held_end = 0;
+  for (const Held& held : held_) {
+    Target& target = targets_[held.target];
+    target.held_from = target.held_end == 0 ? held.offset : std::min(target.held_from, held.offset);
+    target.held_end = std::max(target.held_end, held.offset + held.size);
+  }
 }
 
 DosError Journal::EndUnit() {
@@ -147,7 +173,7 @@ DosError Journal::EndUnit() {
   if (held_.size() == unit_first_) return DosError::kNone;
   std::size_t length = kHeader;
   for (std::size_t i = unit_first_; i < held_.size(); ++i)
-    length += kWriteHeader + targets_[held_[i].target].name.size() + 2 * held_[i].bytes.size();
+    length += kWriteHeader + targets_[held_[i].target].name.size() + 2 * held_[i].size;
   entry_.assign(length, 0);
   std::uint8_t* const at = entry_.data();
   std::copy(kMagic, kMagic + 4, at);
@@ -158,27 +184,29 @@ DosError Journal::EndUnit() {
   for (std::size_t i = unit_first_; i < held_.size(); ++i) {
     const Held& held = held_[i];
     const std::string& name = targets_[held.target].name;
-    const std::size_t size = held.bytes.size();
+    const std::size_t size = held.size;
     Put(write_at, name.size(), 2);
     Put(write_at + 2, size, 4);
-    Put(write_at + 6, held.old_bytes.size(), 4);
+    Put(write_at + 6, held.old_size, 4);
     Put(write_at + 10, held.offset, 8);
     write_at = std::copy(name.begin(), name.end(), write_at + kWriteHeader);
-    std::copy(held.old_bytes.begin(), held.old_bytes.end(), write_at);
-    write_at = std::copy(held.bytes.begin(), held.bytes.end(), write_at + size);
+    const std::span<const std::uint8_t> old_bytes = OldOf(held);
+    std::copy(old_bytes.begin(), old_bytes.end(), write_at);
+    const std::span<const std::uint8_t> new_bytes = NewOf(held);
+    write_at = std::copy(new_bytes.begin(), new_bytes.end(), write_at + size);
   }
   Put(at + kChecksumAt, Checksum(std::span(entry_).subspan(kCovered)), 8);
 
   // A full journal starts again once the records of its entries are on the disk.
   if (end_ + length > limits_.bytes) {
     if (DosError done = Checkpoint(); done != DosError::kNone) {
-      held_.resize(unit_first_);
+      DropHeld(unit_first_);
       return done;
     }
   }
   const std::uint64_t entry_at = end_;
   if (DosError appended = Append(entry_); appended != DosError::kNone) {
-    held_.resize(unit_first_);
+    DropHeld(unit_first_);
     failed_name_ = name_;
     return appended;
   }
@@ -200,27 +228,24 @@ DosError Journal::Append(std::span<const std::uint8_t> entry) {
 
 std::size_t Journal::Overlay(int target, std::uint64_t offset, std::span<std::uint8_t> out,
                              std::size_t count) const {
-  const auto& pending = targets_[target].pending;
-  if (pending.empty()) return count;
-  // Held writes are whole records of one size, or texts that do not overlap one another.
-  auto it = pending.upper_bound(offset);
-  if (it != pending.begin()) --it;
-  for (; it != pending.end() && it->first < offset + out.size(); ++it) {
-    const std::uint64_t start = std::max(it->first, offset);
-    const std::uint64_t end = std::min<std::uint64_t>(it->first + it->second.size(), offset + out.size());
+  const Target& held_for = targets_[target];
+  if (held_for.held_end == 0 || offset >= held_for.held_end || offset + out.size() <= held_for.held_from) return count;
+  // In the order they were held, so the latest bytes of a place are the ones left.
+  for (const Held& held : held_) {
+    if (held.target != target) continue;
+    const std::uint64_t start = std::max(held.offset, offset);
+    const std::uint64_t end = std::min<std::uint64_t>(held.offset + held.size, offset + out.size());
     if (start >= end) continue;
-    std::copy(it->second.begin() + (start - it->first), it->second.begin() + (end - it->first),
-              out.begin() + (start - offset));
+    const std::span<const std::uint8_t> bytes = NewOf(held);
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(start - held.offset),
+              bytes.begin() + static_cast<std::ptrdiff_t>(end - held.offset),
+              out.begin() + static_cast<std::ptrdiff_t>(start - offset));
     if (start - offset <= count) count = std::max<std::size_t>(count, end - offset);
   }
   return count;
 }
 
-std::uint64_t Journal::PendingEnd(int target) const {
-  const auto& pending = targets_[target].pending;
-  if (pending.empty()) return 0;
-  return pending.rbegin()->first + pending.rbegin()->second.size();
-}
+std::uint64_t Journal::PendingEnd(int target) const { return targets_[target].held_end; }
 
 DosError Journal::Fail(DosError error, int target) {
   failed_name_ = targets_[target].name;
@@ -233,7 +258,7 @@ DosError Journal::Apply(const Unit& unit) {
   std::vector<std::pair<int, std::uint64_t>> sizes;
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
-    if (held.old_bytes.size() < held.bytes.size() &&
+    if (held.old_size < held.size &&
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& s) { return s.first == held.target; })) {
       Result<std::uint64_t> size = targets_[held.target].file.Size();
       if (!size) return Fail(size.error(), held.target);
@@ -241,16 +266,16 @@ DosError Journal::Apply(const Unit& unit) {
     }
   }
   for (std::size_t i = unit.first; i < end; ++i) {
-    Held& held = held_[i];
+    const Held& held = held_[i];
     Target& target = targets_[held.target];
     target.written = true;
-    Result<std::size_t> written = target.file.WriteAt(held.offset, held.bytes);
-    if (written && *written == held.bytes.size()) continue;
+    Result<std::size_t> written = target.file.WriteAt(held.offset, NewOf(held));
+    if (written && *written == held.size) continue;
     const DosError error = written ? DosError::kDiskWrite : written.error();
     // Undone, last first: every record of the unit as it was.
     for (std::size_t j = i + 1; j-- > unit.first;) {
       const Held& done = held_[j];
-      static_cast<void>(targets_[done.target].file.WriteAt(done.offset, done.old_bytes));
+      static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
     }
     for (const auto& [grown, size] : sizes) static_cast<void>(targets_[grown].file.Resize(size));
     return Fail(error, held.target);
@@ -279,13 +304,18 @@ DosError Journal::Flush() {
     static_cast<void>(file_.Sync());
     break;
   }
-  // What a unit still open holds stays held.
+  // What a unit still open holds stays held, its bytes moved to the front.
   const std::size_t applied = units_.back().end;
   units_.clear();
+  const std::size_t kept_at = applied < held_.size() ? held_[applied].old_at : bytes_.size();
+  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(kept_at));
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(applied));
+  for (Held& held : held_) {
+    held.old_at -= kept_at;
+    held.new_at -= kept_at;
+  }
   unit_first_ -= std::min(unit_first_, applied);
-  for (Target& target : targets_) target.pending.clear();
-  for (const Held& held : held_) targets_[held.target].pending[held.offset] = held.bytes;
+  MarkHeld();
   return failure;
 }
 

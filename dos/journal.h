@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,13 +93,17 @@ class Journal {
     std::string name;
     std::size_t record_size = 0;
     bool written = false;  // since the last checkpoint
-    std::map<std::uint64_t, std::vector<std::uint8_t>> pending;  // by offset, the latest bytes
+    // Where the bytes held for it lie: reads outside skip the held writes.
+    std::uint64_t held_from = 0;
+    std::uint64_t held_end = 0;  // 0: none held
   };
+  // One held write; its old and new bytes lie in bytes_, so that holding a write allocates
+  // nothing once the journal has grown to its group's size.
   struct Held {
     int target;
     std::uint64_t offset;
-    std::vector<std::uint8_t> old_bytes;  // those that existed
-    std::vector<std::uint8_t> bytes;
+    std::size_t old_at, old_size;  // those that existed
+    std::size_t new_at, size;
   };
   struct Unit {
     std::size_t first;     // its writes in held_, first to end
@@ -108,6 +111,16 @@ class Journal {
     std::uint64_t at = 0;  // its entry's place in the journal
   };
 
+  std::span<const std::uint8_t> OldOf(const Held& held) const {
+    return std::span(bytes_).subspan(held.old_at, held.old_size);
+  }
+  std::span<const std::uint8_t> NewOf(const Held& held) const {
+    return std::span(bytes_).subspan(held.new_at, held.size);
+  }
+  // Forgets the held writes from first on.
+  void DropHeld(std::size_t first);
+  // Each target's place of the bytes still held.
+  void MarkHeld();
   DosError Append(std::span<const std::uint8_t> entry);
   // Writes unit's records; on a failure puts back what it wrote and gives the error.
   DosError Apply(const Unit& unit);
@@ -119,6 +132,7 @@ class Journal {
   JournalLimits limits_;
   std::vector<Target> targets_;
   std::vector<Held> held_;
+  std::vector<std::uint8_t> bytes_;  // the held writes' old and new bytes, in their order
   std::vector<Unit> units_;  // appended to the journal, records not yet written
   bool in_unit_ = false;
   std::size_t unit_first_ = 0;

@@ -288,24 +288,33 @@ const std::string& Dos::Impl::CwdKey(int drive) {
 }
 
 KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status, bool recent_ok) {
-  // The key as Key would make it of the components Start would give.
+  // The key as Key would make it of the components Start would give: the current
+  // directory's before a relative path's, a held directory's as it was found.
   if (path.components.empty()) return nullptr;
   const int drive = path.drive ? *path.drive - 'A' : current_drive;
   if (!drives.Root(static_cast<char>('A' + drive))) return nullptr;
-  std::string& key = key_buffer;
-  if (path.rooted) {
-    key.assign(1, static_cast<char>('A' + drive));
-  } else {
-    key = CwdKey(drive);
+  for (std::string_view component : path.components)
+    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos) return nullptr;
+  const std::vector<std::string>& base = path.rooted ? no_components : cwd[drive];
+  const std::size_t total = base.size() + path.components.size();
+  auto component = [&](std::size_t i) -> std::string_view {
+    return i < base.size() ? std::string_view(base[i]) : path.components[i - base.size()];
+  };
+  const HeldDir* held = nullptr;
+  for (const HeldDir& candidate : held_dirs) {
+    if (candidate.drive != drive || total < candidate.written.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < candidate.written.size() && same; ++i)
+      same = component(i) == candidate.host_components[i] || common::SameLetters(component(i), candidate.written[i]);
+    if (!same) continue;
+    held = &candidate;
+    break;
   }
-  for (std::size_t i = 0; i < path.components.size(); ++i) {
-    const std::string_view component = path.components[i];
-    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos) {
-      return nullptr;
-    }
-    if (i + 1 == path.components.size()) break;
+  std::string& key = key_buffer;
+  key.assign(1, static_cast<char>('A' + drive));
+  for (std::size_t i = 0; i + 1 < total; ++i) {
     key += '/';
-    key += component;
+    key += held && i < held->host_components.size() ? std::string_view(held->host_components[i]) : component(i);
   }
   return Known(key, status, recent_ok);
 }
