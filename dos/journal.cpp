@@ -111,7 +111,7 @@ Journal::Journal(File file, std::string name, const host::WallClock* clock, Jour
 Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
-  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
+  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, -1, 0, 0});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -254,30 +254,44 @@ DosError Journal::Fail(DosError error, int target) {
 
 DosError Journal::Apply(const Unit& unit) {
   const std::size_t end = unit.end;
-  // The size of each file this unit grows, to cut it back should a write fail.
-  std::vector<std::pair<int, std::uint64_t>> sizes;
+  // The size of each file this unit grows, to cut it back should a write fail; asked of the
+  // file once, then followed from the writes (the lock keeps every other writer out).
+  grown_.clear();
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
-    if (held.old_size < held.size &&
-        std::none_of(sizes.begin(), sizes.end(), [&](const auto& s) { return s.first == held.target; })) {
-      Result<std::uint64_t> size = targets_[held.target].file.Size();
+    Target& target = targets_[held.target];
+    if (held.old_size >= held.size ||
+        std::any_of(grown_.begin(), grown_.end(), [&](const auto& g) { return g.first == held.target; }))
+      continue;
+    if (target.size < 0) {
+      Result<std::uint64_t> size = target.file.Size();
       if (!size) return Fail(size.error(), held.target);
-      sizes.emplace_back(held.target, *size);
+      target.size = static_cast<std::int64_t>(*size);
     }
+    grown_.emplace_back(held.target, static_cast<std::uint64_t>(target.size));
   }
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
     Target& target = targets_[held.target];
     target.written = true;
     Result<std::size_t> written = target.file.WriteAt(held.offset, NewOf(held));
-    if (written && *written == held.size) continue;
+    if (written && *written == held.size) {
+      if (target.size >= 0)
+        target.size = std::max<std::int64_t>(target.size, static_cast<std::int64_t>(held.offset + held.size));
+      continue;
+    }
     const DosError error = written ? DosError::kDiskWrite : written.error();
     // Undone, last first: every record of the unit as it was.
     for (std::size_t j = i + 1; j-- > unit.first;) {
       const Held& done = held_[j];
       static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
     }
-    for (const auto& [grown, size] : sizes) static_cast<void>(targets_[grown].file.Resize(size));
+    for (const auto& [grown, size] : grown_) {
+      static_cast<void>(targets_[grown].file.Resize(size));
+      targets_[grown].size = static_cast<std::int64_t>(size);
+    }
+    // A file a write cut short may be longer than it was: asked again next time.
+    target.size = -1;
     return Fail(error, held.target);
   }
   return DosError::kNone;

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_error.h"
@@ -42,9 +43,9 @@ inline constexpr std::size_t kAppended = 0;
 // A group is synced after units units or ns nanoseconds, whichever comes first; the journal
 // starts afresh once bytes bytes are in it.
 struct JournalLimits {
-  std::size_t units = 512;
+  std::size_t units = 2048;
   std::int64_t ns = 250'000'000;
-  std::uint64_t bytes = 1 << 20;
+  std::uint64_t bytes = 4 << 20;
 };
 
 class Journal {
@@ -93,6 +94,7 @@ class Journal {
     std::string name;
     std::size_t record_size = 0;
     bool written = false;  // since the last checkpoint
+    std::int64_t size = -1;  // as the writes left it; -1 until asked
     // Where the bytes held for it lie: reads outside skip the held writes.
     std::uint64_t held_from = 0;
     std::uint64_t held_end = 0;  // 0: none held
@@ -134,6 +136,7 @@ class Journal {
   std::vector<Held> held_;
   std::vector<std::uint8_t> bytes_;  // the held writes' old and new bytes, in their order
   std::vector<Unit> units_;  // appended to the journal, records not yet written
+  std::vector<std::pair<int, std::uint64_t>> grown_;  // Apply's, kept to spare an allocation
   bool in_unit_ = false;
   std::size_t unit_first_ = 0;
   std::uint64_t end_ = 0;       // where the next entry goes
