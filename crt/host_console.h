@@ -18,7 +18,8 @@ struct HostConsoleOptions {
 
 class HostConsole {
  public:
-  static std::unique_ptr<HostConsole> Open(HostConsoleOptions options = {});
+  // The clock times the draws and the pauses; it must outlive the console.
+  static std::unique_ptr<HostConsole> Open(host::Clock& clock, HostConsoleOptions options = {});
   virtual ~HostConsole() = default;
   virtual Console& console() = 0;
   // The terminal's owner, or nothing when the output is plain.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <ctime>
 
 #include <algorithm>
 #include <array>
@@ -374,15 +373,16 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const std::time_t now = std::time(nullptr);
-  struct tm local {};
-  ::localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const host::LocalTime now = host::LocalTimeOf(impl_->clock->NowNs());
+  return {now.year, now.month, now.day};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
-void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
+void Dos::UseClock(const host::Clock& clock) {
+  impl_->clock = &clock;
+  impl_->cache.UseClock(clock);
+}
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);

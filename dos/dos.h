@@ -15,7 +15,7 @@
 #include "dos/drive_map.h"
 #include "dos/file.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -106,9 +106,9 @@ class Dos {
 
   // Every file opened or created from now on lets faults cut its writes short (null: none).
   void InjectFaults(WriteFaults* faults);
-  // The clock that tells whether a directory's last change is old enough for its listing to
-  // be trusted; the host's until then. It must outlive the layer.
-  void UseClock(const host::WallClock& clock);
+  // The clock that gives today's date and tells whether a directory's last change is old
+  // enough for its listing to be trusted; the host's until then. It must outlive the layer.
+  void UseClock(const host::Clock& clock);
 
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.

@@ -4,6 +4,7 @@
 
 #include "crt/host_console.h"
 #include "dos/start_here.h"
+#include "host/clock.h"
 #include "settings/settings.h"
 #include "setup/command_line.h"
 #include "setup/setup_driver.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv, char** envp) {
     return 1;
   }
 
-  auto host = crt::HostConsole::Open({.mouse = true});
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock, {.mouse = true});
   if (host->session() == nullptr || !host->session()->reads_keys()) {
     host->Restore();
     std::cerr << "setup: the terminal cannot be read from here (a background job?)\n";

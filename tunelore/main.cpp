@@ -15,7 +15,7 @@
 #include "tunelore/load_config.h"
 #include "tunelore/options.h"
 #include "tunelore/process_mode.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
 
@@ -63,9 +63,9 @@ int main(int argc, char** argv, char** envp) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
-  auto host = crt::HostConsole::Open();
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock);
   crt::Console& console = host->console();
-  host::HostWallClock clock;
   host::HostProcessRunner runner;
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
@@ -78,6 +78,7 @@ int main(int argc, char** argv, char** envp) {
     auto started = dos::StartHere(environment.drives);
     if (!started.dos) StopWith(console, started.problem);
     dos_layer = std::move(started.dos);
+    dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
     const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());
     tunelore::Program program(services, settings);

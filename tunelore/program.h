@@ -14,7 +14,7 @@
 #include "dos/file.h"
 #include "dos/journal.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_texts.h"
 #include "renegade/file_base_record.h"
@@ -44,7 +44,7 @@ struct Services {
   dos::Dos& dos;
   crt::Console& console;
   host::ProcessRunner& runner;
-  const host::WallClock& clock;
+  const host::Clock& clock;
   RunLog& log;  // what happened to each entry
 };
 

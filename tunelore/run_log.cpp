@@ -1,7 +1,7 @@
 #include "tunelore/run_log.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
 #include <span>
 
 #include "crt/cp437.h"
@@ -79,7 +79,7 @@ std::optional<std::string> RunLogPath(const char* setting) {
   return std::string(value);
 }
 
-void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path) {
+void RunLog::Start(const host::Clock& clock, std::optional<std::string> path) {
   clock_ = &clock;
   started_ns_ = flushed_ns_ = clock.NowNs();
   path_ = std::move(path);
@@ -99,11 +99,10 @@ void RunLog::StartLine(std::int64_t now_ns) {
   const std::int64_t second = now_ns / kFlushIntervalNs;
   if (second != stamp_second_) {
     stamp_second_ = second;
-    const auto time = static_cast<std::time_t>(second);
-    // One thread; the standard call's shared result is used at once.
-    const std::tm* local = std::localtime(&time);
-    char stamp[32] = "0000-00-00 00:00:00 ";
-    if (local) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", local);
+    const host::LocalTime local = host::LocalTimeOf(now_ns);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
     stamp_ = stamp;
   }
   buffer_ += stamp_;
