@@ -1,10 +1,10 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "host/file_tree.h"
 #include "host/mapped_file.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
@@ -14,7 +14,6 @@
 
 namespace archivers {
 namespace {
-namespace fs = std::filesystem;
 
 std::string Usage(const Adapter& adapter) {
   std::string usage = "usage: ";
@@ -45,20 +44,20 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
   std::error_code error;
   const auto archive_host = started.dos->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
-  if (!fs::is_regular_file(*archive_host, error)) return archive + ": archive not found";
+  if (!host::IsRegularFile(*archive_host, error)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
   if (archive_host->find_first_of("*?[") != std::string::npos)
     return archive + ": a name with wildcard characters is not unpacked";
   paths.archive = *archive_host;
 
   // LHARC.EXE unpacks where it was started.
-  paths.target = fs::current_path(error).string();
+  paths.target = host::CurrentDirectory(error);
   if (error) return "cannot find the current directory: " + error.message();
   if (adapter.names_target) {
     const auto host = started.dos->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
-    if (!fs::is_directory(paths.target, error)) return words.back() + ": directory not found";
+    if (!host::IsDirectory(paths.target, error)) return words.back() + ": directory not found";
   }
   return {};
 }
