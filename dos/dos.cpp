@@ -331,6 +331,30 @@ Result<File> Dos::Create(std::string_view path) {
 
 Result<File> Dos::Append(std::string_view path) { return OpenOrMake(*impl_, path, O_WRONLY | O_APPEND); }
 
+Result<File> Dos::OpenOwn(std::string_view path, Own how) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  flags |= how == Own::kAppend ? O_WRONLY | O_APPEND | O_CREAT : how == Own::kCreate ? O_RDWR | O_CREAT : O_RDWR;
+  const std::string& name = target->components.back();
+  const int fd = target->parent_fd >= 0 ? ::openat(target->parent_fd, name.c_str(), flags, 0666)
+                                        : ::open(target->Host().c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied : ErrnoError();
+  File file(fd);
+  if (!target->exists()) impl_->Changed(target->HostParent());
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return ErrnoError();
+  if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return DosError::kAccessDenied;
+  if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return ErrnoError();
+  file.InjectFaults(impl_->faults);
+  if (how == Own::kCreate)
+    if (DosError emptied = file.Resize(0); emptied != DosError::kNone) return emptied;
+  return file;
+}
+
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();
@@ -366,6 +390,21 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   return DosError::kNone;
 }
 
+DosError Dos::Replace(std::string_view from, std::string_view to) {
+  Result<Resolved> source = WritableFile(*impl_, from);
+  if (!source) return source.error();
+  DosPath parsed = ParseDosPath(to);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (target->exists() && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
@@ -375,13 +414,15 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = static_cast<std::time_t>(impl_->cache.clock().NowNs() / 1'000'000'000);
   struct tm local {};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
+
+DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
 
 void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
 

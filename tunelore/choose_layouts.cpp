@@ -225,6 +225,28 @@ void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
 
 }  // namespace
 
+std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) {
+  const Text path = AreaFiles(program, area).front();
+  auto listing = program.dos.Open(path.view());
+  if (!listing) return std::nullopt;
+  auto size = listing->Size();
+  CheckIo(size.error(), "sizing", path);
+  std::vector<std::uint8_t> head(kBlockBytes);
+  auto read = listing->ReadAt(0, head);
+  CheckIo(read.error(), "reading", path);
+  CheckIo(listing->Close(), "closing", path);
+  // The texts' size is left out: a cut may have left it at any length.
+  const std::string& setting = program.settings.extended_lines_setting;
+  const renegade::LayoutVerdict verdict =
+      renegade::DetectLayoutsFromHead(std::span(head).first(*read), *size, 0, setting, program.file_bases);
+  if (!verdict.layouts) return std::nullopt;
+  JournalLayouts layouts{verdict.layouts->listing, std::nullopt};
+  if (program.file_bases == renegade::FileBaseLayout::k221 || !setting.empty() ||
+      (!verdict.listing_empty && layouts.listing == renegade::ListingLayout::k148))
+    layouts.texts = verdict.layouts->extended;
+  return layouts;
+}
+
 void ChooseFileBases(Program& program) {
   const Text path = program.settings.config.DataPath() + "FBASES.DAT";
   auto bases = program.dos.Open(path.view());

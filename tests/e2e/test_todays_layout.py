@@ -10,7 +10,8 @@ import struct
 import subprocess
 import unittest
 
-from e2e_support import ADAPTERS_DOS, BIN_DIR, DATA_DOS, BbsTestCase, bbsfix, read_file
+from e2e_support import (ADAPTERS_DOS, BIN_DIR, DATA_DOS, START_DOS, BbsTestCase, bbsfix, journal_entry,
+                         read_file)
 
 DIRVIEW = os.path.join(BIN_DIR, "dirview")
 
@@ -260,6 +261,62 @@ class TodaysModesTest(TodaysBbs):
         self.assertEqual(out[at + 1:at + 4], [f"         extended: {len(text_bytes(['line 1', S]))} bytes"
                                               f" at byte {pointer_of(records_of(read_file(self.listing_path))[ONE])[0]}",
                                               "            1 |line 1", f"            2 |{S}"])
+
+
+class TodaysJournalTest(TodaysBbs):
+    """What a stopped run left in TUNELORE.JNL against an area's .EXT file and its listing."""
+
+    def stopped_unit(self, before, ext0, lines):
+        """The unit a stopped run made for FRESH: its text appended to MODS.EXT, then its
+        listing record pointing at it."""
+        data = text_bytes(lines)
+        record = bytearray(records_of(before)[FRESH])
+        record[117:123] = struct.pack("<ih", len(ext0) + 1, len(data))
+        self.journal = self.host("TL", "TUNELORE.JNL")
+        entry = journal_entry([(DATA_DOS + "MODS.EXT", len(ext0), data, b""),
+                               (DATA_DOS + "MODS.DIR", FRESH * 124, bytes(record), records_of(before)[FRESH])])
+        self.write(self.journal, entry)
+        return data, bytes(record)
+
+    def test_a_text_and_its_record_are_replayed_together(self):
+        for cut in ("before the text", "in the text's middle"):
+            with self.subTest(cut):
+                before, ext0 = self.make()
+                data, record = self.stopped_unit(before, ext0, ["left by a stopped run"])
+                if cut != "before the text":
+                    self.write(self.ext_path, ext0 + data[:7])
+                result = self.run_mode(0)
+                shown = result.output.replace("\n", "")
+                self.assertIn(f"Journal: wrote 1 text of {DATA_DOS}MODS.EXT that a stopped run left unwritten.", shown)
+                self.assertIn(f"Journal: wrote 1 record of {DATA_DOS}MODS.DIR that a stopped run left unwritten.",
+                              shown)
+                self.assertEqual(read_file(self.ext_path), ext0 + data)
+                want = records_of(before)
+                want[FRESH] = record
+                self.assertEqual(read_file(self.listing_path), b"".join(want))
+                self.assertEqual(read_back(read_file(self.ext_path), record), ["left by a stopped run"])
+                self.assertFalse(os.path.exists(self.journal))
+
+    def test_entries_that_are_no_write_of_the_run_are_moved_aside(self):
+        ext = DATA_DOS + "MODS.EXT"
+        listing = DATA_DOS + "MODS.DIR"
+        cases = [
+            ("a text behind the end of .EXT", lambda size: [(ext, size + 1, b"\x02hi", b"")],
+             lambda size: f"an entry writes {ext} at byte {size + 1}, behind its end"),
+            ("a record of the early listings", lambda size: [(listing, 0, bytes(146))],
+             lambda size: f"an entry writes 146 bytes at byte 0 of {listing}, which is no record of 124 bytes"),
+        ]
+        for what, writes, why in cases:
+            with self.subTest(what):
+                before, ext0 = self.make()
+                journal = self.host("TL", "TUNELORE.JNL")
+                self.write(journal, journal_entry(writes(len(ext0))))
+                result = self.run_mode(0)
+                self.assertIn(f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed: {why(len(ext0))}; moved aside "
+                              f"to {START_DOS}\\TUNELORE.JNL.bad.", result.output.replace("\n", ""))
+                self.assertEqual(read_file(self.ext_path), ext0)
+                self.assertEqual(read_file(self.listing_path), before)
+                os.remove(journal + ".bad")
 
 
 class MixedGenerationsTest(TodaysBbs):
