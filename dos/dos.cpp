@@ -190,14 +190,15 @@ void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
   const std::int64_t read_ns = dir_status.st_size / kFolderBytesPerName * kReadNsPerName;
   if (saved_ns <= read_ns) return;
   int err = 0;
-  std::optional<std::vector<std::string>> names = host::ReadAllNames(dir.fd.get(), err);
-  if (!names) return;
   dir.ForgetNames();
-  dir.name_hashes.reserve(names->size());
-  dir.upper_hashes.reserve(names->size());
-  for (const std::string& name : *names) {
+  // Only the hashes are kept: a folder of 100,000 names takes 1.6 MB, not its names' 6.
+  const bool read = host::ForEachName(dir.fd.get(), err, [&](std::string_view name) {
     dir.name_hashes.push_back(NameHash(name));
     dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
+  });
+  if (!read) {
+    dir.ForgetNames();
+    return;
   }
   std::sort(dir.name_hashes.begin(), dir.name_hashes.end());
   std::sort(dir.upper_hashes.begin(), dir.upper_hashes.end());
@@ -329,6 +330,30 @@ Result<File> Dos::Create(std::string_view path) {
 
 Result<File> Dos::Append(std::string_view path) { return OpenOrMake(*impl_, path, O_WRONLY | O_APPEND); }
 
+Result<File> Dos::OpenOwn(std::string_view path, Own how) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  flags |= how == Own::kAppend ? O_WRONLY | O_APPEND | O_CREAT : how == Own::kCreate ? O_RDWR | O_CREAT : O_RDWR;
+  const std::string& name = target->components.back();
+  const int fd = target->parent_fd >= 0 ? ::openat(target->parent_fd, name.c_str(), flags, 0666)
+                                        : ::open(target->Host().c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied : ErrnoError();
+  File file(fd);
+  if (!target->exists()) impl_->Changed(target->HostParent());
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return ErrnoError();
+  if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return DosError::kAccessDenied;
+  if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return ErrnoError();
+  file.InjectFaults(impl_->faults);
+  if (how == Own::kCreate)
+    if (DosError emptied = file.Resize(0); emptied != DosError::kNone) return emptied;
+  return file;
+}
+
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();
@@ -364,6 +389,21 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   return DosError::kNone;
 }
 
+DosError Dos::Replace(std::string_view from, std::string_view to) {
+  Result<Resolved> source = WritableFile(*impl_, from);
+  if (!source) return source.error();
+  DosPath parsed = ParseDosPath(to);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (target->exists() && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
@@ -373,16 +413,15 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const host::LocalTime now = host::LocalTimeOf(impl_->clock->NowNs());
+  const host::LocalTime now = host::LocalTimeOf(impl_->cache.clock().NowNs());
   return {now.year, now.month, now.day};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
-void Dos::UseClock(const host::Clock& clock) {
-  impl_->clock = &clock;
-  impl_->cache.UseClock(clock);
-}
+DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
+
+void Dos::UseClock(const host::Clock& clock) { impl_->cache.UseClock(clock); }
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);

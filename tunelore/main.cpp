@@ -16,6 +16,7 @@
 #include "tunelore/options.h"
 #include "tunelore/process_mode.h"
 #include "host/clock.h"
+#include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv, char** envp) {
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;
+  // Outside the try, so that a stop can still write what the journal holds.
+  std::optional<tunelore::Settings> settings;
+  std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   try {
@@ -80,18 +84,20 @@ int main(int argc, char** argv, char** envp) {
     dos_layer = std::move(started.dos);
     dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
-    const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());
-    tunelore::Program program(services, settings);
+    settings = ReadSettings(services, environment, options, words, host->on_terminal());
+    program.emplace(services, *settings);
     if (options.all_areas) {
-      tunelore::RunAllAreas(program);
+      tunelore::RunAllAreas(*program);
     } else {
-      tunelore::RunTunelore(program, words[0]);
+      tunelore::RunTunelore(*program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
+    if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;
     exit_code = dos::Number(caught.error);
+    if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
   host->Restore();

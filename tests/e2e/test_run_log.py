@@ -112,8 +112,9 @@ class RunLogTest(BbsTestCase):
     def test_a_log_that_cannot_be_written_stops_the_run(self):
         entries = [{"name": "SONG.MOD", **module("one tune")},
                    {"name": "PACK.ZIP", "archive": {"members": [("A.MOD", module("packed"))]}}]
+        # A device is no log: refused when it is opened (access denied), before the backup.
         for setting, code, touched in [("C:\\NOWHERE\\RUN.LOG", 3, False),
-                                       ("E:\\FULL", 101, True)]:
+                                       ("E:\\FULL", 5, False)]:
             with self.subTest(setting=setting):
                 self.setUp()
                 self.env["TUNELORE_DRIVES"] += ";E=/dev"  # E:\FULL is the disk that is always full
