@@ -8,14 +8,13 @@
 #include "crt/byte_sink.h"
 #include "crt/plain_display.h"
 #include "crt/terminal_display.h"
+#include "crt/terminfo_keys.h"
 
 namespace crt {
 
 namespace {
 
 constexpr int kOutput = STDOUT_FILENO;
-// How long an ESC may stand alone before it counts as the Esc key.
-constexpr int kEscapeWaitMs = 30;
 
 bool LargeEnough(const std::optional<TerminalSize>& size) {
   return size && size->columns >= kColumns && size->rows >= kRows;
@@ -25,41 +24,28 @@ bool LargeEnough(const std::optional<TerminalSize>& size) {
 // are dropped, and the screen is drawn again when the terminal changes meanwhile.
 class KeyEndedWaits : public host::Clock {
  public:
-  KeyEndedWaits(host::Clock& clock, TerminalSession& session, std::function<void()> redraw)
-      : clock_(clock), session_(session), redraw_(std::move(redraw)) {}
+  KeyEndedWaits(host::Clock& clock, TerminalKeys& keys) : clock_(clock), keys_(keys) {}
 
   std::int64_t NowNs() const override { return clock_.NowNs(); }
   std::chrono::nanoseconds Steady() const override { return clock_.Steady(); }
 
   void Wait(std::chrono::milliseconds duration) override {
     const std::chrono::nanoseconds end = clock_.Steady() + duration;
-    std::string typed;
     while (true) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock_.Steady());
       if (left.count() <= 0) return;
-      switch (session_.Read(typed, static_cast<int>(left.count()))) {
-        case TerminalSession::Input::kTimeout: return;
-        case TerminalSession::Input::kWoken: redraw_(); break;
-        case TerminalSession::Input::kGone: clock_.Wait(left); return;
-        case TerminalSession::Input::kBytes:
-          if (EndsPause(typed)) return;
-          break;
+      const std::optional<KeyEvent> key = keys_.ReadKey(left);
+      if (!key) {
+        if (keys_.gone()) clock_.Wait(std::chrono::ceil<std::chrono::milliseconds>(end - clock_.Steady()));
+        return;
       }
+      if (key->code == key::kEnter || key->code == ' ' || key->code == key::kEsc) return;
     }
   }
 
  private:
-  bool EndsPause(std::string& typed) {
-    // A lone ESC is the Esc key unless the rest of a sequence follows at once.
-    if (typed == "\x1b" && session_.Read(typed, kEscapeWaitMs) == TerminalSession::Input::kTimeout) return true;
-    const bool ends = typed.find_first_of("\r\n ") != std::string::npos;
-    if (typed != "\x1b") typed.clear();
-    return ends;
-  }
-
   host::Clock& clock_;
-  TerminalSession& session_;
-  std::function<void()> redraw_;
+  TerminalKeys& keys_;
 };
 
 class HostConsoleImpl : public HostConsole {
@@ -73,7 +59,9 @@ class HostConsoleImpl : public HostConsole {
       session_ = std::make_unique<TerminalSession>(*terminal_);
       terminal_->SetRedrawCheck([session = session_.get()] { return session->TakeChange(); });
       if (options.mouse) terminal_->EnableMouse();
-      key_ended_waits_ = std::make_unique<KeyEndedWaits>(clock, *session_, [this] { console_->Flush(); });
+      keys_ = std::make_unique<TerminalKeys>(*session_, clock, SequenceTable(TerminfoSequences(options.term)),
+                                             [this] { console_->Flush(); });
+      key_ended_waits_ = std::make_unique<KeyEndedWaits>(clock, *keys_);
       console_clock = key_ended_waits_.get();
     } else {
       display_ = std::make_unique<PlainDisplay>(FileDescriptorSink(kOutput));
@@ -85,6 +73,7 @@ class HostConsoleImpl : public HostConsole {
 
   Console& console() override { return *console_; }
   TerminalSession* session() override { return session_.get(); }
+  TerminalKeys* keys() override { return keys_.get(); }
 
   void Restore() override {
     console_->Flush();
@@ -95,6 +84,7 @@ class HostConsoleImpl : public HostConsole {
   std::unique_ptr<Display> display_;
   TerminalDisplay* terminal_ = nullptr;
   std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TerminalKeys> keys_;
   std::unique_ptr<KeyEndedWaits> key_ended_waits_;
   std::unique_ptr<Console> console_;
 };

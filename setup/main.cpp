@@ -8,7 +8,7 @@
 #include "settings/settings.h"
 #include "setup/command_line.h"
 #include "setup/setup_driver.h"
-#include "tot/terminal_keys.h"
+#include "tot/key_source.h"
 
 int main(int argc, char** argv, char** envp) {
   const settings::Settings environment = settings::Read(envp);
@@ -26,13 +26,13 @@ int main(int argc, char** argv, char** envp) {
   }
 
   host::HostClock clock;
-  auto host = crt::HostConsole::Open(clock, {.mouse = true});
+  auto host = crt::HostConsole::Open(clock, {.mouse = true, .term = environment.term});
   if (host->session() == nullptr || !host->session()->reads_keys()) {
     host->Restore();
     std::cerr << "setup: the terminal cannot be read from here (a background job?)\n";
     return 1;
   }
-  tot::TerminalKeys keys(*host->session(), host->console(), environment.term);
+  tot::TerminalKeySource keys(*host->keys());
   tot::Toolkit toolkit(host->console(), keys);
   try {
     int exit_code = setup::RunSetup(toolkit, *started.dos);

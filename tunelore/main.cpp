@@ -65,7 +65,7 @@ int main(int argc, char** argv, char** envp) {
     return 0;
   }
   host::HostClock clock;
-  auto host = crt::HostConsole::Open(clock);
+  auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
   host::HostProcessRunner runner;
   // Outlives the run's stop: the log still has its last lines and the summary to write.

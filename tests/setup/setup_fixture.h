@@ -15,7 +15,7 @@
 #include "host/manual_clock.h"
 #include "setup/setup_driver.h"
 #include "support/temp_folder.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 #include "tot/toolkit.h"
 
 namespace setup_test {
