@@ -41,7 +41,7 @@ EntryKind KindOf(archive_entry* entry) {
 }
 
 // Writes the entry's data to a new file `number` in staging, counting bytes against the limit.
-std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
+common::Problem WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
                        const std::string& number, std::uint64_t& bytes) {
   const unsigned mode = (archive_entry_perm(entry) & 0666) | 0400;
   host::UniqueFd out = host::CreateNewFileAt(staging_fd, number, mode);
@@ -69,8 +69,8 @@ std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, i
   return {};
 }
 
-std::string Unpack(const UnpackJob& job, int (*support)(archive*),
-                   std::vector<StagedFile>& files) {
+common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
+                       std::vector<StagedFile>& files) {
   Reader reader(archive_read_new());
   archive* a = reader.get();
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
@@ -91,14 +91,12 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
              std::to_string(job.limits.max_entries) + " entries";
     const char* stored = archive_entry_pathname(entry);
     const ArchiveEntry checked{stored ? stored : "", KindOf(entry), 0};
-    const std::string reason = UnsafeReason(checked);
-    if (!reason.empty())
-      return job.archive + ": refused, entry \"" + Printable(checked.name) + "\" " + reason;
+    if (const common::Problem reason = UnsafeReason(checked))
+      return job.archive + ": refused, entry \"" + Printable(checked.name) + "\" " + *reason;
     const std::string name = BareName(checked.name);
     if (checked.kind != EntryKind::kFile || !IsVisibleName(name)) continue;
     const std::string number = std::to_string(files.size());
-    std::string problem = WriteEntry(job, a, entry, staging.get(), number, bytes);
-    if (!problem.empty()) return problem;
+    if (common::Problem problem = WriteEntry(job, a, entry, staging.get(), number, bytes)) return problem;
     files.push_back({job.staging + "/" + number, name});
   }
   return {};
@@ -106,11 +104,11 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
 
 }  // namespace
 
-std::string UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files) {
+common::Problem UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files) {
   return Unpack(job, archive_read_support_format_zip_seekable, files);
 }
 
-std::string UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files) {
+common::Problem UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files) {
   return Unpack(job, archive_read_support_format_lha, files);
 }
 

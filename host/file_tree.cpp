@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int Errno(const std::error_code& error) { return error ? error.value() : 0; }
+
 EntryType TypeOf(fs::file_type type) {
   switch (type) {
     case fs::file_type::directory: return EntryType::kDirectory;
@@ -32,38 +34,37 @@ TreeEntry EntryOf(const fs::directory_entry& entry, bool counts, std::error_code
 }
 
 template <typename Iterator>
-std::vector<TreeEntry> Read(const std::string& dir, bool counts, std::error_code& error) {
+std::vector<TreeEntry> Read(const std::string& dir, bool counts, int& err) {
   std::vector<TreeEntry> entries;
+  std::error_code error;
   for (Iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     TreeEntry entry = EntryOf(*it, counts, error);
     if (error) break;
     entries.push_back(std::move(entry));
   }
+  err = Errno(error);
   return entries;
 }
 
 }  // namespace
 
-std::vector<TreeEntry> ReadDirectory(const std::string& dir, std::error_code& error) {
-  return Read<fs::directory_iterator>(dir, false, error);
+std::vector<TreeEntry> ReadDirectory(const std::string& dir, int& err) {
+  return Read<fs::directory_iterator>(dir, false, err);
 }
 
-std::vector<TreeEntry> ReadTree(const std::string& dir, std::error_code& error) {
-  return Read<fs::recursive_directory_iterator>(dir, true, error);
+std::vector<TreeEntry> ReadTree(const std::string& dir, int& err) {
+  return Read<fs::recursive_directory_iterator>(dir, true, err);
 }
 
 std::optional<std::string> MakeUniqueDirectory(const std::string& parent, std::string_view prefix,
-                                               std::error_code& error) {
+                                               int& err) {
   std::string pattern = JoinHostPath(parent, std::string(prefix) + "XXXXXX");
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error.assign(errno, std::generic_category());
-    return std::nullopt;
-  }
-  error.clear();
+  err = ::mkdtemp(pattern.data()) == nullptr ? errno : 0;
+  if (err != 0) return std::nullopt;
   return pattern;
 }
 
-std::error_code RemoveTree(const std::string& path) {
+int RemoveTree(const std::string& path) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
     if (it->symlink_status(error).type() == fs::file_type::directory)
@@ -71,30 +72,30 @@ std::error_code RemoveTree(const std::string& path) {
   }
   error.clear();
   fs::remove_all(path, error);
-  return error;
+  return Errno(error);
 }
 
-std::error_code RemoveFile(const std::string& path) {
+int RemoveFile(const std::string& path) {
   std::error_code error;
   fs::remove(path, error);
-  return error;
+  return Errno(error);
 }
 
-std::error_code MoveFile(const std::string& from, const std::string& to) {
+int MoveFile(const std::string& from, const std::string& to) {
   std::error_code error;
   fs::rename(from, to, error);
-  return error;
+  return Errno(error);
 }
 
-std::error_code MakeReadWriteOnly(const std::string& file) {
+int MakeReadWriteOnly(const std::string& file) {
   std::error_code error;
   fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, error);
-  if (error) return error;
+  if (error) return Errno(error);
   const fs::perms kept = fs::status(file, error).permissions() &
                          (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
   if (!error) fs::permissions(file, kept, fs::perm_options::replace, error);
-  return error;
+  return Errno(error);
 }
 
 UniqueFd OpenDirectory(const std::string& path) {
@@ -120,10 +121,25 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
   return (fs::path(dir) / name).string();
 }
 
-bool IsRegularFile(const std::string& path, std::error_code& error) { return fs::is_regular_file(path, error); }
+bool IsRegularFile(const std::string& path, int& err) {
+  std::error_code error;
+  const bool regular = fs::is_regular_file(path, error);
+  err = Errno(error);
+  return regular;
+}
 
-bool IsDirectory(const std::string& path, std::error_code& error) { return fs::is_directory(path, error); }
+bool IsDirectory(const std::string& path, int& err) {
+  std::error_code error;
+  const bool directory = fs::is_directory(path, error);
+  err = Errno(error);
+  return directory;
+}
 
-std::string CurrentDirectory(std::error_code& error) { return fs::current_path(error).string(); }
+std::string CurrentDirectory(int& err) {
+  std::error_code error;
+  std::string path = fs::current_path(error).string();
+  err = Errno(error);
+  return path;
+}
 
 }  // namespace host

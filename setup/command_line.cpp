@@ -101,7 +101,7 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
         << "; run " << kProgram << " there to make one\n";
     return 1;
   }
-  if (!config) throw dos::IoFailure{config.error(), "opening", common::kConfigFileName};
+  if (!config) dos::CheckIo(config.error(), "opening", common::kConfigFileName);
   settings::CloseConfigFile(*config);
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
@@ -152,12 +152,12 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
   }
 
   dos::StartedHere started = start();
-  if (!started.dos) {
-    err << kProgram << ": " << started.problem << "\n";
+  if (!started) {
+    err << kProgram << ": " << started.problem() << "\n";
     return 1;
   }
   try {
-    return option == "--show" ? Show(*started.dos, out, err) : Set(*started.dos, assignments, err);
+    return option == "--show" ? Show(**started, out, err) : Set(**started, assignments, err);
   } catch (const dos::IoFailure& failure) {
     err << dos::IoErrorReport(failure.error, failure.operation, failure.file) << "\n";
     return dos::Number(failure.error);

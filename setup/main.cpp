@@ -20,8 +20,8 @@ int main(int argc, char** argv, char** envp) {
     return 1;
   }
   auto started = start_here();
-  if (!started.dos) {
-    std::cerr << "setup: " << started.problem << "\n";
+  if (!started) {
+    std::cerr << "setup: " << started.problem() << "\n";
     return 1;
   }
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv, char** envp) {
   tot::TerminalKeySource keys(*host->keys());
   tot::Toolkit toolkit(host->console(), keys);
   try {
-    int exit_code = setup::RunSetup(toolkit, *started.dos);
+    int exit_code = setup::RunSetup(toolkit, **started);
     host->Restore();
     return exit_code;
   } catch (const dos::IoFailure& failure) {

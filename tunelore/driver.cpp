@@ -8,7 +8,6 @@
 #include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
@@ -128,7 +127,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
       continue;
     }
     auto identity = opened->Identity();
-    CheckIo(identity.error(), "reading", path);
+    dos::CheckIo(identity.error(), "reading", path);
     CheckLogIsNoRunFile(program, AreaFiles(program, area));
     if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
       program.log.SkipListing(path.view(), "the listing of an earlier area");

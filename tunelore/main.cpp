@@ -80,8 +80,8 @@ int main(int argc, char** argv, char** envp) {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere(environment.drives);
-    if (!started.dos) StopWith(console, started.problem);
-    dos_layer = std::move(started.dos);
+    if (!started) StopWith(console, started.problem());
+    dos_layer = std::move(*started);
     dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
     settings = ReadSettings(services, environment, options, words, host->on_terminal());

@@ -2,7 +2,6 @@
 
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
-#include "tunelore/io_check.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -23,7 +22,7 @@ modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos:
   modules::ModSummary mod = modules::SummariseHeader(header);
   if (mod.layout == 1 && !mod.not_mod) {
     const auto size = module_file.Size();
-    if (!size) CheckIo(size.error(), "reading", path);
+    if (!size) dos::CheckIo(size.error(), "reading", path);
     mod.not_mod = !modules::IsPlausibleFifteenSampleHeader(header, *size);
   }
   return mod;

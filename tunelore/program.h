@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/problem.h"
 #include "common/short_text.h"
 #include "crt/console.h"
 #include "dos/dos.h"
@@ -81,10 +82,9 @@ struct Program : Services {
   int failed_archives = 0;           // archives the walk could not unpack
 };
 
-// An orderly stop: the message has been shown; main ends the program with exit_code.
-struct Stop {
-  int exit_code;
-};
+// An orderly stop: its message has been shown on the console, so it carries none; main ends
+// the program with the exit code.
+using common::Stop;
 
 inline constexpr int kOrderlyStopCode = 1;
 // A run that walked to its end but could not unpack every archive; no DOS or run-time error

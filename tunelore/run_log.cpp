@@ -90,7 +90,7 @@ void RunLog::Open(dos::Dos& dos) {
   if (!path_) return;
   // Never through a link, never waiting on a FIFO: an ordinary file or the error report.
   auto file = dos.OpenOwn(*path_, dos::Dos::Own::kAppend);
-  if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
+  if (!file) dos::CheckIo(file.error(), "opening", *path_);
   file_ = std::move(*file);
 }
 
@@ -206,13 +206,11 @@ dos::DosError RunLog::Finish(std::string_view summary) {
 
 void RunLog::MaybeFlush(std::int64_t now_ns) {
   if (buffer_.size() < kBlockSize && now_ns - flushed_ns_ < kFlushIntervalNs) return;
-  if (const dos::DosError error = WriteOut(now_ns); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(now_ns), "writing", path_.value_or(""));
 }
 
 void RunLog::Flush() {
-  if (const dos::DosError error = WriteOut(Now()); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(Now()), "writing", path_.value_or(""));
 }
 
 dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
