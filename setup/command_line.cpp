@@ -7,6 +7,7 @@
 #include "common/ascii_case.h"
 #include "common/version.h"
 #include "crt/cp437.h"
+#include "dos/dos_path.h"
 #include "settings/config_file.h"
 #include "setup/path_check.h"
 
@@ -79,7 +80,7 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     return std::nullopt;
   }
   common::Text path(common::AsciiUpper(*bytes));
-  common::AddBackslash(path);
+  dos::AddBackslash(path);
   return Assignment{known->text, path};
 }
 
@@ -112,7 +113,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   // The form saves all four texts: those not named too are in capitals with a backslash.
   for (const Name& name : kNames) {
     common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
-    common::AddBackslash(text);
+    dos::AddBackslash(text);
     config.record.Set(name.text, text);
   }
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
