@@ -24,7 +24,7 @@ INSTALLED_LIST_NAME = share/tunelore/installed-files
 INSTALLED_LIST = $(PREFIX)/$(INSTALLED_LIST_NAME)
 
 .PHONY: all deps install-deps deb-deps programs build test test-plain test-asan demo install uninstall \
-        deb fuzz bench clean
+        deb chroot-test fuzz bench clean
 
 all: build
 
@@ -115,6 +115,12 @@ uninstall:
 deb: deb-deps
 	$(MAKE) --no-print-directory programs
 	cd $(BUILD) && cpack -G DEB
+
+# The package installed in a fresh Debian 12 made by debootstrap, and run there on a BBS with
+# ZIP, ARJ and LZH archives (as root; about half a minute). Not part of `make test`.
+chroot-test: deb
+	$(call need-packages,debootstrap)
+	tests/package/chroot_test.sh $(BUILD)/tunelore_$(shell sed -n 's/.*kVersion\[\] = "\(.*\)".*/\1/p' common/version.h)_amd64.deb
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTUNELORE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
