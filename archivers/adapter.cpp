@@ -1,3 +1,4 @@
+#include "dos/command_words.h"
 #include "archivers/adapter.h"
 
 #include <cstdlib>
@@ -6,7 +7,7 @@
 #include <optional>
 
 #include "archivers/archive_limits.h"
-#include "archivers/mapped_file.h"
+#include "host/mapped_file.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -68,7 +69,7 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
 std::string CheckArchive(const Adapter& adapter, const std::string& archive,
                          const std::string& archive_host, const ArchiveLimits& limits) {
   std::string problem;
-  const auto mapped = MappedFile::Open(archive_host, problem);
+  const auto mapped = host::MappedFile::Open(archive_host, problem);
   if (!mapped) return archive + ": cannot read the archive (" + problem + ")";
   const Listing listing = adapter.list(mapped->bytes());
   if (!listing.problem.empty()) return archive + ": " + listing.problem;

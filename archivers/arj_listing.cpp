@@ -12,7 +12,7 @@
 #include "archivers/archive_listing.h"
 #include "archivers/crc32.h"
 #include "archivers/little_endian.h"
-#include "archivers/mapped_file.h"
+#include "host/mapped_file.h"
 
 namespace archivers {
 namespace {
@@ -84,7 +84,7 @@ std::optional<std::size_t> NextCandidate(std::span<const std::uint8_t> archive, 
     if (found != nullptr)
       return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - archive.data());
     from = stop;
-    ReleaseBehind(archive, stop - SpanCrcs::kMaxSpan);
+    host::ReleaseBehind(archive, stop - SpanCrcs::kMaxSpan);
     release_at = stop + kReleaseEvery;
   }
   return std::nullopt;

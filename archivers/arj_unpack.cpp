@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "archivers/unpack.h"
-#include "dos/process.h"
+#include "host/process.h"
 
 namespace archivers {
 namespace {
@@ -26,18 +26,18 @@ std::string LastLine(const std::string& output) {
 
 std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
   const char* path_value = std::getenv("PATH");
-  const auto tool = dos::FindOnPath("arj", path_value ? path_value : "/usr/bin:/bin");
+  const auto tool = host::FindOnPath("arj", path_value ? path_value : "/usr/bin:/bin");
   if (!tool) return "cannot find arj on PATH (Debian package arj)";
 
   // e drops stored directories; -y answers every question with yes; -i: no progress bar.
-  dos::ChildStart start;
+  host::ChildStart start;
   start.program = *tool;
   start.args = {"e", "-y", "-i", job.archive_host};
   start.cwd = job.staging;
-  start.environment = dos::EnvironmentWithout({"ARJ_SW"});
+  start.environment = host::EnvironmentWithout({"ARJ_SW"});
   start.max_file_size = job.limits.max_bytes;
   start.own_session = true;
-  const dos::ChildExit exit = dos::RunChild(start);
+  const host::ChildExit exit = host::RunChild(start);
   if (!exit.started) return "cannot start " + *tool;
   if (exit.exit_code == 128 + SIGXFSZ)
     return job.archive + ": refused, it unpacks to more than " +

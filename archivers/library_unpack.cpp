@@ -14,7 +14,7 @@
 
 #include "archivers/archive_listing.h"
 #include "archivers/unpack.h"
-#include "dos/unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace archivers {
 namespace {
@@ -45,7 +45,7 @@ EntryKind KindOf(archive_entry* entry) {
 std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
                        const std::string& number, std::uint64_t& bytes) {
   const mode_t mode = (archive_entry_perm(entry) & 0666) | 0400;
-  dos::UniqueFd out(::openat(staging_fd, number.c_str(),
+  host::UniqueFd out(::openat(staging_fd, number.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) return "cannot write in " + job.staging + ": " + std::strerror(errno);
   char buffer[65536];
@@ -85,7 +85,7 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
   if (archive_read_open_filename(a, job.archive_host.c_str(), 65536) != ARCHIVE_OK)
     return LibraryProblem(job, a);
-  dos::UniqueFd staging(::open(job.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  host::UniqueFd staging(::open(job.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (staging.get() < 0) return "cannot open " + job.staging + ": " + std::strerror(errno);
 
   std::uint64_t entries = 0;

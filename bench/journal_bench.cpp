@@ -24,7 +24,8 @@
 #include "dos/dos.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
-#include "tunelore/layout_detection.h"
+#include "tunelore/choose_layouts.h"
+#include "renegade/layout_detection.h"
 #include "tunelore/program.h"
 #include "tunelore/walk.h"
 

@@ -90,9 +90,9 @@ class Bbs {
   dos::Dos& dos() { return *dos_; }
 
   // Lays the scene's files down and returns the listing record as the walk reads it.
-  tunelore::DirRecord Prepare(const Scene& scene) {
+  renegade::DirRecord Prepare(const Scene& scene) {
     Bytes listing(3 * 146, 0);
-    tunelore::DirRecord entry;
+    renegade::DirRecord entry;
     PutText(entry.bytes().subspan(0, 13), "SONG    .MOD");
     entry.SetDescription(scene.description);
     entry.SetExtendedPointer(scene.pointer);
@@ -132,7 +132,7 @@ void CutBack(benchmark::State& state, Bbs& bbs, const Scene& scene) {
 
 void Tunelore(benchmark::State& state, Bbs& bbs, const Scene& scene) {
   tunelore::Program& program = bbs.program();
-  const tunelore::DirRecord read = bbs.Prepare(scene);
+  const renegade::DirRecord read = bbs.Prepare(scene);
   dos::RecordFile listing(std::move(*bbs.dos().Open("C:\\MODS.DIR")), read.size());
   for (auto _ : state) {
     program.dir_record = read;
@@ -142,7 +142,7 @@ void Tunelore(benchmark::State& state, Bbs& bbs, const Scene& scene) {
 }
 
 void Floor(benchmark::State& state, Bbs& bbs, const Scene& scene) {
-  tunelore::DirRecord record = bbs.Prepare(scene);
+  renegade::DirRecord record = bbs.Prepare(scene);
   const std::string module_path = bbs.Host("SONG.MOD");
   const std::string extended_path = bbs.Host("EXTENDED.DAT");
   const int listing = ::open(bbs.Host("MODS.DIR").c_str(), O_RDWR);

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/ascii_case.h"
-#include "dos/host.h"
+#include "host/directory.h"
 #include "dos/short_name.h"
 
 namespace dos {
@@ -103,8 +103,8 @@ bool DirCache::Settled(const struct stat& status) const {
   return clock_->NowNs() - std::max(modified, changed) >= RacyWindow(modified, changed);
 }
 
-UniqueFd OpenHostDir(const std::string& host_dir) {
-  return UniqueFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+host::UniqueFd OpenHostDir(const std::string& host_dir) {
+  return host::UniqueFd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int CaseCandidates(std::string_view component, std::array<std::string, 3>& names) {
@@ -234,7 +234,7 @@ const DirCache::Entry* DirCache::Fresh(const std::string& host_dir,
 
 const DirCache::Entry* DirCache::Load(const std::string& host_dir, int dir_fd,
                                       const struct stat* dir_status, int& err) {
-  UniqueFd own;
+  host::UniqueFd own;
   if (dir_fd < 0) {
     own = OpenHostDir(host_dir);
     dir_fd = own.get();

@@ -21,8 +21,8 @@
 
 #include "dos/dos_error.h"
 #include "dos/short_name.h"
-#include "dos/unique_fd.h"
-#include "dos/wall_clock.h"
+#include "host/unique_fd.h"
+#include "host/wall_clock.h"
 
 namespace dos {
 
@@ -49,12 +49,12 @@ int CaseCandidates(std::string_view component, std::array<std::string, 3>& names
 bool WorthTryingCandidates(const struct stat& dir_status);
 
 // Opens host_dir for reading; an invalid descriptor (get() < 0, errno set) when it cannot.
-UniqueFd OpenHostDir(const std::string& host_dir);
+host::UniqueFd OpenHostDir(const std::string& host_dir);
 
 class DirCache {
  public:
-  explicit DirCache(const WallClock& clock) : clock_(&clock) {}
-  void UseClock(const WallClock& clock) { clock_ = &clock; }
+  explicit DirCache(const host::WallClock& clock) : clock_(&clock) {}
+  void UseClock(const host::WallClock& clock) { clock_ = &clock; }
 
   // True when the change times in status are old enough that no later change can share them,
   // so that equal times later mean no change.
@@ -112,7 +112,7 @@ class DirCache {
   const Entry* Load(const std::string& host_dir, int dir_fd, const struct stat* dir_status,
                     int& err);
 
-  const WallClock* clock_;
+  const host::WallClock* clock_;
   std::unordered_map<std::string, Entry> entries_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "dos/unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace dos {
 
@@ -12,12 +12,12 @@ class DirectoryLock {
  public:
   DirectoryLock() = default;
   // Closing the only descriptor releases the lock.
-  explicit DirectoryLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit DirectoryLock(host::UniqueFd fd) : fd_(std::move(fd)) {}
 
   bool held() const { return fd_.valid(); }
 
  private:
-  UniqueFd fd_;
+  host::UniqueFd fd_;
 };
 
 }  // namespace dos

@@ -1,3 +1,4 @@
+#include "dos/command_words.h"
 #include "dos/dos.h"
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "dos/host.h"
+#include "host/directory.h"
 #include "dos/resolver.h"
 #include "dos/wildcard.h"
 
@@ -281,7 +282,7 @@ Dos::Date Dos::Today() const {
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
-void Dos::UseClock(const WallClock& clock) { impl_->cache.UseClock(clock); }
+void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
@@ -372,11 +373,11 @@ Result<std::string> Dos::HostPath(std::string_view path) {
   return target->Host();
 }
 
-ChildExit Dos::Exec(std::string_view program, std::string_view tail, ProcessRunner& runner) {
+Result<host::ChildExit> Dos::Exec(std::string_view program, std::string_view tail,
+                                  host::ProcessRunner& runner) {
   Result<Resolved> target = impl_->Resolve(program);
-  ChildExit not_started;
-  not_started.start_error = target ? DosError::kFileNotFound : target.error();
-  if (!target || !target->exists() || !S_ISREG(target->status.st_mode)) return not_started;
+  if (!target) return target.error();
+  if (!target->exists() || !S_ISREG(target->status.st_mode)) return DosError::kFileNotFound;
   return runner.Run(target->Host(), SplitWords(tail), impl_->Here().Host());
 }
 
@@ -384,7 +385,7 @@ DosError Dos::SyncDir(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
   if (!target->is_directory()) return DosError::kPathNotFound;
-  const UniqueFd fd = OpenHostDir(target->Host());
+  const host::UniqueFd fd = OpenHostDir(target->Host());
   if (!fd.valid()) return ErrnoError();
   return ::fsync(fd.get()) == 0 ? DosError::kNone : ErrnoError();
 }
@@ -395,7 +396,7 @@ Result<DirectoryLock> Dos::LockDirectory(std::string_view path) {
   if (!target->is_directory()) return DosError::kPathNotFound;
   // Without O_CLOEXEC: the children inherit the descriptor, so the lock stays held until the
   // last of them has ended, also when this program is killed first.
-  UniqueFd fd(::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY));
+  host::UniqueFd fd(::open(target->Host().c_str(), O_RDONLY | O_DIRECTORY));
   if (!fd.valid()) return ErrnoError();
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     return errno == EWOULDBLOCK ? DosError::kAccessDenied : ErrnoError();

@@ -14,8 +14,8 @@
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
 #include "dos/file.h"
-#include "dos/process.h"
-#include "dos/wall_clock.h"
+#include "host/process.h"
+#include "host/wall_clock.h"
 
 namespace dos {
 
@@ -92,8 +92,9 @@ class Dos {
 
   // Runs a program (a DOS path) with a command tail and waits. The tail is split into
   // arguments at blanks (every code of 32 or less; no quoting, no shell), the child runs in
-  // the current directory. started is false when the program cannot be found or started.
-  ChildExit Exec(std::string_view program, std::string_view tail, ProcessRunner& runner);
+  // the current directory. A program that cannot be found is the error; one that cannot be
+  // started has started false and start_errno set.
+  Result<host::ChildExit> Exec(std::string_view program, std::string_view tail, host::ProcessRunner& runner);
 
   // Today's date as DOS gives it.
   struct Date {
@@ -107,7 +108,7 @@ class Dos {
   void InjectFaults(WriteFaults* faults);
   // The clock that tells whether a directory's last change is old enough for its listing to
   // be trusted; the host's until then. It must outlive the layer.
-  void UseClock(const WallClock& clock);
+  void UseClock(const host::WallClock& clock);
 
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.

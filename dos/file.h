@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
-#include "dos/unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace dos {
 
@@ -78,7 +78,7 @@ class File {
  private:
   void Unmap();
 
-  UniqueFd fd_;
+  host::UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
   std::uint8_t* mapped_ = nullptr;
   std::size_t mapped_size_ = 0;

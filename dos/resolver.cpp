@@ -120,7 +120,7 @@ KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
 
 KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, std::size_t count,
                               const std::string& host, struct stat& status) {
-  UniqueFd fd = OpenHostDir(host);
+  host::UniqueFd fd = OpenHostDir(host);
   if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return nullptr;
   if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) known_dirs.clear();
   KnownDir& known = known_dirs[key];

@@ -49,7 +49,7 @@ struct Resolved {
 struct KnownDir {
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
-  UniqueFd fd;
+  host::UniqueFd fd;
   struct stat seen {};  // its status when its host path last led to it
   bool settled = false;  // seen's change times were settled then
 };
@@ -60,7 +60,7 @@ struct Dos::Impl {
   std::array<std::vector<std::string>, 26> cwd;  // host names below each drive's root
   std::array<std::string, 26> cwd_keys;          // known-directory key of each; "" until asked
   std::string key_buffer;                        // KnownParent's, kept to spare an allocation
-  HostWallClock host_clock;
+  host::HostWallClock host_clock;
   DirCache cache{host_clock};
   WriteFaults* faults = nullptr;  // handed to every file opened
   // By drive and components as written (see Key in resolver.cpp).

@@ -28,9 +28,9 @@
 #include "dos/dos.h"
 #include "dos/start_here.h"
 #include "listing_check.h"
-#include "tunelore/dir_record.h"
-#include "tunelore/extended_record.h"
-#include "tunelore/layout_detection.h"
+#include "renegade/dir_record.h"
+#include "renegade/extended_record.h"
+#include "renegade/layout_detection.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 
 constexpr std::string_view kIndent = "         ";
 
-void PrintExtended(std::int32_t pointer, const std::vector<tunelore::ExtendedRecord>& extended,
+void PrintExtended(std::int32_t pointer, const std::vector<renegade::ExtendedRecord>& extended,
                    bool have_extended) {
-  if (pointer == tunelore::kNoExtendedRecord) {
+  if (pointer == renegade::kNoExtendedRecord) {
     std::cout << kIndent << "extended: none\n";
     return;
   }
@@ -219,16 +219,16 @@ int Run(int argc, char** argv) {
   const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};
 
   // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
-  const char* setting = std::getenv(tunelore::kExtendedLinesSetting);
-  const tunelore::LayoutVerdict verdict = tunelore::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
+  const char* setting = std::getenv(renegade::kExtendedLinesSetting);
+  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
   if (!verdict.layouts) {
     throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
-                  " (" + tunelore::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
+                  " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
-  const tunelore::RecordLayouts layouts = *verdict.layouts;
-  auto records = SplitRecords<tunelore::DirRecord>(listing.shown, listing_bytes, layouts.listing);
-  std::vector<tunelore::ExtendedRecord> extended;
-  if (extended_path) extended = SplitRecords<tunelore::ExtendedRecord>(*extended_path, extended_bytes, layouts.extended);
+  const renegade::RecordLayouts layouts = *verdict.layouts;
+  auto records = SplitRecords<renegade::DirRecord>(listing.shown, listing_bytes, layouts.listing);
+  std::vector<renegade::ExtendedRecord> extended;
+  if (extended_path) extended = SplitRecords<renegade::ExtendedRecord>(*extended_path, extended_bytes, layouts.extended);
 
   std::cout << argv[1] << ": " << Count(records.size(), "entry", "entries");
   if (extended_path) {
@@ -238,7 +238,7 @@ int Run(int argc, char** argv) {
   }
   std::cout << "\nLayout: ";
   if (verdict.listing_empty) std::cout << "no listing record to tell its layout by; ";
-  std::cout << tunelore::LayoutName(layouts) << ", " << verdict.extended_reason << "\n\n";
+  std::cout << renegade::LayoutName(layouts) << ", " << verdict.extended_reason << "\n\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& record = records[i];
     std::cout << std::setw(5) << i << "  ["

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tunelore/record_layout.h"
-#include "tunelore/text_helpers.h"
+#include "renegade/record_layout.h"
+#include "common/text_helpers.h"
 
 namespace tools {
 
@@ -24,7 +24,7 @@ std::string NameProblem(std::span<const std::uint8_t> record) {
   const std::uint8_t length = record[0];
   if (length == 0 || length > 12) return "a file name of " + std::to_string(length) + " characters";
   const common::Text stored(std::string_view(reinterpret_cast<const char*>(record.data()) + 1, length));
-  const std::string name = tunelore::CleanName(stored).str();
+  const std::string name = common::CleanName(stored).str();
   const std::size_t dot = name.find('.');
   const std::string_view base = std::string_view(name).substr(0, dot);
   const std::string_view extension = dot == std::string::npos ? "" : std::string_view(name).substr(dot + 1);
@@ -55,8 +55,8 @@ std::string NotAListing(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return {};
   std::string first_problem;
   bool whole = false;
-  for (tunelore::ListingLayout layout : {tunelore::ListingLayout::k146, tunelore::ListingLayout::k148}) {
-    const std::size_t record_size = tunelore::ListingRecordSize(layout);
+  for (renegade::ListingLayout layout : {renegade::ListingLayout::k146, renegade::ListingLayout::k148}) {
+    const std::size_t record_size = renegade::ListingRecordSize(layout);
     if (bytes.size() % record_size != 0) continue;
     whole = true;
     std::string problem = ProblemAs(bytes, record_size);

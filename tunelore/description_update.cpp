@@ -6,7 +6,7 @@
 #include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace tunelore {
 
@@ -50,9 +50,9 @@ EntryResult WroteLine(int number) {
 
 // Mode 1: the first line that is empty or already holds the summary; none when every line
 // holds another text.
-EntryResult PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) {
+EntryResult PlaceBesideOthers(renegade::ExtendedRecord& record, const Text& summary_line) {
   for (int number = 1; number <= record.line_count(); ++number) {
-    const ExtendedLine line = record.Line(number);
+    const renegade::ExtendedLine line = record.Line(number);
     if (line.view() == summary_line.view())
       return {Outcome::kUnchanged, "extended line " + std::to_string(number) + " holds the summary"};
     if (line.empty()) {
@@ -64,7 +64,7 @@ EntryResult PlaceBesideOthers(ExtendedRecord& record, const Text& summary_line) 
 }
 
 // Mode 2: the first empty line but the last, else the last line whatever it holds.
-EntryResult PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
+EntryResult PlaceOverLast(renegade::ExtendedRecord& record, const Text& summary_line) {
   int number = 1;
   while (number < record.line_count() && !record.Line(number).empty()) ++number;
   record.SetLine(number, summary_line);
@@ -75,21 +75,21 @@ EntryResult PlaceOverLast(ExtendedRecord& record, const Text& summary_line) {
 // existing one by the mode's placing rule.
 EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
                        const Text& summary_line,
-                       EntryResult (*place)(ExtendedRecord&, const Text&)) {
-  DirRecord& dir = program.dir_record;
+                       EntryResult (*place)(renegade::ExtendedRecord&, const Text&)) {
+  renegade::DirRecord& dir = program.dir_record;
   if (dir.Description().empty()) {
     dir.SetDescription(summary_line);
     WriteListingRecord(program, listing, record_index);
     return {Outcome::kWritten, "description"};
   }
-  if (dir.ExtendedPointer() == kNoExtendedRecord) {
+  if (dir.ExtendedPointer() == renegade::kNoExtendedRecord) {
     AddExtendedRecord(program, listing, record_index,
-                      [&](ExtendedRecord& record) { record.SetLine(1, summary_line); });
+                      [&](renegade::ExtendedRecord& record) { record.SetLine(1, summary_line); });
     return WroteLine(1);
   }
   EntryResult result;
   RewriteExtendedRecord(program,
-                        [&](ExtendedRecord& record) { result = place(record, summary_line); });
+                        [&](renegade::ExtendedRecord& record) { result = place(record, summary_line); });
   return result;
 }
 
@@ -101,8 +101,8 @@ EntryResult UpdateReplacingDescription(Program& program, dos::RecordFile& listin
 }
 
 EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
-  auto set_lines = [&](ExtendedRecord& record) { SetModLines(record, program.mod_summary); };
-  if (program.dir_record.ExtendedPointer() == kNoExtendedRecord)
+  auto set_lines = [&](renegade::ExtendedRecord& record) { SetModLines(record, program.mod_summary); };
+  if (program.dir_record.ExtendedPointer() == renegade::kNoExtendedRecord)
     AddExtendedRecord(program, listing, record_index, set_lines);
   else
     RewriteExtendedRecord(program, set_lines);
@@ -111,15 +111,15 @@ EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int3
 
 }  // namespace
 
-void SetModLines(ExtendedRecord& record, const ModSummary& summary) {
+void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& summary) {
   // "MOD name: ", or the other format's name in its place, as wide where it fits in three.
   Text label(summary.format.empty() ? std::string_view("MOD") : summary.format.view());
   while (label.size() < 3) label += ' ';
   label += " name: ";
-  record.SetLine(1, QuotedTitleLine(label.view(), summary, ""));
-  record.SetLine(2, "Samples : " + IntToText(static_cast<std::int16_t>(summary.sample_count)));
-  record.SetLine(3, "Length  : " + IntToText(static_cast<std::int16_t>(summary.song_length)));
-  record.SetLine(4, "Patterns: " + IntToText(static_cast<std::int16_t>(summary.highest_pattern)));
+  record.SetLine(1, modules::QuotedTitleLine(label.view(), summary, ""));
+  record.SetLine(2, "Samples : " + common::IntToText(static_cast<std::int16_t>(summary.sample_count)));
+  record.SetLine(3, "Length  : " + common::IntToText(static_cast<std::int16_t>(summary.song_length)));
+  record.SetLine(4, "Patterns: " + common::IntToText(static_cast<std::int16_t>(summary.highest_pattern)));
   record.ClearLines(5);  // nine-line records: the labelled values are the whole description
 }
 
@@ -145,15 +145,15 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
   const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
   EntryResult result;
   if (!summary_line) {
-    ColorWriteLn(program.console, "^12" + CleanName(module_path) +
+    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) +
                                       (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
     program.console.Pause(kNotModPauseMs);
-    result = {program.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, CleanName(module_path).str()};
+    result = {program.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, common::CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }
   const dos::DosError closed = module_file.Close();
-  if (closed != dos::DosError::kNone) CheckIo(closed, "closing", CleanName(module_path));
+  if (closed != dos::DosError::kNone) CheckIo(closed, "closing", common::CleanName(module_path));
   return result;
 }
 

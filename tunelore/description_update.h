@@ -10,7 +10,7 @@ namespace tunelore {
 
 // Mode 4's four labelled lines for a summary ("MOD name: ", "Samples : ", ...); the lines
 // behind them, in a nine-line record, are emptied.
-void SetModLines(ExtendedRecord& record, const ModSummary& summary);
+void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& summary);
 
 // Updates program.dir_record, read from listing at record_index, by program.process_mode
 // with summary_line and program.mod_summary. Writes the listing record and one EXTENDED.DAT

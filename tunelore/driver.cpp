@@ -8,13 +8,14 @@
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
-#include "tunelore/file_base_record.h"
-#include "tunelore/layout_detection.h"
+#include "renegade/file_base_record.h"
+#include "tunelore/choose_layouts.h"
+#include "renegade/layout_detection.h"
 #include "tunelore/load_config.h"
 #include "tunelore/process_mode.h"
 #include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 #include "tunelore/walk.h"
 
 namespace tunelore {
@@ -77,8 +78,8 @@ std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
   for (FileArea& area : ReadFileAreas(program)) {
     const Text path = program.config.DataPath() + area.listing_name;
-    if (area.name == kUnusedAreaName) {
-      program.log.SkipListing(path.view(), std::string("unused area \"") + kUnusedAreaName + "\"");
+    if (area.name == renegade::kUnusedAreaName) {
+      program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
     }
     if (std::any_of(walked.begin(), walked.end(),
@@ -106,7 +107,7 @@ void RunTunelore(Program& program, const std::vector<std::string>& words) {
   ChooseLayouts(program);
   BackupData(program, {program.listing_name});
   StartJournal(program);
-  FindFileArea(program, UpperText(program.listing_name));
+  FindFileArea(program, common::UpperText(program.listing_name));
   WalkListing(program, program.listing_name);
   EndRun(program);
 }

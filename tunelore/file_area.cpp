@@ -1,7 +1,7 @@
 #include "tunelore/file_area.h"
 
 #include "tunelore/color_write.h"
-#include "tunelore/file_base_record.h"
+#include "renegade/file_base_record.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -15,7 +15,7 @@ dos::RecordFile OpenFileBases(Program& program) {
     ColorWriteLn(program.console, "^12Error!^04 " + data_path + "FBASES.DAT not found!");
     throw Stop{kOrderlyStopCode};
   }
-  return dos::RecordFile(std::move(*opened), FileBaseRecord::kSize);
+  return dos::RecordFile(std::move(*opened), renegade::FileBaseRecord::kSize);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void FindFileArea(Program& program, const Text& lookup_key) {
   const Text path = data_path + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
 
-  FileBaseRecord record;
+  renegade::FileBaseRecord record;
   for (;;) {
     auto at_end = bases.Eof();
     CheckIo(at_end.error(), "reading", path);
@@ -48,7 +48,7 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   auto count = bases.RecordCount();
   CheckIo(count.error(), "reading", path);
   std::vector<FileArea> areas;
-  FileBaseRecord record;
+  renegade::FileBaseRecord record;
   for (std::int64_t i = 0; i < *count; ++i) {
     CheckIo(bases.Read(record.bytes), "reading", path);
     areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir()});

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "dos/command_words.h"
 #include "crt/host_console.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
@@ -12,13 +13,13 @@
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
 #include "tunelore/help_text.h"
-#include "tunelore/layout_detection.h"
-#include "tunelore/module_formats.h"
-#include "tunelore/module_read_ahead.h"
+#include "renegade/layout_detection.h"
+#include "modules/module_formats.h"
+#include "modules/module_read_ahead.h"
 #include "tunelore/options.h"
-#include "dos/wall_clock.h"
+#include "host/wall_clock.h"
 #include "tunelore/screens.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 int CountSetting(crt::Console& console, const char* name, int most, int fallback) {
   const char* setting = std::getenv(name);
   if (!setting) return fallback;
-  if (const std::optional<int> value = tunelore::ParseWholeNumber(setting, most)) return *value;
+  if (const std::optional<int> value = common::ParseWholeNumber(setting, most)) return *value;
   tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + name + " must be a whole number from 0 to " +
                                       std::to_string(most) + ".");
   throw tunelore::Stop{tunelore::kOrderlyStopCode};
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
   }
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
-  dos::HostWallClock clock;
-  dos::HostProcessRunner runner;
+  host::HostWallClock clock;
+  host::HostProcessRunner runner;
   std::unique_ptr<dos::Dos> dos_layer;
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   std::optional<tunelore::Program> program;
@@ -63,19 +64,19 @@ int main(int argc, char** argv) {
     dos_layer = std::move(started.dos);
     program.emplace(*dos_layer, console, runner);
     program->plain_output = !host->on_terminal();
-    if (const char* lines = std::getenv(tunelore::kExtendedLinesSetting))
+    if (const char* lines = std::getenv(renegade::kExtendedLinesSetting))
       program->extended_lines_setting = lines;
     program->all_formats = options.all_formats;
     if (options.all_formats) {
-      if (const std::optional<std::string> problem = tunelore::ModuleLibraryProblem()) {
+      if (const std::optional<std::string> problem = modules::ModuleLibraryProblem()) {
         tunelore::ColorWriteLn(console, "^12Error!^04  --all-formats needs the module library: " + *problem + ".");
         throw tunelore::Stop{tunelore::kOrderlyStopCode};
       }
     }
     program->backup_generations = CountSetting(console, tunelore::kGenerationsSetting, tunelore::kMostGenerations,
                                                program->backup_generations);
-    program->read_ahead_window = CountSetting(console, tunelore::kReadAheadSetting,
-                                              tunelore::ModuleReadAhead::kMaxWindow, program->read_ahead_window);
+    program->read_ahead_window = CountSetting(console, modules::kReadAheadSetting,
+                                              modules::ModuleReadAhead::kMaxWindow, program->read_ahead_window);
     program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
     if (options.all_areas) {
       tunelore::RunAllAreas(*program, words);

@@ -4,8 +4,8 @@
 
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
-#include "tunelore/module_formats.h"
-#include "tunelore/text_helpers.h"
+#include "modules/module_formats.h"
+#include "common/text_helpers.h"
 
 namespace tunelore {
 
@@ -23,7 +23,7 @@ std::string_view Extension(const Text& name) {
 // for every module) and gives what was read.
 std::span<const std::uint8_t> ReadBounded(Program& program, dos::File& module_file, const Text& path) {
   std::vector<std::uint8_t>& buffer = program.module_buffer;
-  if (buffer.size() != kModuleReadLimit) buffer.resize(kModuleReadLimit);
+  if (buffer.size() != modules::kModuleReadLimit) buffer.resize(modules::kModuleReadLimit);
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     auto read = module_file.ReadAt(filled, std::span(buffer).subspan(filled));
@@ -35,24 +35,24 @@ std::span<const std::uint8_t> ReadBounded(Program& program, dos::File& module_fi
 }
 
 // The MOD rules, or with --all-formats the library where the content is another format.
-std::optional<ModSummary> Describe(const Program& program, const HeaderBlock& header,
+std::optional<modules::ModSummary> Describe(const Program& program, const modules::HeaderBlock& header,
                                    std::span<const std::uint8_t> bytes, const Text& path) {
-  ModSummary mod = SummariseHeader(header);
-  if (!program.all_formats || IsLongLayoutSignature(mod.signature))
+  modules::ModSummary mod = modules::SummariseHeader(header);
+  if (!program.all_formats || modules::IsLongLayoutSignature(mod.signature))
     return mod.other_format ? std::nullopt : std::optional(mod);
-  std::optional<ModSummary> read = ReadWithLibrary(bytes);
+  std::optional<modules::ModSummary> read = modules::ReadWithLibrary(bytes);
   // A 15-sample module stays with the MOD rules, its description as it always was; so does a
   // .MOD file that the library does not take, unless it is plainly another format.
   if (read && read->format.view() == "STK" && !mod.other_format) return mod;
-  if (!read && !mod.other_format && LastThree(path) == "MOD") return mod;
+  if (!read && !mod.other_format && common::LastThree(path) == "MOD") return mod;
   return read;
 }
 
 }  // namespace
 
 bool NamesModule(const Program& program, const Text& name) {
-  if (LastThree(name) == "MOD") return true;
-  return program.all_formats && IsModuleExtension(Extension(CleanName(name)));
+  if (common::LastThree(name) == "MOD") return true;
+  return program.all_formats && modules::IsModuleExtension(Extension(common::CleanName(name)));
 }
 
 Text ModuleOpenPath(const Program& program, const Text& cleaned) {
@@ -62,7 +62,7 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
 }
 
 std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
-  const Text cleaned = CleanName(module_path);
+  const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<dos::File> early = program.read_ahead.Take(open_path);
   auto opened = early ? dos::Result<dos::File>(std::move(*early)) : program.dos.Open(open_path.view());
@@ -73,7 +73,7 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   }
   module_file = std::move(*opened);
 
-  HeaderBlock header{};
+  modules::HeaderBlock header{};
   std::span<const std::uint8_t> bytes;
   if (program.all_formats) {
     bytes = ReadBounded(program, module_file, open_path);
@@ -81,10 +81,10 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   } else {
     CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
   }
-  std::optional<ModSummary> summary = Describe(program, header, bytes, open_path);
+  std::optional<modules::ModSummary> summary = Describe(program, header, bytes, open_path);
   if (!summary) return std::nullopt;
   program.mod_summary = *summary;
-  return SummaryLine(program.mod_summary);
+  return modules::SummaryLine(program.mod_summary);
 }
 
 }  // namespace tunelore

@@ -12,11 +12,11 @@
 #include "dos/dos.h"
 #include "dos/file.h"
 #include "dos/journal.h"
-#include "dos/process.h"
-#include "tunelore/dir_record.h"
-#include "tunelore/extended_record.h"
-#include "tunelore/mod_header.h"
-#include "tunelore/module_read_ahead.h"
+#include "host/process.h"
+#include "renegade/dir_record.h"
+#include "renegade/extended_record.h"
+#include "modules/mod_header.h"
+#include "modules/module_read_ahead.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
@@ -29,12 +29,12 @@ inline constexpr int kDefaultGenerations = 5;
 struct Program {
   // A constructor rather than aggregate initialisation, so that std::optional::emplace works
   // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
-  Program(dos::Dos& dos_layer, crt::Console& console_out, dos::ProcessRunner& process_runner)
+  Program(dos::Dos& dos_layer, crt::Console& console_out, host::ProcessRunner& process_runner)
       : dos(dos_layer), console(console_out), runner(process_runner) {}
 
   dos::Dos& dos;
   crt::Console& console;
-  dos::ProcessRunner& runner;
+  host::ProcessRunner& runner;
 
   bool plain_output = false;  // the console writes plain lines: not a terminal
 
@@ -51,15 +51,15 @@ struct Program {
   int backup_generations = kDefaultGenerations;  // earlier backups kept
 
   // Both records take the run's layouts from ChooseLayouts before the backup.
-  DirRecord dir_record{};            // the listing record the walk read last
-  ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
+  renegade::DirRecord dir_record{};            // the listing record the walk read last
+  renegade::ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
   dos::RecordFile extended_file{};   // EXTENDED.DAT, open from its first use to the run's end
-  ModSummary mod_summary{};          // what the last module's header gave
+  modules::ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
-  ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
-  int read_ahead_window = ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
+  modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
+  int read_ahead_window = modules::ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
   RunLog log{};                      // what happened to each entry
   int failed_archives = 0;           // archives the walk could not unpack
 };

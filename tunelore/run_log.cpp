@@ -5,7 +5,7 @@
 #include <span>
 
 #include "crt/cp437.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace tunelore {
 
@@ -49,7 +49,7 @@ void AppendField(std::string& out, std::string_view text) {
 void AppendCleanedName(std::string& out, std::string_view stored) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= stored.size(); ++i) {
-    if (i == stored.size() || CleanedAway(static_cast<unsigned char>(stored[i]))) {
+    if (i == stored.size() || common::CleanedAway(static_cast<unsigned char>(stored[i]))) {
       AppendField(out, stored.substr(start, i - start));
       start = i + 1;
     }
@@ -79,7 +79,7 @@ std::optional<std::string> RunLogPath(const char* setting) {
   return std::string(value);
 }
 
-void RunLog::Start(const dos::WallClock& clock, std::optional<std::string> path) {
+void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path) {
   clock_ = &clock;
   started_ns_ = flushed_ns_ = clock.NowNs();
   path_ = std::move(path);

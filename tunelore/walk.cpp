@@ -12,7 +12,7 @@
 #include "tunelore/description_update.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace tunelore {
 
@@ -156,7 +156,7 @@ void MakeWritable(Program& program, const dos::DirEntry& entry) {
 }  // namespace
 
 ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
-  const Text cleaned = CleanName(file_name);
+  const Text cleaned = common::CleanName(file_name);
   const common::ConfigRecord& config = program.config;
   std::string path;
   std::string tail;
@@ -186,11 +186,13 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
   program.log.Flush();
   program.console.BeforeChild();
   program.temp_may_hold_files = true;
-  const dos::ChildExit exit = program.dos.Exec(path, tail, program.runner);
+  const dos::Result<host::ChildExit> exit = program.dos.Exec(path, tail, program.runner);
   program.console.AfterChild();
-  if (!exit.started)
-    return {ArchiveOutcome::kNotStarted, std::string(dos::Meaning(exit.start_error)), path, 0};
-  if (exit.exit_code != 0) return {ArchiveOutcome::kFailed, exit.output, path, exit.exit_code};
+  if (!exit) return {ArchiveOutcome::kNotStarted, std::string(dos::Meaning(exit.error())), path, 0};
+  if (!exit->started)
+    return {ArchiveOutcome::kNotStarted, std::string(dos::Meaning(dos::FromErrno(exit->start_errno))),
+            path, 0};
+  if (exit->exit_code != 0) return {ArchiveOutcome::kFailed, exit->output, path, exit->exit_code};
   return {};
 }
 
@@ -248,12 +250,12 @@ void WalkListing(Program& program, const Text& listing_name) {
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
   if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
-  DirRecord ahead_record(program.dir_record.layout());
+  renegade::DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
     const Text name = ahead_record.FileName();
     if (!NamesModule(program, name)) return std::nullopt;
-    return ModuleOpenPath(program, CleanName(Joined({program.area_dir.view(), name.view()})));
+    return ModuleOpenPath(program, common::CleanName(Joined({program.area_dir.view(), name.view()})));
   };
 
   program.log.SetListing(path.view());
@@ -269,7 +271,7 @@ void WalkListing(Program& program, const Text& listing_name) {
 
     const Text file_name = program.dir_record.FileName();
     program.log.BeginEntry(record_index, file_name);
-    const Text ending = LastThree(file_name);
+    const Text ending = common::LastThree(file_name);
     EntryResult result;
     if (NamesModule(program, file_name)) {
       result = ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "dos/process.h"
+#include "host/process.h"
 #include "crafted_archives.h"
 #include "dos/dos.h"
 #include "support/program_run.h"
@@ -47,7 +47,7 @@ std::string Craft(Kind kind, const std::vector<CraftedEntry>& entries) {
 
 std::string Tool(const std::string& name) {
   const char* path = std::getenv("PATH");
-  const auto found = dos::FindOnPath(name, path ? path : "/usr/bin:/bin");
+  const auto found = host::FindOnPath(name, path ? path : "/usr/bin:/bin");
   if (!found) throw std::runtime_error(name + " is not installed");
   return *found;
 }

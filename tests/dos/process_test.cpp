@@ -12,6 +12,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "dos/command_words.h"
 #include "dos/dos.h"
 #include "dos_fixture.h"
 
@@ -30,14 +31,14 @@ TEST(CommandWords, SplitAtEveryCodeUpToBlankWithoutQuoting) {
   EXPECT_EQ(dos::CommandWords(1, argv), Words{});
 }
 
-class RecordingRunner : public dos::ProcessRunner {
+class RecordingRunner : public host::ProcessRunner {
  public:
-  dos::ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
+  host::ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
                      const std::string& host_cwd) override {
     program = host_program;
     this->args = args;
     cwd = host_cwd;
-    dos::ChildExit exit;
+    host::ChildExit exit;
     exit.started = true;
     exit.exit_code = 7;
     return exit;
@@ -52,7 +53,7 @@ TEST_F(DosTest, ExecResolvesTheProgramAndRunsInTheCurrentDirectory) {
   root.MakeDir("tl/temp");
   ASSERT_EQ(dos->ChangeDir("\\TL\\TEMP"), DosError::kNone);
   RecordingRunner runner;
-  dos::ChildExit exit = dos->Exec("C:\\UTIL\\PKUNZIP.EXE", "C:\\FILES\\SONG.ZIP  C:\\TL\\temp", runner);
+  host::ChildExit exit = *dos->Exec("C:\\UTIL\\PKUNZIP.EXE", "C:\\FILES\\SONG.ZIP  C:\\TL\\temp", runner);
   EXPECT_TRUE(exit.started);
   EXPECT_EQ(exit.exit_code, 7);
   EXPECT_EQ(runner.program, root / "util/pkunzip.exe");
@@ -60,8 +61,8 @@ TEST_F(DosTest, ExecResolvesTheProgramAndRunsInTheCurrentDirectory) {
   EXPECT_EQ(runner.cwd, root / "tl/temp");
 
   RecordingRunner unused;
-  EXPECT_FALSE(dos->Exec("C:\\UTIL\\ARJ.EXE", "e x", unused).started);
-  EXPECT_FALSE(dos->Exec("C:\\UTIL", "", unused).started);
+  EXPECT_EQ(dos->Exec("C:\\UTIL\\ARJ.EXE", "e x", unused).error(), DosError::kFileNotFound);
+  EXPECT_EQ(dos->Exec("C:\\UTIL", "", unused).error(), DosError::kFileNotFound);
   EXPECT_TRUE(unused.program.empty());
 }
 
@@ -69,9 +70,9 @@ TEST_F(DosTest, HostChildGetsPlainWordsAndNoShell) {
   std::filesystem::copy_file(DOS_ARGS_CHILD, root / "child.exe");
   root.MakeDir("work");
   ASSERT_EQ(dos->ChangeDir("WORK"), DosError::kNone);
-  dos::HostProcessRunner runner;
-  dos::ChildExit exit =
-      dos->Exec("\\CHILD.EXE", "a;touch PWNED $(touch PWNED2) `id` >OUT |cat &x 'q r'", runner);
+  host::HostProcessRunner runner;
+  host::ChildExit exit =
+      *dos->Exec("\\CHILD.EXE", "a;touch PWNED $(touch PWNED2) `id` >OUT |cat &x 'q r'", runner);
   EXPECT_TRUE(exit.started);
   EXPECT_EQ(exit.exit_code, 0);
   EXPECT_EQ(root.Read("work/ARGS.TXT"),
@@ -83,9 +84,9 @@ TEST_F(DosTest, HostChildGetsPlainWordsAndNoShell) {
 
 TEST(HostProcessRunner, ExitCodes) {
   support::TempFolder dir;
-  dos::HostProcessRunner runner;
+  host::HostProcessRunner runner;
   EXPECT_EQ(runner.Run(DOS_ARGS_CHILD, {"--exit=3"}, dir.path()).exit_code, 3);
-  dos::ChildExit killed = runner.Run(DOS_ARGS_CHILD, {"--signal"}, dir.path());
+  host::ChildExit killed = runner.Run(DOS_ARGS_CHILD, {"--signal"}, dir.path());
   EXPECT_TRUE(killed.started);
   EXPECT_EQ(killed.exit_code, 128 + 15);
   EXPECT_FALSE(runner.Run(dir / "missing", {}, dir.path()).started);
@@ -93,39 +94,39 @@ TEST(HostProcessRunner, ExitCodes) {
 
 TEST(RunChild, CatchesOutputLimitsFilesAndSaysWhyItCouldNotStart) {
   support::TempFolder dir;
-  dos::ChildStart start;
+  host::ChildStart start;
   start.program = DOS_ARGS_CHILD;
   start.cwd = dir.path();
 
   start.args = {"--out=all went wrong"};
-  EXPECT_EQ(dos::RunChild(start).output, "all went wrong!");
+  EXPECT_EQ(host::RunChild(start).output, "all went wrong!");
 
   // Only the end of a long output is kept, and all of it is read.
   start.args = {"--chatter=20000"};
-  const dos::ChildExit chatty = dos::RunChild(start);
+  const host::ChildExit chatty = host::RunChild(start);
   EXPECT_EQ(chatty.exit_code, 0);
-  EXPECT_EQ(chatty.output.size(), dos::kMaxChildOutput);
+  EXPECT_EQ(chatty.output.size(), host::kMaxChildOutput);
   EXPECT_TRUE(chatty.output.ends_with("\n19998\n19999\n"));
 
   // An ignored SIGXFSZ is given back its default, so the limit stops the child.
-  dos::IgnoreSignal(SIGXFSZ);
+  host::IgnoreSignal(SIGXFSZ);
   start.args = {"--file=10000"};
   start.max_file_size = 4096;
-  EXPECT_EQ(dos::RunChild(start).exit_code, 128 + SIGXFSZ);
+  EXPECT_EQ(host::RunChild(start).exit_code, 128 + SIGXFSZ);
   EXPECT_EQ(std::filesystem::file_size(dir / "BIG"), 4096u);
   start.args = {"--file=4096"};
-  EXPECT_EQ(dos::RunChild(start).exit_code, 0);
+  EXPECT_EQ(host::RunChild(start).exit_code, 0);
   ::signal(SIGXFSZ, SIG_DFL);
 
   for (const auto& [program, cwd, error] :
-       {std::tuple{(dir / "missing").string(), dir.path(), DosError::kFileNotFound},
-        std::tuple{std::string(DOS_ARGS_CHILD), dir / "none", DosError::kFileNotFound},
-        std::tuple{(dir / "ARGS.TXT").string(), dir.path(), DosError::kAccessDenied}}) {
+       {std::tuple{(dir / "missing").string(), dir.path(), ENOENT},
+        std::tuple{std::string(DOS_ARGS_CHILD), dir / "none", ENOENT},
+        std::tuple{(dir / "ARGS.TXT").string(), dir.path(), EACCES}}) {
     start.program = program;
     start.cwd = cwd;
-    const dos::ChildExit exit = dos::RunChild(start);
+    const host::ChildExit exit = host::RunChild(start);
     EXPECT_FALSE(exit.started) << program;
-    EXPECT_EQ(exit.start_error, error) << program;
+    EXPECT_EQ(exit.start_errno, error) << program;
   }
 }
 
@@ -147,10 +148,10 @@ TEST(RunChild, ChildDiesWithItsParentAndHoldsTheLockTillThen) {
     auto dos = dos::Dos::Start(*dos::DriveMap::Parse("C=" + dir.path().string()),
                                dir.path().string());
     auto lock = (*dos)->LockDirectory("TEMP");
-    dos::ChildStart start;
+    host::ChildStart start;
     start.program = "/bin/sleep";
     start.args = {"30"};
-    if (lock.ok()) dos::RunChild(start);
+    if (lock.ok()) host::RunChild(start);
     ::_exit(1);
   }
   pid_t child = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tunelore/mod_header.h"
+#include "modules/mod_header.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ bool Blank(unsigned char c) { return c == 0 || c == ' '; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tunelore::HeaderBlock header{};  // bytes behind a short file count as zero
+  modules::HeaderBlock header{};  // bytes behind a short file count as zero
   std::copy_n(data, std::min(size, header.size()), header.begin());
 
-  const tunelore::ModSummary summary = tunelore::SummariseHeader(header);
-  const bool long_layout = tunelore::IsLongLayoutSignature(summary.signature);
+  const modules::ModSummary summary = modules::SummariseHeader(header);
+  const bool long_layout = modules::IsLongLayoutSignature(summary.signature);
   Require(summary.layout == (long_layout ? 2 : 1));
   Require(summary.sample_count <= (long_layout ? 31 : 15));
   Require(!(summary.other_format && long_layout));
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(summary.title.size() <= 20);
   if (!summary.title.empty()) Require(!Blank(summary.title[0]) && !Blank(summary.title[summary.title.size() - 1]));
 
-  const common::Text line = tunelore::SummaryLine(summary);
+  const common::Text line = modules::SummaryLine(summary);
   Require(line.size() <= 49);  // fits Description (60) and an extended line (50) uncut
   Require(line.view().substr(0, summary.title.size() + 2) == "\"" + summary.title.str() + "\"");
   return 0;

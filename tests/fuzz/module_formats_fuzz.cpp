@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "tunelore/mod_header.h"
-#include "tunelore/module_formats.h"
+#include "modules/mod_header.h"
+#include "modules/module_formats.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ void Require(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto read = tunelore::ReadWithLibrary(std::span(data, size));
+  const auto read = modules::ReadWithLibrary(std::span(data, size));
   if (!read) return 0;
   Require(!read->format.empty());
-  Require(read->title.size() <= tunelore::kLineWidth);
+  Require(read->title.size() <= modules::kLineWidth);
   if (!read->title.empty()) Require(read->title[0] != ' ' && read->title[read->title.size() - 1] != ' ');
   Require(read->song_length <= 32767 && read->sample_count <= 32767 && read->highest_pattern <= 32767);
-  const common::Text line = tunelore::SummaryLine(*read);
-  Require(line.size() <= tunelore::kLineWidth);  // fits an extended line, numbers whole
+  const common::Text line = modules::SummaryLine(*read);
+  Require(line.size() <= modules::kLineWidth);  // fits an extended line, numbers whole
   Require(line.view().find(read->format.view()) != std::string_view::npos);
   return 0;
 }

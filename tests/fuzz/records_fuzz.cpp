@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "tunelore/dir_record.h"
-#include "tunelore/extended_record.h"
-#include "tunelore/file_base_record.h"
+#include "renegade/dir_record.h"
+#include "renegade/extended_record.h"
+#include "renegade/file_base_record.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void RequireOnlyLengthCut(std::span<const std::uint8_t> before, std::span<const 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (auto layout : {tunelore::ListingLayout::k146, tunelore::ListingLayout::k148}) {
-    const auto dir = Fill<tunelore::DirRecord>(data, size, layout);
+  for (auto layout : {renegade::ListingLayout::k146, renegade::ListingLayout::k148}) {
+    const auto dir = Fill<renegade::DirRecord>(data, size, layout);
     Require(dir.FileName().size() <= 12);
     Require(dir.Description().size() <= 60);
     auto rewritten = dir;
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireOnlyLengthCut(dir.bytes(), rewritten.bytes(), 13, 60);
   }
 
-  for (auto layout : {tunelore::ExtendedLayout::kFourLines, tunelore::ExtendedLayout::kNineLines}) {
-    const auto extended = Fill<tunelore::ExtendedRecord>(data, size, layout);
+  for (auto layout : {renegade::ExtendedLayout::kFourLines, renegade::ExtendedLayout::kNineLines}) {
+    const auto extended = Fill<renegade::ExtendedRecord>(data, size, layout);
     for (int n = 1; n <= extended.line_count(); ++n) {
       Require(extended.Line(n).size() <= 50);
       auto line_rewritten = extended;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const auto base = Fill<tunelore::FileBaseRecord>(data, size);
+  const auto base = Fill<renegade::FileBaseRecord>(data, size);
   Require(base.DirBaseName().size() <= 12);
   Require(base.AreaDir().size() <= 182);
   return 0;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "dos/process.h"
+#include "host/process.h"
 
 namespace support {
 
-class NullRunner : public dos::ProcessRunner {
+class NullRunner : public host::ProcessRunner {
  public:
-  dos::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
+  host::ChildExit Run(const std::string&, const std::vector<std::string>&, const std::string&) override {
     return {};
   }
 };

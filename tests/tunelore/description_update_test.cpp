@@ -19,8 +19,8 @@ namespace {
 using renegade_test::Bytes;
 using renegade_test::PatternRecord;
 using renegade_test::PutText;
-using tunelore::DirRecord;
-using tunelore::ExtendedRecord;
+using renegade::DirRecord;
+using renegade::ExtendedRecord;
 using Lines = std::vector<std::string>;
 
 const std::string kSummary = "\"cosmic drift\" - Length 36.  15 samples.";
@@ -56,21 +56,21 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     PutFile("SONG.MOD", ExampleModule());
   }
 
-  std::size_t ListingSize() const { return tunelore::ListingRecordSize(layouts_.listing); }
-  std::size_t ExtendedSize() const { return tunelore::ExtendedRecordSize(layouts_.extended); }
-  int LineCount() const { return tunelore::LineCount(layouts_.extended); }
+  std::size_t ListingSize() const { return renegade::ListingRecordSize(layouts_.listing); }
+  std::size_t ExtendedSize() const { return renegade::ExtendedRecordSize(layouts_.extended); }
+  int LineCount() const { return renegade::LineCount(layouts_.extended); }
   // The run's layouts, as ChooseLayouts gives them to the two buffers.
-  void UseLayouts(tunelore::RecordLayouts layouts) {
+  void UseLayouts(renegade::RecordLayouts layouts) {
     layouts_ = layouts;
-    program_.dir_record = DirRecord(layouts.listing);
-    program_.extended_record = renegade_test::PatternRecord<ExtendedRecord>(200, layouts.extended);
+    program_.dir_record = renegade::DirRecord(layouts.listing);
+    program_.extended_record = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
   }
 
   // A listing of three records; record kEntry has the given description and pointer.
   void PutListing(const std::string& description, std::int32_t pointer, std::int32_t entry = kEntry) {
     listing_.assign(static_cast<std::size_t>(entry + 2) * ListingSize(), 0);
     for (std::int32_t i : {std::int32_t{0}, entry, entry + 1}) {
-      auto record = PatternRecord<DirRecord>(static_cast<std::uint8_t>(i), layouts_.listing);
+      auto record = PatternRecord<renegade::DirRecord>(static_cast<std::uint8_t>(i), layouts_.listing);
       PutText(record.bytes(), 0, "SONG    .MOD");
       PutText(record.bytes(), 13, i == entry ? description : "neighbour");
       record.SetExtendedPointer(i == entry ? pointer : -1);
@@ -82,7 +82,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   void PutExtended(std::int32_t index, const Lines& lines, std::size_t count = kExtendedCount) {
     extended_.assign(count * ExtendedSize(), 0);
     for (std::size_t i = 0; i < count; ++i) {
-      auto record = PatternRecord<ExtendedRecord>(static_cast<std::uint8_t>(100 + i), layouts_.extended);
+      auto record = PatternRecord<renegade::ExtendedRecord>(static_cast<std::uint8_t>(100 + i), layouts_.extended);
       for (int n = 1; n <= LineCount(); ++n) record.SetLine(n, "other " + std::to_string(n));
       if (static_cast<std::int32_t>(i) == index)
         for (int n = 1; n <= LineCount(); ++n) PutText(record.bytes(), 51 * (n - 1), lines.at(n - 1));
@@ -133,13 +133,13 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     } else {
       PutExtended(c.pointer, c.lines);
     }
-    const ExtendedRecord buffer_before = program_.extended_record;
+    const renegade::ExtendedRecord buffer_before = program_.extended_record;
 
     Process("SONG.MOD");
 
     Bytes expected_listing = listing_;
     if (c.listing_written) {
-      DirRecord expected = read_record_;
+      renegade::DirRecord expected = read_record_;
       expected.SetDescription(c.new_description);
       expected.SetExtendedPointer(c.new_pointer);
       std::copy(expected.bytes().begin(), expected.bytes().end(), expected_listing.begin() + ListingSize() * kEntry);
@@ -151,7 +151,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
       return;
     }
     Bytes expected_extended = extended_;
-    ExtendedRecord expected(layouts_.extended);
+    renegade::ExtendedRecord expected(layouts_.extended);
     if (c.new_pointer == kNew) {
       expected = buffer_before;  // the new record is the buffer with its lines set
       expected_extended.resize((kNew + 1) * ExtendedSize(), 0);
@@ -165,11 +165,11 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   }
 
   Bytes listing_, extended_;
-  DirRecord read_record_;
-  tunelore::RecordLayouts layouts_;
+  renegade::DirRecord read_record_;
+  renegade::RecordLayouts layouts_;
 };
 
-constexpr tunelore::ListingLayout kListingLayouts[] = {tunelore::ListingLayout::k146, tunelore::ListingLayout::k148};
+constexpr renegade::ListingLayout kListingLayouts[] = {renegade::ListingLayout::k146, renegade::ListingLayout::k148};
 
 TEST_F(UpdateTest, EachModeWritesWhatItsCaseSays) {
   const std::string& S = kSummary;
@@ -203,7 +203,7 @@ TEST_F(UpdateTest, EachModeWritesWhatItsCaseSays) {
   };
   // The listing's layout moves ExtendedPointer only; every case holds in both.
   for (auto listing : kListingLayouts) {
-    UseLayouts({listing, tunelore::ExtendedLayout::kFourLines});
+    UseLayouts({listing, renegade::ExtendedLayout::kFourLines});
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(ListingSize()) + "-byte records");
       Check(c);
@@ -240,7 +240,7 @@ TEST_F(UpdateTest, NineLineRecordsByTheSameRules) {
       {"4: existing", 4, "keep", 2, full, false, "keep", 2, mod},
   };
   for (auto listing : kListingLayouts) {
-    UseLayouts({listing, tunelore::ExtendedLayout::kNineLines});
+    UseLayouts({listing, renegade::ExtendedLayout::kNineLines});
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(ListingSize()) + "-byte records");
       Check(c);
@@ -277,7 +277,7 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
       SCOPED_TRACE(i + 1);
       const Run& want = s.after_each[i];
       Process("SONG.MOD");
-      DirRecord entry;
+      renegade::DirRecord entry;
       const Bytes listing = GetFile("MODS.DIR");
       std::copy_n(listing.begin() + 146 * kEntry, 146, entry.bytes().begin());
       EXPECT_EQ(entry.Description().str(), want.description);
@@ -285,7 +285,7 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
       if (want.pointer < 0) continue;
       const Bytes extended = GetFile("EXTENDED.DAT");
       ASSERT_EQ(extended.size(), (kNew + 1) * 204u);
-      ExtendedRecord record;
+      renegade::ExtendedRecord record;
       std::copy_n(extended.begin() + 204 * want.pointer, 204, record.bytes().begin());
       for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), want.lines[n - 1]) << n;
     }
@@ -320,13 +320,13 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   PutFile("EXTENDED.DAT", sparse);
   Process("SONG.MOD", far_entry);
   const Bytes extended = GetFile("EXTENDED.DAT");
-  ExtendedRecord record;
+  renegade::ExtendedRecord record;
   std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes().begin());
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
 
   program_.process_mode = 3;
   Process("SONG.MOD", far_entry);
-  DirRecord entry;
+  renegade::DirRecord entry;
   std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes().begin());
   EXPECT_EQ(entry.Description().str(), kSummary);
 }

@@ -8,8 +8,8 @@
 namespace {
 
 using renegade_test::Bytes;
-using tunelore::ExtendedLayout;
-using tunelore::ExtendedRecord;
+using renegade::ExtendedLayout;
+using renegade::ExtendedRecord;
 
 class ExtendedFileTest : public renegade_test::RenegadeFixture {};
 
@@ -18,13 +18,13 @@ class ExtendedFileTest : public renegade_test::RenegadeFixture {};
 // is not counted (its bytes stay).
 TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
   struct Case {
-    ExtendedLayout layout;
+    renegade::ExtendedLayout layout;
     std::size_t old_size;
     std::int32_t index;
     std::size_t new_size;
   };
-  const auto four = ExtendedLayout::kFourLines;
-  const auto nine = ExtendedLayout::kNineLines;
+  const auto four = renegade::ExtendedLayout::kFourLines;
+  const auto nine = renegade::ExtendedLayout::kNineLines;
   const Case cases[] = {
       {four, 0, 1, 2 * 204},
       {four, 10 * 204, 11, 12 * 204},
@@ -39,7 +39,7 @@ TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
     Bytes old_bytes(c.old_size);
     for (std::size_t i = 0; i < old_bytes.size(); ++i) old_bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     PutFile("EXTENDED.DAT", old_bytes);
-    program_.extended_record = renegade_test::PatternRecord<ExtendedRecord>(3, c.layout);
+    program_.extended_record = renegade_test::PatternRecord<renegade::ExtendedRecord>(3, c.layout);
     const int lines = program_.extended_record.line_count();
     for (int n = 1; n <= lines; ++n) program_.extended_record.SetLine(n, "old");
 
@@ -80,15 +80,15 @@ TEST_F(ExtendedFileTest, MissingFileStopsWithItsMessage) {
 // An existing record is read whole, in the layout's size, at the index named; an index behind
 // the end or below zero is a read failure (error 100).
 TEST_F(ExtendedFileTest, ReadsTheRecordAtTheIndexOrFails) {
-  for (ExtendedLayout layout : {ExtendedLayout::kFourLines, ExtendedLayout::kNineLines}) {
-    auto stored = renegade_test::PatternRecord<ExtendedRecord>(5, layout);
+  for (renegade::ExtendedLayout layout : {renegade::ExtendedLayout::kFourLines, renegade::ExtendedLayout::kNineLines}) {
+    auto stored = renegade_test::PatternRecord<renegade::ExtendedRecord>(5, layout);
     stored.SetLine(1, "second");
     Bytes file(stored.size(), 0);
     file.insert(file.end(), stored.bytes().begin(), stored.bytes().end());
     PutFile("EXTENDED.DAT", file);
     SCOPED_TRACE(file.size());
 
-    program_.extended_record = ExtendedRecord(layout);
+    program_.extended_record = renegade::ExtendedRecord(layout);
     tunelore::ReadExtendedRecord(program_, 1);
     EXPECT_EQ(program_.extended_record, stored);
     for (std::int32_t index : {2, -2, INT32_MIN}) {

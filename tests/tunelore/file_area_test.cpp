@@ -7,17 +7,17 @@
 #include <string>
 
 #include "renegade_fixture.h"
-#include "tunelore/file_base_record.h"
+#include "renegade/file_base_record.h"
 
 namespace {
 
 using renegade_test::Bytes;
 using renegade_test::PatternRecord;
 using renegade_test::PutText;
-using tunelore::FileBaseRecord;
+using renegade::FileBaseRecord;
 
-FileBaseRecord Area(std::string_view base_name, std::string_view area_dir) {
-  auto record = PatternRecord<FileBaseRecord>(static_cast<std::uint8_t>(base_name.size()));
+renegade::FileBaseRecord Area(std::string_view base_name, std::string_view area_dir) {
+  auto record = PatternRecord<renegade::FileBaseRecord>(static_cast<std::uint8_t>(base_name.size()));
   PutText(record.bytes, 41, base_name);
   PutText(record.bytes, 54, area_dir);
   return record;
@@ -25,7 +25,7 @@ FileBaseRecord Area(std::string_view base_name, std::string_view area_dir) {
 
 class FindFileAreaTest : public renegade_test::RenegadeFixture {
  protected:
-  void PutBases(const std::vector<FileBaseRecord>& records) const {
+  void PutBases(const std::vector<renegade::FileBaseRecord>& records) const {
     PutFile("FBASES.DAT", renegade_test::Concat(records));
   }
   // The exit code of the stop, or nothing when the lookup returned.
@@ -75,7 +75,7 @@ TEST_F(FindFileAreaTest, NoMatchStopsWithItsMessage) {
 }
 
 TEST_F(FindFileAreaTest, EmptyOrPartialFileHasNoArea) {
-  for (std::size_t size : {std::size_t{0}, FileBaseRecord::kSize - 1}) {
+  for (std::size_t size : {std::size_t{0}, renegade::FileBaseRecord::kSize - 1}) {
     SCOPED_TRACE(size);
     Bytes partial = renegade_test::Concat(std::vector{Area("MODS", "C:\\FILES\\")});
     partial.resize(size);

@@ -1,4 +1,5 @@
-#include "tunelore/layout_detection.h"
+#include "tunelore/choose_layouts.h"
+#include "renegade/layout_detection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,15 +14,15 @@ namespace {
 
 using renegade_test::Bytes;
 using renegade_test::PutText;
-using tunelore::DirRecord;
-using tunelore::ExtendedLayout;
-using tunelore::ListingLayout;
-using tunelore::RecordLayouts;
+using renegade::DirRecord;
+using renegade::ExtendedLayout;
+using renegade::ListingLayout;
+using renegade::RecordLayouts;
 
-constexpr auto k146 = ListingLayout::k146;
-constexpr auto k148 = ListingLayout::k148;
-constexpr auto kFour = ExtendedLayout::kFourLines;
-constexpr auto kNine = ExtendedLayout::kNineLines;
+constexpr auto k146 = renegade::ListingLayout::k146;
+constexpr auto k148 = renegade::ListingLayout::k148;
+constexpr auto kFour = renegade::ExtendedLayout::kFourLines;
+constexpr auto kNine = renegade::ExtendedLayout::kNineLines;
 
 // The entries of a listing as Renegade writes them in the layout.
 struct Entry {
@@ -30,10 +31,10 @@ struct Entry {
   int date_length = 0;  // 0: the layout's own
 };
 
-Bytes Listing(ListingLayout layout, const std::vector<Entry>& entries) {
+Bytes Listing(renegade::ListingLayout layout, const std::vector<Entry>& entries) {
   Bytes out;
   for (const Entry& entry : entries) {
-    DirRecord record = renegade_test::RenegadeDirRecord(layout, entry.name, "a tune", entry.pointer);
+    renegade::DirRecord record = renegade_test::RenegadeDirRecord(layout, entry.name, "a tune", entry.pointer);
     if (entry.date_length) record.bytes()[120] = static_cast<std::uint8_t>(entry.date_length);
     out.insert(out.end(), record.bytes().begin(), record.bytes().end());
   }
@@ -45,7 +46,7 @@ struct Case {
   Bytes listing;
   std::uint64_t extended_size;
   std::string setting;
-  std::optional<RecordLayouts> layouts;  // none: a stop
+  std::optional<renegade::RecordLayouts> layouts;  // none: a stop
   std::string problem;                   // a part of the problem's text
 };
 
@@ -53,17 +54,17 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
   const std::vector<Entry> plain(3);
   const Case cases[] = {
       // The listing's first upload date tells its layout.
-      {"empty listing", {}, 0, "", RecordLayouts{k146, kFour}, ""},
-      {"early", Listing(k146, plain), 3 * 204, "", RecordLayouts{k146, kFour}, ""},
+      {"empty listing", {}, 0, "", renegade::RecordLayouts{k146, kFour}, ""},
+      {"early", Listing(k146, plain), 3 * 204, "", renegade::RecordLayouts{k146, kFour}, ""},
       {"partial listing record", [] { Bytes b = Listing(k146, std::vector<Entry>(3)); b.resize(b.size() + 50); return b; }(),
-       0, "", RecordLayouts{k146, kFour}, ""},
-      {"y2k", Listing(k148, {{2}, {-1}, {0}}), 3 * 459, "", RecordLayouts{k148, kNine}, ""},
-      {"y2k, empty EXTENDED.DAT", Listing(k148, plain), 0, "", RecordLayouts{k148, kNine}, ""},
+       0, "", renegade::RecordLayouts{k146, kFour}, ""},
+      {"y2k", Listing(k148, {{2}, {-1}, {0}}), 3 * 459, "", renegade::RecordLayouts{k148, kNine}, ""},
+      {"y2k, empty EXTENDED.DAT", Listing(k148, plain), 0, "", renegade::RecordLayouts{k148, kNine}, ""},
       // With 146-byte records the size decides where it can, else four lines.
-      {"size says nine", Listing(k146, {{1}}), 2 * 459, "", RecordLayouts{k146, kNine}, ""},
-      {"empty listing, size says nine", {}, 459, "", RecordLayouts{k146, kNine}, ""},
-      {"multiple of both", Listing(k146, {{8}}), 9 * 204, "", RecordLayouts{k146, kFour}, ""},
-      {"partial record at the end", Listing(k146, {{3}}), 2 * 459 + 100, "", RecordLayouts{k146, kFour}, ""},
+      {"size says nine", Listing(k146, {{1}}), 2 * 459, "", renegade::RecordLayouts{k146, kNine}, ""},
+      {"empty listing, size says nine", {}, 459, "", renegade::RecordLayouts{k146, kNine}, ""},
+      {"multiple of both", Listing(k146, {{8}}), 9 * 204, "", renegade::RecordLayouts{k146, kFour}, ""},
+      {"partial record at the end", Listing(k146, {{3}}), 2 * 459 + 100, "", renegade::RecordLayouts{k146, kFour}, ""},
       {"pointer past four lines", Listing(k146, {{-1}, {9}}), 9 * 204, "", std::nullopt,
        "listing record 1 points at EXTENDED.DAT record 9, but EXTENDED.DAT (1836 bytes) holds 9 records of 204"},
       {"pointer past nine lines", Listing(k146, {{2}}), 2 * 459, "", std::nullopt,
@@ -74,8 +75,8 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
        "EXTENDED.DAT holds 612 bytes, whole records of 204 bytes (four lines) and not of 459 (nine lines), but "
        "148-byte listing records go with nine lines"},
       // The setting overrides the choice and is checked the same way.
-      {"set to nine", Listing(k146, {{0}}), 204 * 459, "9", RecordLayouts{k146, kNine}, ""},
-      {"set to four", Listing(k148, {{5}}), 3 * 459 + 204, "4", RecordLayouts{k148, kFour}, ""},
+      {"set to nine", Listing(k146, {{0}}), 204 * 459, "9", renegade::RecordLayouts{k146, kNine}, ""},
+      {"set to four", Listing(k148, {{5}}), 3 * 459 + 204, "4", renegade::RecordLayouts{k148, kFour}, ""},
       {"set against the size", Listing(k146, plain), 3 * 204, "9", std::nullopt,
        "whole records of 204 bytes (four lines) and not of 459 (nine lines), but TUNELORE_EXTENDED_LINES says 9"},
       {"set, pointer outside", Listing(k146, {{4}}), 9 * 204, "9", std::nullopt, "holds 4 records of 459"},
@@ -93,7 +94,7 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const tunelore::LayoutVerdict verdict = tunelore::DetectLayouts(c.listing, c.extended_size, c.setting);
+    const renegade::LayoutVerdict verdict = renegade::DetectLayouts(c.listing, c.extended_size, c.setting);
     EXPECT_EQ(verdict.layouts, c.layouts) << verdict.problem;
     if (!c.layouts) {
       EXPECT_THAT(verdict.problem, testing::HasSubstr(c.problem));
@@ -105,9 +106,9 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
 TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
   std::vector<Entry> entries(40);
   entries[30].name = std::string(20, 'X');
-  EXPECT_TRUE(tunelore::DetectLayouts(Listing(k146, entries), 0, "").layouts);
+  EXPECT_TRUE(renegade::DetectLayouts(Listing(k146, entries), 0, "").layouts);
   entries[39].pointer = 1;
-  EXPECT_THAT(tunelore::DetectLayouts(Listing(k146, entries), 204, "").problem,
+  EXPECT_THAT(renegade::DetectLayouts(Listing(k146, entries), 204, "").problem,
               testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1"));
 }
 

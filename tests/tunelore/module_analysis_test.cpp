@@ -7,13 +7,13 @@
 #include <string>
 
 #include "renegade_fixture.h"
-#include "tunelore/mod_header.h"
+#include "modules/mod_header.h"
 
 namespace {
 
 using renegade_test::Bytes;
-using tunelore::HeaderBlock;
-using tunelore::ModSummary;
+using modules::HeaderBlock;
+using modules::ModSummary;
 
 // A module header with its fields where the given layout keeps them.
 struct ModuleShape {
@@ -26,7 +26,7 @@ struct ModuleShape {
 };
 
 Bytes MakeModule(const ModuleShape& wanted) {
-  Bytes bytes(tunelore::kHeaderSize, 0);
+  Bytes bytes(modules::kHeaderSize, 0);
   std::copy(wanted.title.begin(), wanted.title.end(), bytes.begin());
   std::copy(wanted.signature.begin(), wanted.signature.end(), bytes.begin() + 1080);
   bytes[wanted.long_layout ? 950 : 470] = wanted.song_length;
@@ -35,8 +35,8 @@ Bytes MakeModule(const ModuleShape& wanted) {
   return bytes;
 }
 
-HeaderBlock Header(const Bytes& bytes) {
-  HeaderBlock header{};
+modules::HeaderBlock Header(const Bytes& bytes) {
+  modules::HeaderBlock header{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), header.size()), header.begin());
   return header;
 }
@@ -49,9 +49,9 @@ TEST(IsLongLayoutSignature, KnowsTheThirtyOneSampleSignatures) {
   const char* others[] = {"m.k.", "M.K ", "M.K", "", "0CHN", "FA03", "FA09", "09CH", "05CN",
                           "CH10", "1CH", "A0CH", "1ACH", "100C", "FLT6", "XCHN", "TDZ0", "TDZ4",
                           "tdz1"};
-  for (const char* s : long_ones) EXPECT_TRUE(tunelore::IsLongLayoutSignature(s)) << s;
-  for (const char* s : others) EXPECT_FALSE(tunelore::IsLongLayoutSignature(s)) << s;
-  EXPECT_FALSE(tunelore::IsLongLayoutSignature(std::string(4, '\0')));
+  for (const char* s : long_ones) EXPECT_TRUE(modules::IsLongLayoutSignature(s)) << s;
+  for (const char* s : others) EXPECT_FALSE(modules::IsLongLayoutSignature(s)) << s;
+  EXPECT_FALSE(modules::IsLongLayoutSignature(std::string(4, '\0')));
 }
 
 TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
@@ -96,7 +96,7 @@ TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ModSummary s = tunelore::SummariseHeader(Header(c.bytes));
+    const modules::ModSummary s = modules::SummariseHeader(Header(c.bytes));
     EXPECT_EQ(s.title.str(), c.title);
     EXPECT_EQ(s.signature.str(), std::string(reinterpret_cast<const char*>(&c.bytes[1080]), 4));
     EXPECT_EQ(s.layout, c.layout);
@@ -125,7 +125,7 @@ TEST(SummariseHeader, TakeTrackerAndPackedFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start) + "/" + c.signature);
     Bytes bytes = MakeModule({c.start, c.signature, true, 1, 2, 3});
-    const ModSummary s = tunelore::SummariseHeader(Header(bytes));
+    const modules::ModSummary s = modules::SummariseHeader(Header(bytes));
     EXPECT_EQ(s.layout, c.layout);
     EXPECT_EQ(s.song_length, c.song_length);  // a 15-sample reading finds byte 470 empty
     EXPECT_EQ(s.other_format, c.other_format);
@@ -133,21 +133,21 @@ TEST(SummariseHeader, TakeTrackerAndPackedFiles) {
 }
 
 TEST(SummaryLine, QuotesTheTitleAndGivesLengthAndSamples) {
-  ModSummary example;
+  modules::ModSummary example;
   example.title = "cosmic drift";
   example.song_length = 36;
   example.sample_count = 15;
-  const std::string line = tunelore::SummaryLine(example).str();
+  const std::string line = modules::SummaryLine(example).str();
   EXPECT_EQ(line, "\"cosmic drift\" - Length 36.  15 samples.");
   EXPECT_EQ(line.size(), 40u);
 
-  ModSummary longest;
+  modules::ModSummary longest;
   longest.title = std::string(20, 'T');
   longest.song_length = 255;
   longest.sample_count = 31;
-  EXPECT_EQ(tunelore::SummaryLine(longest).size(), 49u);
+  EXPECT_EQ(modules::SummaryLine(longest).size(), 49u);
 
-  EXPECT_EQ(tunelore::SummaryLine(ModSummary{}).str(), "\"\" - Length 0.  0 samples.");
+  EXPECT_EQ(modules::SummaryLine(modules::ModSummary{}).str(), "\"\" - Length 0.  0 samples.");
 }
 
 class AnalyseModuleTest : public renegade_test::RenegadeFixture {

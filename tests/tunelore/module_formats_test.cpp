@@ -1,4 +1,4 @@
-#include "tunelore/module_formats.h"
+#include "modules/module_formats.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 namespace {
 
 using renegade_test::Bytes;
-using tunelore::ModSummary;
+using modules::ModSummary;
 
 Bytes Fixture(const std::string& name) {
   std::ifstream in(std::string(MODULE_FIXTURES) + "/" + name, std::ios::binary);
@@ -98,7 +98,7 @@ const RealModule kRealModules[] = {
 TEST(ReadWithLibrary, RealModulesAgreeWithTheLibrarysPlayer) {
   for (const auto& m : kRealModules) {
     SCOPED_TRACE(m.file);
-    const std::optional<ModSummary> read = tunelore::ReadWithLibrary(Fixture(m.file));
+    const std::optional<modules::ModSummary> read = modules::ReadWithLibrary(Fixture(m.file));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->format.str(), m.format);
     EXPECT_EQ(read->title.str(), m.title);
@@ -106,7 +106,7 @@ TEST(ReadWithLibrary, RealModulesAgreeWithTheLibrarysPlayer) {
     EXPECT_EQ(read->sample_count, m.samples);
     EXPECT_EQ(read->instrument_count, m.instruments);
     EXPECT_EQ(read->highest_pattern, m.patterns);
-    EXPECT_EQ(tunelore::SummaryLine(*read).str(), m.summary_line);
+    EXPECT_EQ(modules::SummaryLine(*read).str(), m.summary_line);
 
     // The player counts every order, skip marks too; these songs have none.
     const auto info = PlayerInfo(m.file);
@@ -122,15 +122,15 @@ TEST(ReadWithLibrary, RealModulesAgreeWithTheLibrarysPlayer) {
 }
 
 TEST(ReadWithLibrary, RefusesWhatIsNoModuleAndSurvivesCutFiles) {
-  EXPECT_FALSE(tunelore::ReadWithLibrary(Bytes{}).has_value());
-  EXPECT_FALSE(tunelore::ReadWithLibrary(Bytes(5000, 0x41)).has_value());
+  EXPECT_FALSE(modules::ReadWithLibrary(Bytes{}).has_value());
+  EXPECT_FALSE(modules::ReadWithLibrary(Bytes(5000, 0x41)).has_value());
   Bytes cut = Fixture("gd-giirm.s3m");
   cut.resize(60);  // the header is cut before its sample pointers
-  EXPECT_FALSE(tunelore::ReadWithLibrary(cut).has_value());
+  EXPECT_FALSE(modules::ReadWithLibrary(cut).has_value());
   // The headers are whole, the sample data cut off: still the same song.
   Bytes headers_only = Fixture("gd-matth.it");
   headers_only.resize(2000);
-  const auto read = tunelore::ReadWithLibrary(headers_only);
+  const auto read = modules::ReadWithLibrary(headers_only);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->song_length, 12);
   EXPECT_EQ(read->sample_count, 10);
@@ -138,29 +138,29 @@ TEST(ReadWithLibrary, RefusesWhatIsNoModuleAndSurvivesCutFiles) {
 
 TEST(IsModuleExtension, KnowsTheTrackerFormatsInCapitals) {
   for (const char* known : {"MOD", "S3M", "XM", "IT", "MTM", "669", "STM", "ULT", "FAR", "MED", "OKT", "PTM"})
-    EXPECT_TRUE(tunelore::IsModuleExtension(known)) << known;
+    EXPECT_TRUE(modules::IsModuleExtension(known)) << known;
   for (const char* other : {"s3m", "ZIP", "ARJ", "LZH", "TXT", "", "X"})
-    EXPECT_FALSE(tunelore::IsModuleExtension(other)) << other;
+    EXPECT_FALSE(modules::IsModuleExtension(other)) << other;
 }
 
 TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
-  ModSummary it;
+  modules::ModSummary it;
   it.format = "IT";
   it.title = "Unreal ][";
   it.song_length = 52;
   it.sample_count = 24;
-  EXPECT_EQ(tunelore::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  24 samples.");
+  EXPECT_EQ(modules::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  24 samples.");
   it.instrument_count = 7;
-  EXPECT_EQ(tunelore::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  7 instruments.");
+  EXPECT_EQ(modules::SummaryLine(it).str(), "\"Unreal ][\" - IT, Length 52.  7 instruments.");
 
   // A long title is shortened; the numbers never are.
-  ModSummary mptm;
+  modules::ModSummary mptm;
   mptm.format = "MPTM";
   mptm.title = std::string(50, 'T');
   mptm.song_length = 32767;
   mptm.instrument_count = 255;
-  const std::string line = tunelore::SummaryLine(mptm).str();
-  EXPECT_EQ(line.size(), tunelore::kLineWidth);
+  const std::string line = modules::SummaryLine(mptm).str();
+  EXPECT_EQ(line.size(), modules::kLineWidth);
   EXPECT_THAT(line, testing::EndsWith("\" - MPTM, Length 32767.  255 instruments."));
   EXPECT_EQ(line, "\"TTTTTTTT\" - MPTM, Length 32767.  255 instruments.");
 }
@@ -180,13 +180,13 @@ TEST(SetModLines, TheFormatsNameStandsForMod) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
-    ModSummary s;
+    modules::ModSummary s;
     s.format = c.format;
     s.title = c.title;
     s.sample_count = 24;
     s.song_length = 9;
     s.highest_pattern = 12;
-    tunelore::ExtendedRecord record;
+    renegade::ExtendedRecord record;
     tunelore::SetModLines(record, s);
     EXPECT_EQ(record.Line(1).str(), c.line1);
     EXPECT_EQ(record.Line(2).str(), "Samples : 24");
@@ -276,7 +276,7 @@ TEST_F(AllFormatsTest, TheContentDecides) {
   // Mode 4 of a MOD read with the option: as without it.
   PutFile("SONG.MOD", mk);
   Analyse("SONG.MOD", true);
-  tunelore::ExtendedRecord record;
+  renegade::ExtendedRecord record;
   tunelore::SetModLines(record, program_.mod_summary);
   EXPECT_EQ(record.Line(1).str(), "MOD name: \"cosmic drift\"");
   EXPECT_EQ(record.Line(4).str(), "Patterns: 21");

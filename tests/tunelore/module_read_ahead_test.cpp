@@ -1,7 +1,7 @@
 // The modules of the entries ahead of the walk: opened before their turn, handed to that turn
 // only, and passed over quietly where they cannot be opened.
 
-#include "tunelore/module_read_ahead.h"
+#include "modules/module_read_ahead.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,28 +11,28 @@
 #include <vector>
 
 #include "renegade_fixture.h"
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace {
 
 using renegade_test::Bytes;
-using tunelore::ListingLayout;
-using tunelore::ModuleReadAhead;
+using renegade::ListingLayout;
+using modules::ModuleReadAhead;
 
 class ModuleReadAheadTest : public renegade_test::RenegadeFixture {
  protected:
   // A listing of names; the record's FileName is the module's path in the data folder.
   void Start(const std::vector<std::string>& names, int window) {
-    std::vector<tunelore::DirRecord> records;
+    std::vector<renegade::DirRecord> records;
     for (const std::string& name : names) {
-      records.push_back(renegade_test::RenegadeDirRecord(ListingLayout::k146, name, "", -1));
+      records.push_back(renegade_test::RenegadeDirRecord(renegade::ListingLayout::k146, name, "", -1));
     }
     PutFile("MODS.DIR", renegade_test::Concat(records));
     ahead_.Start(std::move(*dos_->Open(data_path_ + "MODS.DIR")), 146, window);
   }
   void Before(std::int32_t index) {
     ahead_.Before(*dos_, index, [&](std::span<const std::uint8_t> bytes) -> std::optional<tunelore::Text> {
-      tunelore::DirRecord record(ListingLayout::k146);
+      renegade::DirRecord record(renegade::ListingLayout::k146);
       std::copy(bytes.begin(), bytes.end(), record.bytes().begin());
       const std::string name(record.FileName().view());
       if (name.ends_with("TXT")) return std::nullopt;  // no module
@@ -41,7 +41,7 @@ class ModuleReadAheadTest : public renegade_test::RenegadeFixture {
   }
   bool Takes(const std::string& name) { return ahead_.Take(tunelore::Text(data_path_ + name)).has_value(); }
 
-  ModuleReadAhead ahead_;
+  modules::ModuleReadAhead ahead_;
 };
 
 TEST_F(ModuleReadAheadTest, EachEntryGetsItsOwnModuleOnlyInItsTurn) {
@@ -78,11 +78,11 @@ TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
 }
 
 TEST(CountSettings, WholeNumbersUpToTheMost) {
-  EXPECT_EQ(tunelore::ParseWholeNumber("0", 256), 0);
-  EXPECT_EQ(tunelore::ParseWholeNumber("032", 256), 32);
-  EXPECT_EQ(tunelore::ParseWholeNumber("256", 256), 256);
+  EXPECT_EQ(common::ParseWholeNumber("0", 256), 0);
+  EXPECT_EQ(common::ParseWholeNumber("032", 256), 32);
+  EXPECT_EQ(common::ParseWholeNumber("256", 256), 256);
   for (const char* bad : {"", "257", "-1", "1x", "1000", " 8", "99999999999"}) {
-    EXPECT_EQ(tunelore::ParseWholeNumber(bad, 256), std::nullopt) << bad;
+    EXPECT_EQ(common::ParseWholeNumber(bad, 256), std::nullopt) << bad;
   }
 }
 

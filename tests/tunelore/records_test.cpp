@@ -3,17 +3,17 @@
 #include <string>
 
 #include "renegade_fixture.h"
-#include "tunelore/dir_record.h"
-#include "tunelore/extended_record.h"
-#include "tunelore/file_base_record.h"
+#include "renegade/dir_record.h"
+#include "renegade/extended_record.h"
+#include "renegade/file_base_record.h"
 
 namespace {
 
 using renegade_test::PatternRecord;
 using renegade_test::PutText;
-using tunelore::DirRecord;
-using tunelore::ExtendedRecord;
-using tunelore::FileBaseRecord;
+using renegade::DirRecord;
+using renegade::ExtendedRecord;
+using renegade::FileBaseRecord;
 
 // Positions where two buffers differ.
 template <class Record>
@@ -25,13 +25,13 @@ std::vector<std::size_t> Changed(const Record& before, const Record& after) {
 }
 
 TEST(DirRecord, ReadsItsFieldsAtTheirOffsets) {
-  auto record = PatternRecord<DirRecord>(1);
+  auto record = PatternRecord<renegade::DirRecord>(1);
   PutText(record.bytes(), 0, "SONG    .MOD");
   PutText(record.bytes(), 13, "a tune");
   for (int i = 0; i < 4; ++i) record.bytes()[131 + i] = 0xFF;
   EXPECT_EQ(record.FileName().view(), "SONG    .MOD");
   EXPECT_EQ(record.Description().view(), "a tune");
-  EXPECT_EQ(record.ExtendedPointer(), tunelore::kNoExtendedRecord);
+  EXPECT_EQ(record.ExtendedPointer(), renegade::kNoExtendedRecord);
 }
 
 TEST(DirRecord, ExtendedPointerIsLittleEndianThirtyTwoBits) {
@@ -49,11 +49,11 @@ TEST(DirRecord, ExtendedPointerIsLittleEndianThirtyTwoBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    auto record = PatternRecord<DirRecord>(2);
+    auto record = PatternRecord<renegade::DirRecord>(2);
     std::copy(c.stored.begin(), c.stored.end(), record.bytes().begin() + 131);
     EXPECT_EQ(record.ExtendedPointer(), c.value);
 
-    auto written = PatternRecord<DirRecord>(2);
+    auto written = PatternRecord<renegade::DirRecord>(2);
     const auto before = written;
     written.SetExtendedPointer(c.value);
     EXPECT_EQ(std::vector(written.bytes().begin() + 131, written.bytes().begin() + 135),
@@ -63,7 +63,7 @@ TEST(DirRecord, ExtendedPointerIsLittleEndianThirtyTwoBits) {
 }
 
 TEST(DirRecord, SettingTheDescriptionChangesOnlyItsLengthAndCharacters) {
-  auto record = PatternRecord<DirRecord>(3);
+  auto record = PatternRecord<renegade::DirRecord>(3);
   const auto before = record;
   record.SetDescription("abc");
   EXPECT_EQ(record.Description().view(), "abc");
@@ -78,7 +78,7 @@ TEST(DirRecord, SettingTheDescriptionChangesOnlyItsLengthAndCharacters) {
 // In 148-byte records the pointer lies two bytes further on, behind the longer date; the other
 // fields stay where they were.
 TEST(DirRecord, LaterRecordsHoldThePointerAtOffset133) {
-  auto record = PatternRecord<DirRecord>(11, tunelore::ListingLayout::k148);
+  auto record = PatternRecord<renegade::DirRecord>(11, renegade::ListingLayout::k148);
   ASSERT_EQ(record.bytes().size(), 148u);
   PutText(record.bytes(), 13, "a tune");
   PutText(record.bytes(), 120, "03/14/1995");
@@ -92,7 +92,7 @@ TEST(DirRecord, LaterRecordsHoldThePointerAtOffset133) {
 }
 
 TEST(ExtendedRecord, LinesLieFiftyOneBytesApart) {
-  auto record = PatternRecord<ExtendedRecord>(4);
+  auto record = PatternRecord<renegade::ExtendedRecord>(4);
   const std::string four(50, '4');
   PutText(record.bytes(), 0, "one");
   PutText(record.bytes(), 51, "");
@@ -114,7 +114,7 @@ TEST(ExtendedRecord, LinesLieFiftyOneBytesApart) {
 }
 
 TEST(ExtendedRecord, NineLinesFillFourHundredFiftyNineBytes) {
-  auto record = PatternRecord<ExtendedRecord>(12, tunelore::ExtendedLayout::kNineLines);
+  auto record = PatternRecord<renegade::ExtendedRecord>(12, renegade::ExtendedLayout::kNineLines);
   ASSERT_EQ(record.bytes().size(), 459u);
   ASSERT_EQ(record.line_count(), 9);
   PutText(record.bytes(), 408, "nine");
@@ -127,7 +127,7 @@ TEST(ExtendedRecord, NineLinesFillFourHundredFiftyNineBytes) {
 }
 
 TEST(FileBaseRecord, ReadsBaseNameAndAreaDir) {
-  auto record = PatternRecord<FileBaseRecord>(5);
+  auto record = PatternRecord<renegade::FileBaseRecord>(5);
   PutText(record.bytes, 41, "MODS");
   PutText(record.bytes, 54, "C:\\FILES\\MODS\\");
   EXPECT_EQ(record.DirBaseName().view(), "MODS");
@@ -137,18 +137,18 @@ TEST(FileBaseRecord, ReadsBaseNameAndAreaDir) {
 // A length byte larger than its field is read cut at the field's maximum, and AreaDir at the
 // record's end.
 TEST(Records, OversizeLengthBytesAreCut) {
-  auto dir = PatternRecord<DirRecord>(6);
+  auto dir = PatternRecord<renegade::DirRecord>(6);
   dir.bytes()[0] = 200;
   dir.bytes()[13] = 255;
   EXPECT_EQ(dir.FileName().size(), 12u);
   EXPECT_EQ(dir.FileName().view(), std::string_view(reinterpret_cast<const char*>(&dir.bytes()[1]), 12));
   EXPECT_EQ(dir.Description().size(), 60u);
 
-  auto extended = PatternRecord<ExtendedRecord>(7);
+  auto extended = PatternRecord<renegade::ExtendedRecord>(7);
   extended.bytes()[153] = 99;
   EXPECT_EQ(extended.Line(4).size(), 50u);
 
-  auto base = PatternRecord<FileBaseRecord>(8);
+  auto base = PatternRecord<renegade::FileBaseRecord>(8);
   base.bytes[41] = 13;
   base.bytes[54] = 255;
   EXPECT_EQ(base.DirBaseName().size(), 12u);
@@ -158,14 +158,14 @@ TEST(Records, OversizeLengthBytesAreCut) {
 
 // Rewriting the fields with what was read leaves every byte as it was, uninterpreted or not.
 TEST(Records, RewritingWhatWasReadKeepsEveryByte) {
-  auto dir = PatternRecord<DirRecord>(9);
+  auto dir = PatternRecord<renegade::DirRecord>(9);
   PutText(dir.bytes(), 13, "tune");
   const auto dir_before = dir;
   dir.SetDescription(dir.Description());
   dir.SetExtendedPointer(dir.ExtendedPointer());
   EXPECT_EQ(dir, dir_before);
 
-  auto extended = PatternRecord<ExtendedRecord>(10);
+  auto extended = PatternRecord<renegade::ExtendedRecord>(10);
   for (int n = 1; n <= 4; ++n) PutText(extended.bytes(), 51 * (n - 1), "line " + std::to_string(n));
   const auto extended_before = extended;
   for (int n = 1; n <= 4; ++n) extended.SetLine(n, extended.Line(n));

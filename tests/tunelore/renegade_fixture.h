@@ -16,7 +16,7 @@
 #include "dos/dos.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
-#include "tunelore/dir_record.h"
+#include "renegade/dir_record.h"
 #include "tunelore/program.h"
 
 namespace renegade_test {
@@ -49,14 +49,14 @@ inline void PutText(std::span<std::uint8_t> bytes, std::size_t offset, std::stri
 // A listing record as Renegade fills it in either layout: the upload date ("03/14/95" or
 // "03/14/1995") and the day number behind it lie where the layout puts them, so a pointer read
 // at the other layout's offset reads the day number instead.
-inline tunelore::DirRecord RenegadeDirRecord(tunelore::ListingLayout layout, std::string_view name,
+inline renegade::DirRecord RenegadeDirRecord(renegade::ListingLayout layout, std::string_view name,
                                              std::string_view description, std::int32_t pointer) {
-  tunelore::DirRecord record(layout);
+  renegade::DirRecord record(layout);
   auto bytes = record.bytes();
   PutText(bytes, 0, name);
   PutText(bytes, 13, description);
   PutText(bytes, 83, "THE SYSOP");
-  const bool y2k = layout == tunelore::ListingLayout::k148;
+  const bool y2k = layout == renegade::ListingLayout::k148;
   PutText(bytes, 120, y2k ? "03/14/1995" : "03/14/95");
   const std::size_t day_at = y2k ? 131 : 129;
   bytes[day_at] = 0x3C;  // day 3900 after 1 Jan 1985

@@ -15,7 +15,7 @@ using tunelore::EntryResult;
 using tunelore::Outcome;
 
 // 2026-12-24 05:06:07 UTC, and as many milliseconds after it as a test lets pass.
-class FakeClock : public dos::WallClock {
+class FakeClock : public host::WallClock {
  public:
   std::int64_t NowNs() const override { return (1798088767'000 + ms) * 1'000'000; }
   std::int64_t ms = 0;

@@ -1,4 +1,4 @@
-#include "tunelore/text_helpers.h"
+#include "common/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,41 +9,41 @@
 namespace {
 
 using common::Text;
-using tunelore::CleanName;
-using tunelore::IntToText;
-using tunelore::LastThree;
-using tunelore::UpperText;
+using common::CleanName;
+using common::IntToText;
+using common::LastThree;
+using common::UpperText;
 
 TEST(TextHelpers, UpperTextTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(UpperText("general.dir"), "GENERAL.DIR");
-  EXPECT_EQ(UpperText(std::string("a1.\x81\xe4z")), std::string("A1.\x81\xe4Z"));
-  EXPECT_EQ(UpperText(""), "");
+  EXPECT_EQ(common::UpperText("general.dir"), "GENERAL.DIR");
+  EXPECT_EQ(common::UpperText(std::string("a1.\x81\xe4z")), std::string("A1.\x81\xe4Z"));
+  EXPECT_EQ(common::UpperText(""), "");
 }
 
 TEST(TextHelpers, IntToText) {
-  EXPECT_EQ(IntToText(0), "0");
-  EXPECT_EQ(IntToText(-5), "-5");
-  EXPECT_EQ(IntToText(255), "255");
-  EXPECT_EQ(IntToText(-32768), "-32768");
+  EXPECT_EQ(common::IntToText(0), "0");
+  EXPECT_EQ(common::IntToText(-5), "-5");
+  EXPECT_EQ(common::IntToText(255), "255");
+  EXPECT_EQ(common::IntToText(-32768), "-32768");
 }
 
 TEST(TextHelpers, CleanNameDropsBlanksAndTheListedControls) {
-  EXPECT_EQ(CleanName("SONG    .MOD"), "SONG.MOD");
+  EXPECT_EQ(common::CleanName("SONG    .MOD"), "SONG.MOD");
   std::string all;
   for (int c = 0; c < 34; ++c) all += static_cast<char>(c);
   // Kept: 3-15, 17-21, 24, 25, 27, 28 and '!' (33).
   std::string kept;
   for (int c : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 27, 28, 33})
     kept += static_cast<char>(c);
-  EXPECT_EQ(CleanName(Text(all)), Text(kept));
+  EXPECT_EQ(common::CleanName(Text(all)), Text(kept));
 }
 
 TEST(TextHelpers, LastThree) {
-  EXPECT_EQ(LastThree("SONG.MOD"), "MOD");
-  EXPECT_EQ(LastThree("song.mod"), "mod");
-  EXPECT_EQ(LastThree("MOD"), "MOD");
+  EXPECT_EQ(common::LastThree("SONG.MOD"), "MOD");
+  EXPECT_EQ(common::LastThree("song.mod"), "mod");
+  EXPECT_EQ(common::LastThree("MOD"), "MOD");
   for (const char* shorter : {"", "D", "OD"}) {
-    for (const char* ending : {"MOD", "ZIP", "ARJ", "LZH"}) EXPECT_NE(LastThree(shorter), ending);
+    for (const char* ending : {"MOD", "ZIP", "ARJ", "LZH"}) EXPECT_NE(common::LastThree(shorter), ending);
   }
 }
 

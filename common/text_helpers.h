@@ -1,0 +1,34 @@
+#pragma once
+// Small text operations shared by the steps of a run.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/short_text.h"
+
+namespace common {
+
+
+// Letters a to z become A to Z; every other byte stays.
+Text UpperText(const Text& text);
+// A 16-bit signed whole number as decimal text, without filling.
+Text IntToText(std::int16_t value);
+// Deletes every character of code 0, 1, 2, 16, 22, 23, 26, 29, 30, 31 or 32, wherever it
+// stands: "SONG    .MOD" becomes "SONG.MOD".
+Text CleanName(const Text& text);
+// True for the characters CleanName deletes.
+constexpr bool CleanedAway(unsigned char c) {
+  // One bit per code 0 to 32, tested for every character of every path cleaned.
+  constexpr std::uint64_t kCodes = 1ULL << 0 | 1ULL << 1 | 1ULL << 2 | 1ULL << 16 | 1ULL << 22 |
+                                   1ULL << 23 | 1ULL << 26 | 1ULL << 29 | 1ULL << 30 | 1ULL << 31 |
+                                   1ULL << 32;
+  return c <= 32 && (kCodes >> c & 1) != 0;
+}
+// The last three characters; a shorter text gives a value that equals no three-letter ending.
+Text LastThree(const Text& text);
+
+// A setting's text as a whole number from 0 to most, digits only; nothing otherwise.
+std::optional<int> ParseWholeNumber(std::string_view text, int most);
+
+}  // namespace common

@@ -1,0 +1,26 @@
+#pragma once
+// The calls of the host that only Linux offers, behind plain functions, so the rest of the
+// layer uses POSIX alone.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The names of an open directory, from where its descriptor stands, "." and ".." left out,
+// in the order the host keeps them. Nothing (err set) when it cannot be read.
+std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err);
+
+struct EntryStatus {
+  struct stat status {};
+  std::optional<std::int64_t> born_ns;  // when the file system keeps a birth time
+};
+// The status of name in the directory dir_fd, links followed; nothing (errno set) when it
+// cannot be had.
+std::optional<EntryStatus> StatEntry(int dir_fd, const char* name);
+
+}  // namespace host

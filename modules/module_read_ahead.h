@@ -1,0 +1,86 @@
+#pragma once
+// The modules of the next entries of a listing, opened and asked of the disk before their
+// turn. On a cold disk a run would otherwise wait for each module's header in turn; asked for
+// ahead, the reads overlap. Only the opens move earlier: every write keeps its place.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/short_text.h"
+#include "dos/dos.h"
+#include "dos/file.h"
+
+namespace modules {
+
+inline constexpr char kReadAheadSetting[] = "TUNELORE_READ_AHEAD";
+
+class ModuleReadAhead {
+ public:
+  // The header bytes each module is asked for.
+  static constexpr std::size_t kHeaderBytes = 1087;
+  // Entries looked at ahead of the walk by default, and at most.
+  static constexpr int kDefaultWindow = 32;
+  static constexpr int kMaxWindow = 256;
+
+  // Reads listing (a second descriptor of the walk's listing) in records of record_size, up
+  // to window entries ahead; a window of 0 turns it off.
+  void Start(dos::File listing, std::size_t record_size, int window);
+  // Before the entry at index is described: the modules of the entries up to index + window
+  // are opened, those that open_path_of names (it gives nothing for an entry that is no plain
+  // module).
+  template <class OpenPathOf>
+  void Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_path_of);
+  // The file opened ahead for the current entry's module (the entry Before was last called
+  // for), when open_path is its path; nothing else. Files opened for entries before it are
+  // closed.
+  std::optional<dos::File> Take(const common::Text& open_path);
+  void Stop();
+
+ private:
+  struct Ahead {
+    std::int64_t index;
+    common::Text path;
+    dos::File file;
+  };
+  // Reads the next block of records; false at the end or on a failure, which the walk's own
+  // read then meets and reports.
+  bool ReadBlock();
+
+  dos::File listing_;
+  std::size_t record_size_ = 0;
+  int window_ = 0;
+  std::int64_t next_ = 0;     // the first entry not looked at yet
+  std::int64_t current_ = 0;  // the entry being described
+  std::deque<Ahead> ahead_;
+  std::vector<std::uint8_t> block_;
+  std::size_t block_records_ = 0;
+  std::int64_t block_first_ = 0;
+};
+
+template <class OpenPathOf>
+void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_path_of) {
+  current_ = index;
+  if (window_ == 0) return;
+  // Refilled half a window at a time, so that the files opened stay ahead of the disk.
+  if (next_ > index + window_ / 2) return;
+  while (next_ <= index + window_) {
+    if (next_ >= block_first_ + static_cast<std::int64_t>(block_records_) && !ReadBlock()) return;
+    const std::size_t at = static_cast<std::size_t>(next_ - block_first_) * record_size_;
+    const std::int64_t entry = next_++;
+    std::optional<common::Text> path =
+        open_path_of(std::span<const std::uint8_t>(block_).subspan(at, record_size_));
+    if (!path) continue;
+    dos::Result<dos::File> file = dos.Open(path->view());
+    // A module that cannot be opened now is opened again in its turn, which reports it.
+    if (!file) continue;
+    file->WillNeed(0, kHeaderBytes);
+    ahead_.push_back({entry, std::move(*path), std::move(*file)});
+  }
+}
+
+}  // namespace modules
