@@ -5,7 +5,8 @@ own player run once per file, as a sysop's script would describe them.
   formats_run.py BUILD_DIR WORK_DIR [COUNT]
 
 Trees of COUNT modules each (default 300): MODs (today's path, without the option) and the
-real IT, S3M and XM modules of tests/fixtures/modules under as many names (with
+real IT, S3M and XM modules of tests/fixtures/modules under as many names, and a Farandole
+module written here, whose samples are counted by a second load with them (with
 --all-formats). tunelore runs in mode 3 with its output going to a file; the script is
 `for f in *; do openmpt123 --info "$f" > /dev/null; done` over the same files. Each figure is
 the best of RUNS runs with warm caches, the two taking turns. Goal: tunelore's cost per module
@@ -14,6 +15,7 @@ of another format at most a tenth of the script's per file.
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -25,7 +27,6 @@ import bbsfix  # noqa: E402
 RUNS = 5
 FIXTURES = os.path.join(HERE, "..", "tests", "fixtures", "modules")
 MODULE = bbsfix.mod_bytes("bench", orders=[0, 1, 2], volumes=[64] * 8)
-KINDS = [("MOD", None), ("IT", "gd-matth.it"), ("S3M", "gd-giirm.s3m"), ("XM", "intro.xm")]
 
 
 def read(path):
@@ -33,8 +34,30 @@ def read(path):
         return f.read()
 
 
-def build(root, kind, fixture, count):
-    content = MODULE if fixture is None else read(os.path.join(FIXTURES, fixture))
+def far_bytes(patterns=8, rows=64, samples=12, sample_bytes=4000):
+    """A Farandole Composer module: header, orders, patterns, then its sample map and samples."""
+    header = (b"FAR\xfe" + b"bench".ljust(40, b"\0") + b"\r\n\x1a"
+              + struct.pack("<HB", 98 + 771, 0x10) + bytes([1] * 16) + bytes(9) + bytes([4])
+              + bytes([8] * 16) + bytes(4) + struct.pack("<H", 0))
+    size = 2 + rows * 16 * 4
+    orders = bytes(range(patterns)) + b"\xff" * (256 - patterns)
+    body = header + orders + bytes([patterns, patterns, 0])
+    body += b"".join(struct.pack("<H", size if p < patterns else 0) for p in range(256))
+    body += (bytes([rows - 1, 0]) + bytes(rows * 16 * 4)) * patterns
+    body += ((1 << samples) - 1).to_bytes(8, "little")
+    for k in range(samples):
+        body += (f"sample {k}".encode().ljust(32, b"\0")
+                 + struct.pack("<IBBIIBB", sample_bytes, 0, 15, 0, 0, 0, 0)
+                 + bytes((k * i) & 0xFF for i in range(sample_bytes)))
+    return body
+
+
+KINDS = [("MOD", MODULE), ("IT", read(os.path.join(FIXTURES, "gd-matth.it"))),
+         ("S3M", read(os.path.join(FIXTURES, "gd-giirm.s3m"))),
+         ("XM", read(os.path.join(FIXTURES, "intro.xm"))), ("FAR", far_bytes())]
+
+
+def build(root, kind, content, count):
     entries = [{"name": f"T{i:05}.{kind}", "content": content} for i in range(count)]
     areas = [{"name": "Modules", "base": "MODS", "dir": "FILES/MODS", "entries": entries}]
     tree = bbsfix.build(root, {"areas": areas})
@@ -53,10 +76,10 @@ def main():
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 300
     tunelore = os.path.join(build_dir, "bin", "tunelore")
     rows = []
-    for kind, fixture in KINDS:
+    for kind, content in KINDS:
         root = os.path.join(work, "formats-" + kind.lower())
         shutil.rmtree(root, ignore_errors=True)
-        tree, size = build(root, kind, fixture, count)
+        tree, size = build(root, kind, content, count)
         area = os.path.join(root, "FILES", "MODS")
         words = ([] if kind == "MOD" else ["--all-formats"]) + ["MODS.DIR", "3"]
         env = dict(os.environ, TUNELORE_LOG="off")

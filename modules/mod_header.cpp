@@ -1,6 +1,7 @@
 #include "modules/mod_header.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "common/text_helpers.h"
@@ -14,6 +15,11 @@ constexpr std::size_t kSignatureOffset = 1080;
 constexpr std::size_t kFirstVolumeOffset = 45;
 constexpr std::size_t kSampleRecordSize = 30;
 constexpr std::size_t kOrderTableSize = 128;
+constexpr std::size_t kSampleNameSize = 22;
+// A 15-sample module's patterns follow its order table, 1024 bytes each, at most 64.
+constexpr std::uint64_t kFifteenSamplePatternsOffset = 600;
+constexpr std::uint64_t kPatternSize = 1024;
+constexpr std::uint64_t kFifteenSamplePatterns = 64;
 
 // Where the two layouts keep their fields.
 struct Layout {
@@ -70,7 +76,7 @@ ModSummary SummariseHeader(const HeaderBlock& header) {
   summary.signature = Chars(header, kSignatureOffset, 4);
   const bool long_layout = IsLongLayoutSignature(summary.signature);
   const Layout& layout = long_layout ? kLongLayout : kShortLayout;
-  summary.other_format = !long_layout && HasOtherFormatMagic(header);
+  summary.not_mod = !long_layout && HasOtherFormatMagic(header);
   summary.layout = layout.number;
 
   summary.title = Chars(header, 0, kTitleSize);
@@ -81,6 +87,29 @@ ModSummary SummariseHeader(const HeaderBlock& header) {
   const auto orders = std::span(header).subspan(layout.order_table_offset, kOrderTableSize);
   summary.highest_pattern = *std::max_element(orders.begin(), orders.end());
   return summary;
+}
+
+bool IsPlausibleFifteenSampleHeader(const HeaderBlock& header, std::uint64_t file_size) {
+  const Layout& layout = kShortLayout;
+  auto printable = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == 0 || (c >= ' ' && c <= '~'); });
+  };
+  if (!printable(Chars(header, 0, kTitleSize))) return false;
+  for (int k = 0; k < layout.sample_records; ++k) {
+    const std::size_t record = kTitleSize + kSampleRecordSize * k;
+    auto word = [&](std::size_t at) { return std::uint64_t{header[record + at]} << 8 | header[record + at + 1]; };
+    // Lengths count 16-bit words; Soundtracker kept the loop start in bytes, so it is taken
+    // the smaller way.
+    const std::uint64_t length = 2 * word(22), loop_start = word(26), loop_length = 2 * word(28);
+    if (!printable(Chars(header, record, kSampleNameSize)) || header[record + 24] > 15 ||
+        header[record + 25] > 64 || length > file_size || loop_start + loop_length > file_size)
+      return false;
+  }
+  const std::uint8_t song_length = header[layout.song_length_offset];
+  if (song_length < 1 || song_length > kOrderTableSize) return false;
+  const auto orders = std::span(header).subspan(layout.order_table_offset, kOrderTableSize);
+  const std::uint64_t highest = *std::max_element(orders.begin(), orders.end());
+  return highest < kFifteenSamplePatterns && kFifteenSamplePatternsOffset + kPatternSize * highest < file_size;
 }
 
 common::Text QuotedTitleLine(std::string_view prefix, const ModSummary& summary, std::string_view suffix) {

@@ -25,9 +25,9 @@ struct ModSummary {
   std::uint16_t sample_count = 0;  // SampleCount: sample records with a non-zero volume
   // HighestPattern: the largest order-table entry; for another format, its number of patterns.
   std::uint16_t highest_pattern = 0;
-  // An XM, IT or S3M module, or a packed file, under a .MOD name: its bytes mean something
-  // else, so it is not described.
-  bool other_format = false;
+  // An XM, IT or S3M module, a packed file, or bytes that are no plausible 15-sample module,
+  // under a .MOD name: they mean something else, so they are not described.
+  bool not_mod = false;
   // Another format, as the module library read it: its short name in capitals ("IT", "XM",
   // "S3M"); empty for a module described by the MOD rules.
   common::ShortText<8> format;
@@ -39,6 +39,11 @@ bool IsLongLayoutSignature(const common::ShortText<4>& signature);
 // Deletes NUL and space characters at both ends; inner ones stay.
 void TrimTitle(common::ShortText<kLineWidth>& title);
 ModSummary SummariseHeader(const HeaderBlock& header);
+// The checks module players make before they take a file of file_size bytes for a 15-sample
+// module: every sample's volume at most 64 and finetune at most 15, its length and loop
+// inside the file, a song length of 1 to 128, every order naming one of the 64 patterns of
+// the layout that begins inside the file, the title and sample names printable or zero.
+bool IsPlausibleFifteenSampleHeader(const HeaderBlock& header, std::uint64_t file_size);
 // "\"" Title "\" - Length " SongLength ".  " SampleCount " samples." (at most 49 characters).
 // Another format says its name and its instruments where it has them, as in
 // "\"Unreal ][\" - IT, Length 52.  24 instruments.", its title shortened to keep the line within

@@ -134,6 +134,43 @@ std::uint16_t Count(std::int32_t value) {
   return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, std::numeric_limits<std::int16_t>::max()));
 }
 
+using ModulePointer = std::unique_ptr<openmpt_module, ModuleCloser>;
+
+const openmpt_module_initial_ctl kWithoutSamples[] = {{"load.skip_samples", "1"},
+                                                      {"load.skip_plugins", "1"},
+                                                      {"load.skip_subsongs_init", "1"},
+                                                      {nullptr, nullptr}};
+const openmpt_module_initial_ctl kWithSamples[] = {
+    {"load.skip_plugins", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
+
+// The library's warnings about damaged files would go to standard error; the run shows its
+// own message instead.
+ModulePointer Load(const Library& library, std::span<const std::uint8_t> bytes,
+                   const openmpt_module_initial_ctl* controls) {
+  return ModulePointer(library.module_create_from_memory2(bytes.data(), bytes.size(), library.log_func_silent,
+                                                          nullptr, library.error_func_ignore, nullptr, nullptr,
+                                                          nullptr, controls));
+}
+
+// UltraTracker, Composer 669 and Scream Tracker 2 keep a fixed list whose song ends at the
+// first end mark; what stands behind it is never played. Scream Tracker 3, Impulse Tracker
+// and their heirs keep further songs behind end marks, and those are played too.
+bool EndsAtFirstEndMark(std::string_view format) { return format == "ULT" || format == "669" || format == "STM"; }
+
+// The orders that name a pattern: skip marks, end marks and orders naming a pattern that does
+// not exist are not played.
+std::int32_t OrdersPlayed(const Library& library, openmpt_module* module, std::int32_t patterns,
+                          bool ends_at_first_end_mark) {
+  constexpr std::int32_t kEndMark = 0xFFFF;
+  std::int32_t played = 0;
+  for (std::int32_t order = 0; order < library.module_get_num_orders(module); ++order) {
+    const std::int32_t pattern = library.module_get_order_pattern(module, order);
+    if (pattern == kEndMark && ends_at_first_end_mark) break;
+    if (pattern < patterns) ++played;
+  }
+  return played;
+}
+
 }  // namespace
 
 std::optional<std::string> ModuleLibraryProblem() {
@@ -148,34 +185,30 @@ bool IsModuleExtension(std::string_view extension) {
 }
 
 std::optional<ModSummary> ReadWithLibrary(std::span<const std::uint8_t> bytes) {
-  // Pattern data is still decoded: the pattern count and the orders that name a pattern need
-  // it. Sample data, plugins and the song-length search are left out.
-  static const openmpt_module_initial_ctl kLoadControls[] = {{"load.skip_samples", "1"},
-                                                             {"load.skip_plugins", "1"},
-                                                             {"load.skip_subsongs_init", "1"},
-                                                             {nullptr, nullptr}};
-  // The library's warnings about damaged files would go to standard error; the run shows its
-  // own message instead.
   const Library* library = TheLibrary();
   if (!library) return std::nullopt;
-  const std::unique_ptr<openmpt_module, ModuleCloser> module(library->module_create_from_memory2(
-      bytes.data(), bytes.size(), library->log_func_silent, nullptr, library->error_func_ignore, nullptr,
-      nullptr, nullptr, kLoadControls));
-  if (!module) return std::nullopt;
-  openmpt_module* m = module.get();
-
+  // Pattern data is still decoded: the pattern count and the orders that name a pattern need
+  // it. Sample data, plugins and the song-length search are left out.
+  const ModulePointer headers = Load(*library, bytes, kWithoutSamples);
+  if (!headers) return std::nullopt;
+  openmpt_module* m = headers.get();
   ModSummary summary;
   summary.format = common::AsciiUpper(std::string(LibraryString{library->module_get_metadata(m, "type")}.view()));
   summary.title = Cp437Text(LibraryString{library->module_get_metadata(m, "title")}.view());
   TrimTitle(summary.title);
   const std::int32_t patterns = library->module_get_num_patterns(m);
-  std::int32_t played = 0;
-  for (std::int32_t order = 0; order < library->module_get_num_orders(m); ++order)
-    if (library->module_get_order_pattern(m, order) < patterns) ++played;  // skip and end marks are not
-  summary.song_length = Count(played);
+  summary.song_length = Count(OrdersPlayed(*library, m, patterns, EndsAtFirstEndMark(summary.format.view())));
   summary.sample_count = Count(library->module_get_num_samples(m));
   summary.instrument_count = Count(library->module_get_num_instruments(m));
   summary.highest_pattern = Count(patterns);
+  if (summary.sample_count == 0 && summary.instrument_count == 0) {
+    // Farandole keeps its sample headers behind the patterns, among the sample data: without
+    // the samples none is counted. Such a file is loaded again, its samples with it.
+    if (const ModulePointer whole = Load(*library, bytes, kWithSamples)) {
+      summary.sample_count = Count(library->module_get_num_samples(whole.get()));
+      summary.instrument_count = Count(library->module_get_num_instruments(whole.get()));
+    }
+  }
   return summary;
 }
 

@@ -27,7 +27,8 @@ bool IsModuleExtension(std::string_view extension);
 
 // The library's reading of a module's first bytes: format (its short name in capitals),
 // title, orders played, samples, instruments, patterns. Nothing when the library does not
-// take the bytes for a module. Samples and plugins are not loaded.
+// take the bytes for a module. Samples are loaded only where the counts need them (a load
+// without them found neither samples nor instruments); plugins never are.
 std::optional<ModSummary> ReadWithLibrary(std::span<const std::uint8_t> bytes);
 
 }  // namespace modules

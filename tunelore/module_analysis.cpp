@@ -35,17 +35,29 @@ std::span<const std::uint8_t> ReadBounded(Program& program, dos::File& module_fi
 }
 
 // The MOD rules, or with --all-formats the library where the content is another format.
-std::optional<modules::ModSummary> Describe(const Program& program, const modules::HeaderBlock& header,
-                                   std::span<const std::uint8_t> bytes, const Text& path) {
-  modules::ModSummary mod = modules::SummariseHeader(header);
+std::optional<modules::ModSummary> Describe(const Program& program, const modules::ModSummary& mod,
+                                            std::span<const std::uint8_t> bytes, const Text& path) {
   if (!program.all_formats || modules::IsLongLayoutSignature(mod.signature))
-    return mod.other_format ? std::nullopt : std::optional(mod);
+    return mod.not_mod ? std::nullopt : std::optional(mod);
   std::optional<modules::ModSummary> read = modules::ReadWithLibrary(bytes);
   // A 15-sample module stays with the MOD rules, its description as it always was; so does a
-  // .MOD file that the library does not take, unless it is plainly another format.
-  if (read && read->format.view() == "STK" && !mod.other_format) return mod;
-  if (!read && !mod.other_format && common::LastThree(path) == "MOD") return mod;
+  // .MOD file that the library does not take, unless it is plainly no MOD.
+  if (read && read->format.view() == "STK" && !mod.not_mod) return mod;
+  if (!read && !mod.not_mod && common::LastThree(path) == "MOD") return mod;
   return read;
+}
+
+// The MOD rules' reading; bytes without a 31-sample signature only where they are plausible
+// as a 15-sample module (the file's size is asked for only then).
+modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos::File& module_file,
+                                  const Text& path) {
+  modules::ModSummary mod = modules::SummariseHeader(header);
+  if (mod.layout == 1 && !mod.not_mod) {
+    const auto size = module_file.Size();
+    if (!size) CheckIo(size.error(), "reading", path);
+    mod.not_mod = !modules::IsPlausibleFifteenSampleHeader(header, *size);
+  }
+  return mod;
 }
 
 }  // namespace
@@ -81,7 +93,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   } else {
     CheckIo(module_file.ReadAt(0, header).error(), "reading", open_path);
   }
-  std::optional<modules::ModSummary> summary = Describe(program, header, bytes, open_path);
+  std::optional<modules::ModSummary> summary =
+      Describe(program, ReadModHeader(header, module_file, open_path), bytes, open_path);
   if (!summary) return std::nullopt;
   program.mod_summary = *summary;
   return modules::SummaryLine(program.mod_summary);

@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool long_layout = modules::IsLongLayoutSignature(summary.signature);
   Require(summary.layout == (long_layout ? 2 : 1));
   Require(summary.sample_count <= (long_layout ? 31 : 15));
-  Require(!(summary.other_format && long_layout));
+  Require(!(summary.not_mod && long_layout));
   Require(summary.signature.size() == 4);
+  if (modules::IsPlausibleFifteenSampleHeader(header, size))
+    Require(summary.layout == 2 || (summary.song_length >= 1 && summary.song_length <= 128 &&
+                                    summary.highest_pattern < 64 && 600 + 1024 * std::size_t{summary.highest_pattern} < size));
   Require(summary.title.size() <= 20);
   if (!summary.title.empty()) Require(!Blank(summary.title[0]) && !Blank(summary.title[summary.title.size() - 1]));
 

@@ -60,7 +60,7 @@ TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
     Bytes bytes;
     std::string title;
     std::uint8_t layout, song_length, sample_count, highest_pattern;
-    bool other_format = false;
+    bool not_mod = false;
   };
   Bytes fifteen = MakeModule({"short one", "", false, 12, 15, 7});
   fifteen[950] = 99;               // where a 31-sample module keeps its song length
@@ -103,7 +103,7 @@ TEST(SummariseHeader, TakesTheFieldsOfEitherLayout) {
     EXPECT_EQ(s.song_length, c.song_length);
     EXPECT_EQ(s.sample_count, c.sample_count);
     EXPECT_EQ(s.highest_pattern, c.highest_pattern);
-    EXPECT_EQ(s.other_format, c.other_format);
+    EXPECT_EQ(s.not_mod, c.not_mod);
   }
 }
 
@@ -114,7 +114,7 @@ TEST(SummariseHeader, TakeTrackerAndPackedFiles) {
     const char* start;      // the first four bytes
     const char* signature;  // bytes 1080 to 1083
     std::uint8_t layout, song_length;
-    bool other_format;
+    bool not_mod;
   };
   const Case cases[] = {
       {"tune", "TDZ1", 2, 1, false},  {"tune", "TDZ2", 2, 1, false}, {"tune", "TDZ3", 2, 1, false},
@@ -128,7 +128,7 @@ TEST(SummariseHeader, TakeTrackerAndPackedFiles) {
     const modules::ModSummary s = modules::SummariseHeader(Header(bytes));
     EXPECT_EQ(s.layout, c.layout);
     EXPECT_EQ(s.song_length, c.song_length);  // a 15-sample reading finds byte 470 empty
-    EXPECT_EQ(s.other_format, c.other_format);
+    EXPECT_EQ(s.not_mod, c.not_mod);
   }
 }
 
@@ -177,16 +177,123 @@ TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
   EXPECT_EQ(Analyse(data_path_ + "SO NG"), "\"cosmic drift\" - Length 36.  15 samples.");
 }
 
-TEST_F(AnalyseModuleTest, ShortAndEmptyFilesReadAsZeroBehindTheirEnd) {
-  Bytes short_file = MakeModule({"tiny", "", false, 3, 2, 9});
-  short_file.resize(600);  // the 15-sample fields end at 599
+TEST_F(AnalyseModuleTest, ShortFilesReadAsZeroBehindTheirEnd) {
+  Bytes short_file = MakeModule({"tiny", "", false, 3, 2, 0});
+  short_file.resize(700);  // the 15-sample fields end at 599, pattern 0 begins inside
   PutFile("SHORT.MOD", short_file);
-  PutFile("EMPTY.MOD", {});
   EXPECT_EQ(Analyse(data_path_ + "SHORT.MOD"), "\"tiny\" - Length 3.  2 samples.");
   EXPECT_EQ(program_.mod_summary.layout, 1);
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
-  EXPECT_EQ(Analyse(data_path_ + "EMPTY.MOD"), "\"\" - Length 0.  0 samples.");
   EXPECT_EQ(program_.mod_summary.signature.str(), std::string(4, '\0'));
+  // A 31-sample module cut behind its signature.
+  Bytes cut = MakeModule({"cut", "M.K.", true, 4, 3, 9});
+  cut.resize(1084);
+  PutFile("CUT.MOD", cut);
+  EXPECT_EQ(Analyse(data_path_ + "CUT.MOD"), "\"cut\" - Length 4.  3 samples.");
+  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
+}
+
+// A 15-sample module as Soundtracker wrote it: printable names, sample lengths in words,
+// the loop start in bytes, song length, restart byte and orders, then patterns and samples.
+struct Soundtracker {
+  Bytes bytes;
+  std::size_t Record(int k) const { return 20 + 30 * static_cast<std::size_t>(k); }
+  void Word(std::size_t at, unsigned value) {
+    bytes[at] = static_cast<std::uint8_t>(value >> 8);
+    bytes[at + 1] = static_cast<std::uint8_t>(value);
+  }
+};
+
+Soundtracker RealSoundtrackerModule() {
+  constexpr int kPatterns = 3;
+  constexpr unsigned kSampleWords = 500;
+  Soundtracker st{Bytes(600 + 1024 * kPatterns + 2 * kSampleWords * 15, 0)};
+  std::copy_n("sunday morning", 14, st.bytes.begin());
+  for (int k = 0; k < 15; ++k) {
+    const std::string name = "st-01:sample" + std::to_string(k);
+    std::copy(name.begin(), name.end(), st.bytes.begin() + st.Record(k));
+    st.Word(st.Record(k) + 22, k < 12 ? kSampleWords : 0);
+    st.bytes[st.Record(k) + 25] = k < 12 ? 64 - k : 0;
+    st.Word(st.Record(k) + 26, k == 3 ? 200 : 0);
+    st.Word(st.Record(k) + 28, k == 3 ? 150 : 1);
+  }
+  st.bytes[470] = 5;
+  st.bytes[471] = 120;  // the tempo, in Soundtracker's restart byte
+  const std::uint8_t orders[] = {0, 1, 2, 1, 2};
+  std::copy(std::begin(orders), std::end(orders), st.bytes.begin() + 472);
+  return st;
+}
+
+// What module players check before they take a file for a 15-sample module: each change
+// below spoils one check of an otherwise real module.
+TEST_F(AnalyseModuleTest, FifteenSampleModulesOnlyWhereTheHeaderIsPlausible) {
+  const std::string kReal = "\"sunday morning\" - Length 5.  12 samples.";
+  struct Case {
+    const char* name;
+    void (*change)(Soundtracker&);
+    std::string line;
+  };
+  const Case cases[] = {
+      {"real module", [](Soundtracker&) {}, kReal},
+      {"names all zero", [](Soundtracker& st) { std::fill_n(st.bytes.begin(), 470, 0);
+                                                for (int k = 0; k < 12; ++k) st.bytes[st.Record(k) + 25] = 1; },
+       "\"\" - Length 5.  12 samples."},
+      {"volume 64", [](Soundtracker& st) { st.bytes[st.Record(0) + 25] = 64; }, kReal},
+      {"volume 65", [](Soundtracker& st) { st.bytes[st.Record(14) + 25] = 65; }, "not described"},
+      {"finetune 15", [](Soundtracker& st) { st.bytes[st.Record(2) + 24] = 15; }, kReal},
+      {"finetune 16", [](Soundtracker& st) { st.bytes[st.Record(2) + 24] = 16; }, "not described"},
+      {"sample the file's size", [](Soundtracker& st) { st.Word(st.Record(5) + 22, static_cast<unsigned>(st.bytes.size() / 2)); },
+       kReal},
+      {"sample past the file", [](Soundtracker& st) { st.Word(st.Record(5) + 22, static_cast<unsigned>(st.bytes.size() / 2 + 1)); },
+       "not described"},
+      {"loop past the file", [](Soundtracker& st) { st.Word(st.Record(3) + 28, 0xFFFF); }, "not described"},
+      {"loop start past the file", [](Soundtracker& st) { st.Word(st.Record(3) + 26, 0xFFFF); }, "not described"},
+      {"song length 128", [](Soundtracker& st) { st.bytes[470] = 128; }, "\"sunday morning\" - Length 128.  12 samples."},
+      {"song length 0", [](Soundtracker& st) { st.bytes[470] = 0; }, "not described"},
+      {"song length 129", [](Soundtracker& st) { st.bytes[470] = 129; }, "not described"},
+      // Orders beyond the song length count as well.
+      {"order of pattern 64", [](Soundtracker& st) { st.bytes[472 + 100] = 64; }, "not described"},
+      {"order past the file", [](Soundtracker& st) { st.bytes[472 + 1] = 40; }, "not described"},
+      {"title with a control code", [](Soundtracker& st) { st.bytes[3] = 0x01; }, "not described"},
+      {"title with DEL", [](Soundtracker& st) { st.bytes[19] = 0x7F; }, "not described"},
+      {"sample name of 8-bit bytes", [](Soundtracker& st) { st.bytes[st.Record(9) + 21] = 0xE9; }, "not described"},
+      // The sample record's other bytes are no name.
+      {"name field ends at 22", [](Soundtracker& st) { st.bytes[st.Record(9) + 23] = 0xE9; }, kReal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Soundtracker st = RealSoundtrackerModule();
+    c.change(st);
+    PutFile("OLD.MOD", st.bytes);
+    EXPECT_EQ(Analyse(data_path_ + "OLD.MOD"), c.line);
+  }
+}
+
+// Files that hold no 15-sample module: a module packed by ProPacker 2.1 (its mark "AC1D" at
+// offset 2, no signature at 1080), random bytes, an empty file.
+TEST_F(AnalyseModuleTest, PackedAndRandomFilesAreNoModule) {
+  Bytes ac1d(2600, 0);
+  const std::uint8_t start[] = {0x1C, 0x7F, 'A', 'C', '1', 'D', 0x00, 0x00, 0x03, 0x2A};
+  std::copy(std::begin(start), std::end(start), ac1d.begin());
+  for (int k = 0; k < 31; ++k) {  // 8-byte sample records: length, finetune, volume, loop
+    ac1d[10 + 8 * k + 1] = static_cast<std::uint8_t>(0x40 + 3 * k);
+    ac1d[10 + 8 * k + 3] = 0x40;
+    ac1d[10 + 8 * k + 7] = 1;
+  }
+  for (int p = 0; p < 128; ++p) ac1d[258 + 4 * p + 3] = static_cast<std::uint8_t>(0x10 * (p % 14));  // pattern addresses
+  Bytes random(3000);
+  std::uint32_t state = 12345;
+  for (auto& b : random) b = static_cast<std::uint8_t>((state = state * 1103515245 + 12345) >> 16);
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {{"AC1D.MOD", ac1d}, {"RANDOM.MOD", random}, {"EMPTY.MOD", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(c.name, c.bytes);
+    EXPECT_EQ(Analyse(data_path_ + c.name), "not described");
+  }
 }
 
 TEST_F(AnalyseModuleTest, NotFoundShowsTheCleanedPath) {

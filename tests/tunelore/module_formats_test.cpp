@@ -30,10 +30,10 @@ Bytes Fixture(const std::string& name) {
 }
 
 // "Orders.....: 12" and the like, as the library's own player prints them.
-std::map<std::string, std::string> PlayerInfo(const std::string& name) {
+// The player loads the whole module, its samples included.
+std::map<std::string, std::string> PlayerInfoOfPath(const std::string& path) {
   std::map<std::string, std::string> info;
-  const support::ProgramRun run =
-      support::RunProgram("openmpt123", {"--info", std::string(MODULE_FIXTURES) + "/" + name}, {.cwd = "/"});
+  const support::ProgramRun run = support::RunProgram("openmpt123", {"--info", path}, {.cwd = "/"});
   std::istringstream lines(run.out + run.err);
   for (std::string text; std::getline(lines, text);) {
     const std::size_t colon = text.find(": ");
@@ -45,6 +45,10 @@ std::map<std::string, std::string> PlayerInfo(const std::string& name) {
     info[key] = value;
   }
   return info;
+}
+
+std::map<std::string, std::string> PlayerInfo(const std::string& name) {
+  return PlayerInfoOfPath(std::string(MODULE_FIXTURES) + "/" + name);
 }
 
 // A 15-sample module: no signature, song length at 470, orders at 472.
@@ -78,6 +82,90 @@ Bytes MarkAt1464Module(const char* mark) {
   bytes[951] = 3;  // the number of patterns in these trackers
   std::copy_n(mark, 4, bytes.begin() + 1464);
   return bytes;
+}
+
+// Bytes laid out little-endian, as the PC trackers wrote them.
+struct Layout {
+  Bytes bytes;
+  Layout& Text(std::string_view text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    return *this;
+  }
+  Layout& U8(unsigned value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    return *this;
+  }
+  Layout& U16(unsigned value) { return U8(value).U8(value >> 8); }
+  Layout& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
+  Layout& Fill(std::size_t count, unsigned value) {
+    bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(value));
+    return *this;
+  }
+};
+
+// Farandole Composer: the header, the order list with its song length, the patterns, and
+// only then a bit map of the samples in use, each sample's header before its data. Samples
+// 0, 2 and 5 are in use; the song's third order names a pattern the file lacks.
+Bytes FarandoleModule() {
+  constexpr unsigned kRows = 4, kPatternBytes = 2 + kRows * 16 * 4;
+  Layout far;
+  far.Text("FAR\xFE", 4).Text("far away", 40).Text("\r\n\x1A", 3).U16(98 + 771).U8(0x10);
+  far.Fill(16, 1).Fill(9, 0).U8(4).Fill(16, 8).Fill(4, 0).U16(0);  // no song text
+  far.U8(0).U8(1).U8(2).Fill(253, 0xFF).U8(2).U8(3).U8(0);        // orders, patterns, length, loop
+  for (int p = 0; p < 256; ++p) far.U16(p < 2 ? kPatternBytes : 0);
+  for (int p = 0; p < 2; ++p) far.U8(kRows - 1).U8(0).Fill(kRows * 16 * 4, 0);
+  far.U8(0x25).Fill(7, 0);
+  for (int k : {0, 2, 5}) far.Text("sample " + std::to_string(k), 32).U32(16).U8(0).U8(15).U32(0).U32(0).U8(0).U8(0).Fill(16, 0x40);
+  return far.bytes;
+}
+
+// UltraTracker 1.6: three samples, orders 0 1 2, the end mark, and a stray 0 behind it.
+Bytes UltraTrackerModule() {
+  Layout ult;
+  ult.Text("MAS_UTrack_V004", 15).Text("ultra tune", 32).U8(0).U8(3);
+  for (int k = 0; k < 3; ++k) ult.Text("sample", 32).Text("", 12).U32(0).U32(0).U32(0).U32(16).U8(200).U8(0).U16(8363).U16(0);
+  ult.U8(0).U8(1).U8(2).U8(0xFF).U8(0).Fill(251, 0xFF);
+  ult.U8(4 - 1).U8(3 - 1).Fill(4, 7);  // channels, patterns, pan positions
+  for (int n = 0; n < 4 * 3; ++n) ult.U8(0xFC).U8(64).Fill(5, 0);  // 64 empty rows each
+  ult.Fill(3 * 16, 0x10);
+  return ult.bytes;
+}
+
+// Composer 669: two samples, orders 0 1, the end mark, a stray 1.
+Bytes Composer669Module() {
+  Layout c669;
+  c669.Text("if", 2).Text("six six nine", 108).U8(2).U8(2).U8(0);
+  c669.U8(0).U8(1).U8(0xFF).U8(1).Fill(124, 0xFF).Fill(128, 4).Fill(128, 63);
+  for (int k = 0; k < 2; ++k) c669.Text("S.SAM", 13).U32(16).U32(0).U32(0xFFFFF);
+  c669.Fill(2 * 64 * 8 * 3, 0).Fill(2 * 16, 0x80);
+  return c669.bytes;
+}
+
+// Scream Tracker 2: 31 sample records (two with data), orders 0 1, the end mark 99, a stray 1.
+Bytes ScreamTracker2Module() {
+  Layout stm;
+  stm.Text("screaming", 20).Text("!Scream!", 8).U8(0x1A).U8(2).U8(2).U8(21).U8(0x60).U8(2).U8(64).Fill(13, 0);
+  unsigned paragraph = (48 + 31 * 32 + 128 + 2 * 1024) / 16;
+  for (int k = 0; k < 31; ++k) {
+    const bool used = k < 2;
+    stm.Text(used ? "S.SAM" : "", 12).U8(0).U8(0).U16(used ? paragraph++ : 0).U16(used ? 16 : 0);
+    stm.U16(0).U16(0xFFFF).U8(used ? 64 : 0).U8(0).U16(8363).U32(0).U16(0);
+  }
+  stm.U8(0).U8(1).U8(99).U8(1).Fill(124, 99);
+  for (int n = 0; n < 2 * 256; ++n) stm.U8(0xFF).U8(0x01).U8(0x80).U8(0x00);
+  stm.Fill(2 * 16, 0);
+  return stm.bytes;
+}
+
+// MultiTracker: two samples, three orders of two patterns built from two tracks.
+Bytes MultiTrackerModule() {
+  Layout mtm;
+  mtm.Text("MTM\x10", 4).Text("multi tune", 20).U16(2).U8(1).U8(2).U16(0).U8(2).U8(0).U8(64).U8(4).Fill(32, 8);
+  for (int k = 0; k < 2; ++k) mtm.Text("sample", 22).U32(16).U32(0).U32(0).U8(0).U8(64).U8(0);
+  mtm.U8(0).U8(1).U8(0).Fill(125, 0).Fill(2 * 192, 0);
+  for (int p = 0; p < 2; ++p) mtm.U16(1).U16(2).U16(1).U16(2).Fill(2 * 28, 0);
+  mtm.Fill(2 * 16, 0x40);
+  return mtm.bytes;
 }
 
 struct RealModule {
@@ -254,13 +342,11 @@ TEST_F(AllFormatsTest, TheContentDecides) {
       {"XM.STM", Fixture("intro.xm"), "", "\"\" - XM, Length 2.  8 instruments."},
       {"MATTHIAS.IT", Fixture("gd-matth.it"), "", "\"Matthias\" - IT, Length 12.  10 samples."},
       {"MK.S3M", mk, "", kMk},
-      {"ICY.MOD", MarkAt1464Module("MTN\0"), "\"icy tune\" - Length 0.  15 samples.",
-       "\"icy tune\" - ST26, Length 3.  31 samples."},
-      {"ICE.MOD", MarkAt1464Module("IT10"), "\"icy tune\" - Length 0.  15 samples.",
-       "\"icy tune\" - ICE, Length 3.  31 samples."},
+      // No 15-sample module either: its song length at 470 is 0.
+      {"ICY.MOD", MarkAt1464Module("MTN\0"), "not described", "\"icy tune\" - ST26, Length 3.  31 samples."},
+      {"ICE.MOD", MarkAt1464Module("IT10"), "not described", "\"icy tune\" - ICE, Length 3.  31 samples."},
       {"PACKED.MOD", ice_packed, "not described", "not described"},
-      {"GARBAGE.MOD", garbage, "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples.",
-       "\"ZZZZZZZZZZZZZZZZZZZZ\" - Length 90.  15 samples."},
+      {"GARBAGE.MOD", garbage, "not described", "not described"},
       {"GARBAGE.IT", garbage, "", "not described"},
       {"EMPTY.XM", {}, "", "not described"},
   };
@@ -280,6 +366,40 @@ TEST_F(AllFormatsTest, TheContentDecides) {
   tunelore::SetModLines(record, program_.mod_summary);
   EXPECT_EQ(record.Line(1).str(), "MOD name: \"cosmic drift\"");
   EXPECT_EQ(record.Line(4).str(), "Patterns: 21");
+}
+
+// Formats without a real file in Debian's packages, written by their published layouts.
+// Samples and instruments agree with the player, which loads the whole module; Length counts
+// the orders that are played: not behind the first end mark in these formats, and not an
+// order that names a pattern the file lacks.
+TEST_F(AllFormatsTest, WrittenModulesAgreeWithTheLibrarysPlayer) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* line;
+    const char* samples;
+    const char* player_orders;  // the player's raw count, end marks and strays included
+    int patterns;
+  };
+  const Case cases[] = {
+      {"AWAY.FAR", FarandoleModule(), "\"far away\" - FAR, Length 2.  6 samples.", "6", "3", 2},
+      {"ULTRA.ULT", UltraTrackerModule(), "\"ultra tune\" - ULT, Length 3.  3 samples.", "3", "5", 3},
+      {"SIX.669", Composer669Module(), "\"six six nine\" - 669, Length 2.  2 samples.", "2", "4", 2},
+      {"SCREAM.STM", ScreamTracker2Module(), "\"screaming\" - STM, Length 2.  31 samples.", "31", "4", 2},
+      {"MULTI.MTM", MultiTrackerModule(), "\"multi tune\" - MTM, Length 3.  2 samples.", "2", "3", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(c.name, c.bytes);
+    EXPECT_EQ(Analyse(c.name, true), c.line);
+    EXPECT_EQ(program_.mod_summary.highest_pattern, c.patterns);
+    const auto info = PlayerInfoOfPath(HostPath(c.name));
+    ASSERT_FALSE(info.empty()) << "openmpt123 --info gave nothing";
+    EXPECT_EQ(info.at("Samples"), c.samples);
+    EXPECT_EQ(info.at("Instruments"), "0");
+    EXPECT_EQ(info.at("Orders"), c.player_orders);
+    EXPECT_EQ(info.at("Patterns"), std::to_string(c.patterns));
+  }
 }
 
 TEST_F(AllFormatsTest, NamesOfModules) {
