@@ -56,21 +56,28 @@ constexpr std::array<ReferenceEntry, 4> kTuneloreModes{{
     {"4", "replaces the extended lines with the module's labelled values"},
 }};
 
-constexpr std::array<ReferenceEntry, 4> kTuneloreOptions{{
+constexpr std::array<ReferenceEntry, 5> kTuneloreOptions{{
     {"--all-areas", "every file area of FBASES.DAT whose listing exists, in file order"},
     {"--all-formats", "modules of every tracker format the module library reads"},
     kHelp,
     kVersion,
+    {"--", "ends the options: the words after it are the listing and the mode, whatever they "
+           "start with"},
 }};
 
-constexpr std::array<ReferenceEntry, 4> kTuneloreExitCodes{{
+constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
     {"0", "a normal end, --help, --version, or the usage text"},
     {"1",
      "an orderly stop with a message: TUNELORE.CFG, a file to back up, FBASES.DAT, "
      "EXTENDED.DAT, the listing or a module file missing; no file area for the listing; "
      "another run using temp; files that fit no record layout; a backup copy that would be the "
      "file it backs up; a setting that is not valid"},
-    kInputOutput,
+    {"2", "an unknown option: one line and the usage on standard error; nothing is read or "
+          "created"},
+    {"3 to 101",
+     "an input/output failure: the DOS error number, reported on standard error (file not "
+     "found, DOS error 2, ends with 3 as path not found does); 101 also for a full disk or a "
+     "write over the file-size limit (ulimit -f)"},
     {"110",
      "the walk went to its end, but at least one archive could not be unpacked: its archiver "
      "could not be started or failed, it refused the archive or found it over a limit, or the "

@@ -205,7 +205,15 @@ int Run(int argc, char** argv) {
                                                         : std::string("dirview ") + common::kVersion + "\n");
     return 0;
   }
-  if (argc < 2 || argc > 3) {
+  // Any other word starting with "--" is a wrong command line; an unknown option is named.
+  bool wrong = argc < 2 || argc > 3;
+  for (int i = 1; i < argc && !wrong; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with("--")) continue;
+    if (word != "--help" && word != "--version") std::cerr << "dirview: unknown option " << word << "\n";
+    wrong = true;
+  }
+  if (wrong) {
     std::cerr << "usage: dirview LISTING.DIR [EXTENDED.DAT]\n"
                  "Shows every entry of a Renegade listing: its index, the file name as stored,\n"
                  "the description and the extended description it points at.\n";

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
+  if (!options.unknown.empty()) {
+    std::cerr << tunelore::UnknownOptionText(options.unknown);
+    return tunelore::kCommandLineCode;
+  }
   if (options.help || options.version) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
@@ -87,7 +91,7 @@ int main(int argc, char** argv) {
     exit_code = stop.exit_code;
   } catch (const dos::IoFailure& caught) {
     failure = caught;
-    exit_code = dos::Number(caught.error);
+    exit_code = tunelore::IoFailureCode(caught.error);
   }
   console.Flush();
   host->Restore();

@@ -70,6 +70,13 @@ struct Stop {
 };
 
 inline constexpr int kOrderlyStopCode = 1;
+// An unknown option: nothing was read or created.
+inline constexpr int kCommandLineCode = 2;
+// An input/output failure ends with its DOS error number, but file not found (2) with path not
+// found (3): code 2 is the command line's.
+inline int IoFailureCode(dos::DosError error) {
+  return error == dos::DosError::kFileNotFound ? dos::Number(dos::DosError::kPathNotFound) : dos::Number(error);
+}
 // A run that walked to its end but could not unpack every archive; no DOS or run-time error
 // number that an input/output report carries.
 inline constexpr int kArchiveFailureCode = 110;

@@ -44,7 +44,7 @@ TEST(Driver, HelpAndVersionOfTuneloreAndDirview) {
   };
   const std::vector<Case> cases = {
       {kTunelore, {"--help"}, {"Usage: tunelore [--all-formats] LISTING MODE\n", "TUNELORE_LOG ",
-                               "TUNELORE_DRIVES ", "Exit codes:", "2 to 101 "}},
+                               "TUNELORE_DRIVES ", "Exit codes:", "3 to 101 "}},
       {kTunelore, {"--help", "GENERAL.DIR", "2"}, {"Usage: tunelore "}},
       {kTunelore, {"--version"}, {"tunelore 1.0\n"}},
       {dirview, {"--help"}, {"Usage: dirview LISTING.DIR [EXTENDED.DAT]\n", "Exit codes:"}},
