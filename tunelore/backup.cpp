@@ -7,6 +7,7 @@
 
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -23,9 +24,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
     for (const BackupPair& source : pairs) {
       auto source_identity = program.dos.Identity(source.source.view());
       if (!source_identity || *source_identity != *copy_identity) continue;
-      ColorWriteLn(program.console, Text("^12Error!^04  ") + source.source + " and the backup copy " +
-                                        copy.copy + " are one file.  Nothing was changed.");
-      throw Stop{kOrderlyStopCode};
+      StopOrderly(program, Text("^12Error!^04  ") + source.source + " and the backup copy " + copy.copy +
+                               " are one file.  Nothing has been changed.");
     }
   }
 }
@@ -38,10 +38,8 @@ void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
   if (!path.empty() && path.back() == '\\') name_part.remove_prefix(1);
   path += name_part;
   if (path.size() > Text::kMax) {
-    ColorWriteLn(program.console,
-                 "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
-                     "^04 under it would need more than 255 characters.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
+                             "^04 under it would need more than 255 characters.");
   }
   value = path;
   if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
@@ -54,8 +52,16 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
   const Text source = program.config.DataPath() + source_name;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
-    ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
-    throw Stop{kOrderlyStopCode};
+    // A listing word without extension was tried with ".DIR" too: both names are said.
+    if (source_name == program.listing_name && !program.listing_also_tried.empty()) {
+      const Text first = Text("^12Error!^04  ") + source + " not found.";
+      const Text second = Text("^12Error!^04  ") + program.config.DataPath() + program.listing_also_tried +
+                          " not found either.";
+      ColorWriteLn(console, first);
+      ColorWriteLn(console, second);
+      throw Stop{kOrderlyStopCode, PlainText(first) + " " + PlainText(second)};
+    }
+    StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
   }
   ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
   ColorWrite(console, "^09Beginning ");

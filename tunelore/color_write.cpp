@@ -25,6 +25,19 @@ void WriteMarkup(crt::Console& console, const common::Text& text) {
   }
 }
 
+std::string PlainText(const common::Text& text) {
+  const std::string_view view = text.view();
+  std::string out;
+  for (std::size_t i = 0; i < view.size();) {
+    if (view[i] == '^') {
+      i += 3;
+    } else {
+      out += view[i++];
+    }
+  }
+  return out;
+}
+
 void ColorWrite(crt::Console& console, const common::Text& text) { WriteMarkup(console, text); }
 
 void ColorWriteLn(crt::Console& console, const common::Text& text) {

@@ -13,5 +13,7 @@ std::uint8_t ColorCodeNumber(unsigned char c1, unsigned char c2);
 void WriteMarkup(crt::Console& console, const common::Text& text);
 void ColorWrite(crt::Console& console, const common::Text& text);
 void ColorWriteLn(crt::Console& console, const common::Text& text);
+// The text without its colour codes, as the log and plain output read it.
+std::string PlainText(const common::Text& text);
 
 }  // namespace tunelore

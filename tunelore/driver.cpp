@@ -5,6 +5,7 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
@@ -26,8 +27,7 @@ namespace {
 dos::DirectoryLock LockTempDir(Program& program) {
   auto lock = program.dos.LockDirectory(program.temp_dir.view());
   if (!lock) {
-    ColorWriteLn(program.console, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
   }
   return std::move(*lock);
 }
@@ -40,9 +40,17 @@ Text ListingWord(Program& program, const std::string& word) {
       name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
-  if (program.dos.Open((program.config.DataPath() + typed).view())) return typed;
+  // A file that is there but refused counts: its stop says why.
+  const auto there = [&program](const Text& listing) {
+    const Text path = program.config.DataPath() + listing;
+    return program.dos.Open(path.view()) || program.dos.WhyRefused(path.view()).kind != dos::Dos::Refusal::Kind::kNone;
+  };
+  if (there(typed)) return typed;
   const Text with_extension = typed + ".DIR";
-  if (!program.dos.Open((program.config.DataPath() + with_extension).view())) return typed;
+  if (!there(with_extension)) {
+    program.listing_also_tried = with_extension;
+    return typed;
+  }
   return with_extension;
 }
 
@@ -131,7 +139,7 @@ void RunAllAreas(Program& program, const std::vector<std::string>& words) {
       WalkListing(program, program.listing_name);
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
-      program.log.StopEntry("orderly stop, exit code " + std::to_string(stop.exit_code));
+      program.log.Stopped(stop.reason);
       program.console.Pause(1000);
       worst = std::max(worst, stop.exit_code);
     }

@@ -1,6 +1,7 @@
 #include "tunelore/extended_file.h"
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -29,9 +30,8 @@ void OpenExtended(Program& program) {
   const Text path = ExtendedPath(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12" + path + "^04 not found!");
     program.log.EndEntry({Outcome::kNotFound, path.str()});
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12" + path + "^04 not found!", path.view());
   }
   program.extended_file = dos::RecordFile(std::move(*opened), program.extended_record.size());
   program.extended_file.UseJournal(program.journal, path.str());

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
+  std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
+    stop_reason = stop.reason;
   } catch (const dos::IoFailure& caught) {
     failure = caught;
     exit_code = tunelore::IoFailureCode(caught.error);
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   }
   if (program && program->log.begun()) {
     tunelore::RunLog& log = program->log;
-    log.StopEntry(failure ? report : "orderly stop, exit code " + std::to_string(exit_code));
+    if (failure || !stop_reason.empty()) log.Stopped(failure ? report : stop_reason);
     const std::string summary = log.Summary(exit_code);
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
       std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;

@@ -40,6 +40,7 @@ struct Program {
 
   common::ConfigRecord config{};
   Text listing_name{};            // ListingName: word 1 as typed
+  Text listing_also_tried{};      // word 1 + ".DIR", when neither names a file
   std::uint8_t process_mode = 0;  // ProcessMode
   bool all_formats = false;       // --all-formats: every module format the library reads
   Text start_dir{};               // StartDir
@@ -67,6 +68,7 @@ struct Program {
 // An orderly stop: the message has been shown; main ends the program with exit_code.
 struct Stop {
   int exit_code;
+  std::string reason = {};  // the message, for the run log's "stopped:" line
 };
 
 inline constexpr int kOrderlyStopCode = 1;

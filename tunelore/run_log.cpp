@@ -176,8 +176,19 @@ std::string RunLog::Summary(int exit_code) const {
   return out;
 }
 
-void RunLog::StopEntry(std::string_view reason) {
-  if (entry_open_) EndEntry({Outcome::kStopped, std::string(reason)});
+void RunLog::Stopped(std::string_view reason) {
+  if (entry_open_) return EndEntry({Outcome::kStopped, std::string(reason)});
+  if (!file_.is_open()) return;
+  const std::int64_t now = Now();
+  StartLine(now);
+  if (!listing_.empty()) {
+    buffer_ += listing_;
+    buffer_ += ' ';
+  }
+  buffer_ += "stopped: ";
+  AppendDetail(buffer_, reason);
+  buffer_ += '\n';
+  MaybeFlush(now);
 }
 
 dos::DosError RunLog::Finish(std::string_view summary) {

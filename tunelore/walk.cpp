@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
@@ -236,8 +237,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   const Text path = program.config.DataPath() + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
-    ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
   dos::RecordFile listing(std::move(*file), program.dir_record.size());
   listing.UseJournal(program.journal, path.str());

@@ -62,7 +62,7 @@ class RunLogTest(BbsTestCase):
                 self.assertEqual(result.code, 1, result.stderr)
 
                 lines = log_lines(self.host("TL", "TUNELORE.LOG"))
-                self.assertEqual(len(lines), len(NAMES) + 1)
+                self.assertEqual(len(lines), len(NAMES) + 2)
                 broken = lines[20]
                 self.assertRegex(broken, r"^C:\\DATA\\MODS.DIR 20 BROKEN.ZIP archiver failed: "
                                          r"PKUNZIP.EXE ended with exit code [1-9]\d*: "
@@ -70,7 +70,8 @@ class RunLogTest(BbsTestCase):
                 expected = [f"C:\\DATA\\MODS.DIR {i} {name} {outcome}"
                             for i, (name, outcome) in enumerate(zip(NAMES, OUTCOMES[mode]))]
                 expected += [broken, "C:\\DATA\\MODS.DIR 21 GONE.MOD not found: "
-                                     "C:\\FILES\\MODS\\GONE.MOD"]
+                                     "C:\\FILES\\MODS\\GONE.MOD",
+                             "C:\\DATA\\MODS.DIR stopped: C:\\FILES\\MODS\\GONE.MOD not found!"]
                 self.assertEqual(lines[:-1], expected)
                 summary = re.escape(
                     "summary: 22 entries (13 written, 1 unchanged, 1 not a "
