@@ -221,11 +221,11 @@ std::string Dos::WhyWriteFailed(std::string_view path) {
   if (!target) return {};
   struct statvfs disk;
   if (::statvfs(target->HostParent().c_str(), &disk) == 0 && disk.f_bavail == 0)
-    return "the file system of " + target->HostParent() + " is full";
+    return "the file system of " + target->HostParent() + " is full: make room on it";
   rlimit limit;
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     return "the process may write files of at most " + std::to_string(limit.rlim_cur) +
-           " bytes (ulimit -f)";
+           " bytes: raise the limit (ulimit -f)";
   return {};
 }
 

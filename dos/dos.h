@@ -82,8 +82,8 @@ class Dos {
     std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
   };
   Refusal WhyRefused(std::string_view path);
-  // Why a write to a file failed, where the host tells: its file system is full, or the
-  // process's file-size limit (ulimit -f) is reached; "" otherwise.
+  // Why a write to a file failed, where the host tells, and what to do: its file system is
+  // full, or the process's file-size limit (ulimit -f) is reached; "" otherwise.
   std::string WhyWriteFailed(std::string_view path);
 
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.

@@ -1,6 +1,7 @@
 #include "tunelore/load_config.h"
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -11,8 +12,10 @@ void LoadConfig(Program& program) {
     // A sysop reading a cron mail or a log is told where the file was looked for and what
     // SETUP.EXE is called here. The screen keeps the one line.
     if (program.plain_output) {
-      program.console.WriteLn("TUNELORE.CFG was looked for in " + program.dos.CurrentDir() +
-                              "; the setup program is installed as tunelore-setup.");
+      const std::string refused = RefusedOpenLine(program.dos, common::kConfigFileName);
+      program.console.WriteLn(!refused.empty() ? refused
+                                               : "TUNELORE.CFG was looked for in " + program.dos.CurrentDir() +
+                                                     "; the setup program is installed as tunelore-setup.");
     }
     throw Stop{kOrderlyStopCode};
   }

@@ -17,6 +17,8 @@
 #include "modules/module_formats.h"
 #include "modules/module_read_ahead.h"
 #include "tunelore/options.h"
+#include "tunelore/orderly_stop.h"
+#include "host/end_note.h"
 #include "host/wall_clock.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
+  // An end signal leaves its stopped: line in the run log once the log is open.
+  crt::SetEndSignalHook(host::WriteEndNote);
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
   host::HostWallClock clock;
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
   if (failure) {
     report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
     std::cerr << report << std::endl;
+    if (const std::string line = dos_layer ? tunelore::IoFailureLine(*dos_layer, *failure) : ""; !line.empty()) {
+      std::cerr << line << std::endl;
+      report += " " + line;
+    }
   }
   if (program && program->log.begun()) {
     tunelore::RunLog& log = program->log;

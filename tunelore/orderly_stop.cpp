@@ -14,6 +14,18 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path) {
                                                        : ": tunelore opens every file for reading and writing.");
 }
 
+std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
+  std::string line;
+  if (failure.error == dos::DosError::kDiskWrite) {
+    line = dos.WhyWriteFailed(failure.file);
+    if (!line.empty()) line += ".";
+  } else if (failure.error == dos::DosError::kAccessDenied) {
+    return RefusedOpenLine(dos, failure.file);
+  }
+  if (!line.empty()) line[0] = common::AsciiUpper(line[0]);
+  return line;
+}
+
 void StopOrderly(Program& program, const Text& message, std::string_view refused_path) {
   ColorWriteLn(program.console, message);
   std::string reason = PlainText(message);

@@ -14,6 +14,10 @@ namespace tunelore {
 // reading and writing.", or "" when the file is missing (the message says all there is).
 std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 
+// The line after an input/output failure's report where the host tells more: a full disk or
+// the file-size limit for a failed write, a refused file for a failed open or create; or "".
+std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
+
 // Shows message (markup) and stops the run with exit code 1. refused_path names the file whose
 // open failed, for the second line.
 [[noreturn]] void StopOrderly(Program& program, const Text& message, std::string_view refused_path = {});

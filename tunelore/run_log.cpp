@@ -5,6 +5,7 @@
 #include <span>
 
 #include "crt/cp437.h"
+#include "host/end_note.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -91,6 +92,13 @@ void RunLog::Open(dos::Dos& dos) {
   auto file = dos.Append(*path_);
   if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
   file_ = std::move(*file);
+  ArmSignalNote();
+}
+
+// An end signal leaves a stopped: line behind; the lines gathered for the last second are
+// lost with the process, as with a kill.
+void RunLog::ArmSignalNote() {
+  if (file_.is_open()) host::ArmEndNote(file_.descriptor(), listing_ + (listing_.empty() ? "" : " ") + "stopped: ended by signal ");
 }
 
 std::int64_t RunLog::Now() const { return clock_ ? clock_->NowNs() : 0; }
@@ -112,6 +120,7 @@ void RunLog::StartLine(std::int64_t now_ns) {
 void RunLog::SetListing(std::string_view listing_path) {
   listing_.clear();
   AppendField(listing_, listing_path);
+  ArmSignalNote();
   ++listings_walked_;
 }
 
@@ -198,6 +207,7 @@ dos::DosError RunLog::Finish(std::string_view summary) {
   buffer_ += summary;
   buffer_ += '\n';
   dos::DosError error = WriteOut(now);
+  host::DisarmEndNote();
   const dos::DosError closed = file_.Close();
   return error != dos::DosError::kNone ? error : closed;
 }
@@ -220,7 +230,10 @@ dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
   const dos::DosError error = file_.Append(std::span(bytes, buffer_.size()));
   buffer_.clear();
   // A log that cannot be written is given up: the run's report says so once.
-  if (error != dos::DosError::kNone) file_ = dos::File();
+  if (error != dos::DosError::kNone) {
+    host::DisarmEndNote();
+    file_ = dos::File();
+  }
   return error;
 }
 

@@ -78,6 +78,7 @@ class RunLog {
   void StartLine(std::int64_t now_ns);
   void MaybeFlush(std::int64_t now_ns);
   dos::DosError WriteOut(std::int64_t now_ns);
+  void ArmSignalNote();
   std::int64_t Now() const;
 
   const host::WallClock* clock_ = nullptr;

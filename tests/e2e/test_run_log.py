@@ -165,6 +165,22 @@ class RunLogTest(BbsTestCase):
         run.wait(timeout=10)
         self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
 
+    def test_an_end_signal_leaves_a_stopped_line(self):
+        for signal_number, name in [(signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT (Ctrl+C)")]:
+            with self.subTest(signal=name):
+                self.setUp()
+                started, release = self.host("started"), self.host("release")
+                install_fake(self.host("FAKE"), WAITER.format(started=started, release=release))
+                entries = [{"name": "S0.MOD", **module("tune 0")}]
+                self.build(entries + [{"name": "SLOW.ZIP", "missing": True}], config=FAKE_CONFIG)
+                run = self.start_tunelore("MODS.DIR", "3")
+                self.wait_for_file(started, "the archiver never ran")
+                run.send_signal(signal_number)
+                self.assertEqual(run.wait(timeout=10), -signal_number)
+                self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")),
+                                 ["C:\\DATA\\MODS.DIR 0 S0.MOD written: description",
+                                  f"C:\\DATA\\MODS.DIR stopped: ended by signal {name}"])
+
 
 class TerminalRunLogTest(TerminalCase):
     """On an 80x25 terminal in tmux: the screen shows only what it always showed, the log is
