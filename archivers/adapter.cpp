@@ -1,17 +1,16 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
-#include "archivers/archive_limits.h"
 #include "host/mapped_file.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
+#include "settings/settings.h"
 
 namespace archivers {
 namespace {
@@ -33,14 +32,14 @@ struct HostPaths {
 
 // The DOS paths of the tail on the host; the problem, or "".
 std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
-                      HostPaths& paths) {
+                      const std::string& drive_map, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  dos::StartedHere started = dos::StartHere();
+  dos::StartedHere started = dos::StartHere(drive_map);
   if (!started.dos) return started.problem;
 
   std::error_code error;
@@ -67,7 +66,7 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
 // Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
 // are refused whole, before anything is written.
 std::string CheckArchive(const Adapter& adapter, const std::string& archive,
-                         const std::string& archive_host, const ArchiveLimits& limits) {
+                         const std::string& archive_host, const settings::ArchiveLimits& limits) {
   std::string problem;
   const auto mapped = host::MappedFile::Open(archive_host, problem);
   if (!mapped) return archive + ": cannot read the archive (" + problem + ")";
@@ -113,16 +112,17 @@ std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string&
 }
 
 // One run; returns the problem, or "" when the archive was unpacked.
-std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words) {
+std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words,
+                   const settings::Settings& environment) {
   HostPaths paths;
-  std::string problem = FindPaths(adapter, words, paths);
+  std::string problem = FindPaths(adapter, words, environment.drives, paths);
   if (!problem.empty()) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
-  const auto limits = LimitsFromEnvironment(problem);
-  if (!limits) return problem;
-  problem = CheckArchive(adapter, archive, paths.archive, *limits);
+  if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
+    return *limit_problem;
+  problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits);
   if (!problem.empty()) return problem;
-  return UnpackFlat(adapter, {archive, paths.archive, {}, *limits}, paths.target);
+  return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, environment.path}, paths.target);
 }
 
 }  // namespace
@@ -138,16 +138,16 @@ std::string Printable(std::string name) {
   return name;
 }
 
-int RunAdapter(const Adapter& adapter, int argc, const char* const* argv) {
-  const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv));
+int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp) {
+  const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv), settings::Read(envp));
   if (problem.empty()) return 0;
   std::cerr << adapter.name << ": " << problem << '\n';
   return 1;
 }
 
-int RunAdapterNamed(int argc, const char* const* argv) {
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
   const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
-  if (adapter) return RunAdapter(*adapter, argc, argv);
+  if (adapter) return RunAdapter(*adapter, argc, argv, envp);
   std::cerr << "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
   return 1;
 }

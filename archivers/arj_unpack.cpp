@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <cctype>
-#include <cstdlib>
 
 #include "archivers/unpack.h"
 #include "host/process.h"
@@ -25,8 +24,7 @@ std::string LastLine(const std::string& output) {
 }  // namespace
 
 std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
-  const char* path_value = std::getenv("PATH");
-  const auto tool = host::FindOnPath("arj", path_value ? path_value : "/usr/bin:/bin");
+  const auto tool = host::FindOnPath("arj", job.search_path);
   if (!tool) return "cannot find arj on PATH (Debian package arj)";
 
   // e drops stored directories; -y answers every question with yes; -i: no progress bar.

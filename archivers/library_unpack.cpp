@@ -15,6 +15,7 @@
 #include "archivers/archive_listing.h"
 #include "archivers/unpack.h"
 #include "host/unique_fd.h"
+#include "host/write_all.h"
 
 namespace archivers {
 namespace {
@@ -57,12 +58,8 @@ std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, i
     if (bytes > job.limits.max_bytes)
       return job.archive + ": refused, it unpacks to more than " +
              std::to_string(job.limits.max_bytes) + " bytes";
-    for (la_ssize_t done = 0; done < n;) {
-      const ssize_t wrote = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) return "cannot write in " + job.staging + ": " + std::strerror(errno);
-      done += wrote;
-    }
+    if (const int err = host::WriteAll(out.get(), buffer, static_cast<std::size_t>(n)); err != 0)
+      return "cannot write in " + job.staging + ": " + std::strerror(err);
   }
   // The directory search gives temp's files in the order they were made, told by their birth
   // times. Files made within one clock tick would share one; a change of a file whose times

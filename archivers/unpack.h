@@ -1,13 +1,15 @@
 #pragma once
 // Unpacking one archive, whose listing was found safe and within the limits, into a staging
 // directory: in this process with libarchive (ZIP, LZH), or by Debian's arj, which libarchive
-// cannot read. Both keep to the limits while they work and leave dot-named members out.
+// cannot read. Both keep to the limits while they work and leave dot-named members out: the
+// limits are checked against what the headers declare before anything is written, and again
+// against what arrives, since declared sizes can lie.
 
 #include <string>
 #include <vector>
 
-#include "archivers/archive_limits.h"
 #include "archivers/staging_dir.h"
+#include "settings/settings.h"
 
 namespace archivers {
 
@@ -15,7 +17,8 @@ struct UnpackJob {
   std::string archive;       // the archive's DOS path, for messages
   std::string archive_host;  // its host path
   std::string staging;       // the staging directory, empty
-  ArchiveLimits limits;
+  settings::ArchiveLimits limits;
+  std::string search_path;   // PATH, where Debian's arj is looked for
 };
 
 // Each fills files with what is to be moved into the target; the problem, or "".

@@ -91,10 +91,13 @@ class Bbs {
     crt::RecordingClock clock;
     crt::Console console(display, clock);
     support::NullRunner runner;
-    tunelore::Program program{*dos_, console, runner};
-    program.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");
+    host::HostWallClock clock_of_log;
+    tunelore::RunLog log;
+    tunelore::Settings settings;
+    settings.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");
+    settings.process_mode = 2;
+    tunelore::Program program({*dos_, console, runner, clock_of_log, log}, settings);
     program.listing_name = "MODS.DIR";
-    program.process_mode = 2;
     program.start_dir = "C:\\TL";
     program.temp_dir = "C:\\TL\\temp";
     program.area_dir = "C:\\FILES\\";

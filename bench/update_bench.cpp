@@ -72,8 +72,8 @@ class Bbs {
     dos::DriveMap drives;
     drives.Map('C', root_);
     dos_ = std::move(*dos::Dos::Start(drives, root_));
-    program_ = std::make_unique<tunelore::Program>(tunelore::Program{*dos_, console_, runner_});
-    program_->config.Set(common::ConfigText::kDataPath, "C:\\");
+    settings_.config.Set(common::ConfigText::kDataPath, "C:\\");
+    program_ = std::make_unique<tunelore::Program>(tunelore::Services{*dos_, console_, runner_, wall_clock_, log_}, settings_);
     program_->listing_name = "MODS.DIR";
 
     Bytes module(1087, 0);
@@ -99,7 +99,7 @@ class Bbs {
     std::copy(entry.bytes().begin(), entry.bytes().end(), listing.begin() + 146 * kEntry);
     support::WriteBytes(Host("MODS.DIR"), listing);
     ResetExtended(scene);
-    program_->process_mode = scene.mode;
+    settings_.process_mode = scene.mode;
     // A BBS's data folder has not just been made: let its timestamps settle, so the DOS layer
     // trusts what it has read of it, as it does in a real run.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -119,6 +119,9 @@ class Bbs {
   crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
   support::NullRunner runner_;
+  host::HostWallClock wall_clock_;
+  tunelore::RunLog log_;
+  tunelore::Settings settings_;
   std::unique_ptr<tunelore::Program> program_;
 };
 

@@ -70,8 +70,9 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
     {"1",
      "an orderly stop with a message: TUNELORE.CFG, a file to back up, FBASES.DAT, "
      "EXTENDED.DAT, the listing or a module file missing; no file area for the listing; "
-     "another run using temp; files that fit no record layout; a backup copy that would be the "
-     "file it backs up; a setting that is not valid"},
+     "another run using temp; FBASES.DAT, a listing and EXTENDED.DAT (or .EXT) that fit no "
+     "record layout, mix generations, or leave EXTENDED.DAT's layout open; a backup copy that "
+     "would be the file it backs up; a setting that is not valid"},
     {"2", "an unknown option: one line and the usage on standard error; nothing is read or "
           "created"},
     {"3 to 101",

@@ -27,15 +27,4 @@ Text LastThree(const Text& text) {
   return Text(text.view().substr(text.size() - 3));
 }
 
-std::optional<int> ParseWholeNumber(std::string_view text, int most) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > most) return std::nullopt;
-  return value;
-}
-
 }  // namespace common

@@ -2,13 +2,10 @@
 // Small text operations shared by the steps of a run.
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "common/short_text.h"
 
 namespace common {
-
 
 // Letters a to z become A to Z; every other byte stays.
 Text UpperText(const Text& text);
@@ -27,8 +24,5 @@ constexpr bool CleanedAway(unsigned char c) {
 }
 // The last three characters; a shorter text gives a value that equals no three-letter ending.
 Text LastThree(const Text& text);
-
-// A setting's text as a whole number from 0 to most, digits only; nothing otherwise.
-std::optional<int> ParseWholeNumber(std::string_view text, int most);
 
 }  // namespace common

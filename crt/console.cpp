@@ -60,6 +60,7 @@ struct Console::State {
   std::array<char, 128> run;
   std::size_t run_length = 0;
   std::uint8_t run_attr = 0;
+  bool keep_cells = true;  // false for a display that takes only the stream
 
   // The display with every character streamed; anything else told to it comes after them.
   Display& Drained(Display& display) {
@@ -77,6 +78,7 @@ struct Console::State {
   }
 
   void Fill(int from_row, int to_row, Cell cell) {
+    if (!keep_cells) return;
     // One row of the cell, copied into each row of the window: a status line and window
     // cleared for every record must cost next to nothing.
     std::array<Cell, kColumns> row_cells;
@@ -96,6 +98,7 @@ struct Console::State {
   }
 
   void ScrollWindowUp() {
+    if (!keep_cells) return;
     const int width = right - left + 1;
     for (int row = top; row < bottom; ++row) {
       std::copy_n(cells.begin() + Index(left, row + 1), width, cells.begin() + Index(left, row));
@@ -111,10 +114,12 @@ struct Console::State {
     while (!glyphs.empty()) {
       const std::size_t n = std::min(glyphs.size(), static_cast<std::size_t>(right - x + 1));
       if (run_length != 0 && run_attr != attr) Drained(display);
-      Cell* at = &cells[Index(x, y)];
-      for (std::size_t i = 0; i < n; ++i) at[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
-      damaged[y - 1] = true;
-      filled[y - 1] = {};
+      if (keep_cells) {
+        Cell* at = &cells[Index(x, y)];
+        for (std::size_t i = 0; i < n; ++i) at[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
+        damaged[y - 1] = true;
+        filled[y - 1] = {};
+      }
       for (std::size_t done = 0; done < n;) {
         if (run_length == run.size()) Drained(display);
         const std::size_t taken = std::min(n - done, run.size() - run_length);
@@ -155,6 +160,7 @@ Console::Console(Display& display, Clock& clock, std::uint8_t start_attr)
   state_->filled.fill(FilledSpan{Cell{' ', start_attr}, 1, kColumns});
   state_->attr = start_attr;
   state_->start_attr = start_attr;
+  state_->keep_cells = display.KeepsCells();
 }
 
 Console::~Console() { Flush(); }

@@ -52,6 +52,9 @@ class Display {
   virtual void SetCursorShape(CursorShape shape) = 0;
   // A display nobody watches (a log) has the console skip its pauses.
   virtual bool SkipsPauses() const { return false; }
+  // A display that takes the text only as a stream never looks at the cells, so the console
+  // need not keep them.
+  virtual bool KeepsCells() const { return true; }
 
   // Around a child program: hand over a sane terminal, then draw everything again, since the
   // child may have written over the screen.

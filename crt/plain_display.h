@@ -27,6 +27,7 @@ class PlainDisplay : public Display {
   void SetCursorShape(CursorShape) override {}
   // Nobody watches a log.
   bool SkipsPauses() const override { return true; }
+  bool KeepsCells() const override { return false; }
 
  private:
   void EndLine();

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <iterator>
 
+#include "host/unique_fd.h"
+#include "host/write_all.h"
+
 namespace crt {
 
 namespace {
@@ -27,31 +30,22 @@ volatile std::sig_atomic_t raw_active = 0;
 volatile std::sig_atomic_t input_gone = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;
-int wake_read = -1;
-int wake_write = -1;
+host::UniqueFd wake_read;
+host::UniqueFd wake_write;
 struct sigaction previous_end[std::size(kEndSignals)];
 bool end_signals_caught = false;
 void (*volatile end_hook)(int) = nullptr;
 struct sigaction previous_other[std::size(kOtherSignals)];
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(kOutput, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Async-signal-safe: fixed bytes, write and tcsetattr.
 void HandBack() {
-  if (TerminalDisplay* display = session_display) WriteAll(display->InterruptSequence());
+  if (TerminalDisplay* display = session_display) host::WriteAll(kOutput, display->InterruptSequence());
   if (raw_active) ::tcsetattr(kInput, TCSANOW, &saved_mode);
 }
 
 void Wake() {
   const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_write, &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(wake_write.get(), &byte, 1);
 }
 
 void OnEndSignal(int signal_number) {
@@ -139,8 +133,8 @@ std::optional<TerminalSize> OutputTerminalSize() {
 TerminalSession::TerminalSession(TerminalDisplay& display) : display_(display) {
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-    wake_read = pipe_ends[0];
-    wake_write = pipe_ends[1];
+    wake_read.reset(pipe_ends[0]);
+    wake_write.reset(pipe_ends[1]);
   }
   input_gone = 0;
   resized = 0;
@@ -171,7 +165,7 @@ bool TerminalSession::reads_keys() const { return raw_active && !input_gone; }
 
 TerminalSession::Input TerminalSession::Read(std::string& bytes, int timeout_ms) {
   if (restored_) return Input::kGone;
-  pollfd fds[2] = {{wake_read, POLLIN, 0}, {kInput, POLLIN, 0}};
+  pollfd fds[2] = {{wake_read.get(), POLLIN, 0}, {kInput, POLLIN, 0}};
   const nfds_t count = reads_keys() ? 2 : 1;
   if (count == 1 && timeout_ms < 0) return Input::kGone;
   const int ready = ::poll(fds, count, timeout_ms);
@@ -179,7 +173,7 @@ TerminalSession::Input TerminalSession::Read(std::string& bytes, int timeout_ms)
   if (ready == 0) return Input::kTimeout;
   if (fds[0].revents != 0) {
     char drain[64];
-    while (::read(wake_read, drain, sizeof drain) > 0) {
+    while (::read(wake_read.get(), drain, sizeof drain) > 0) {
     }
     return Input::kWoken;
   }
@@ -218,9 +212,8 @@ void TerminalSession::Restore() {
   for (std::size_t i = 0; i < std::size(kOtherSignals); ++i)
     ::sigaction(kOtherSignals[i], &previous_other[i], nullptr);
   session_display = nullptr;
-  if (wake_read >= 0) ::close(wake_read);
-  if (wake_write >= 0) ::close(wake_write);
-  wake_read = wake_write = -1;
+  wake_read.reset();
+  wake_write.reset();
 }
 
 }  // namespace crt

@@ -59,6 +59,7 @@ class DirCache {
   // True when the change times in status are old enough that no later change can share them,
   // so that equal times later mean no change.
   bool Settled(const struct stat& status) const;
+  std::int64_t Now() const { return clock_->NowNs(); }
 
   // The host name in host_dir that component names (see DirListing::Find). dir_status is the
   // caller's fresh stat of host_dir; dir_fd an open descriptor of it, or -1. Unless the

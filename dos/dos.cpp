@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/ascii_case.h"
 #include "host/account.h"
 #include "host/directory.h"
 #include "dos/resolver.h"
@@ -55,6 +56,12 @@ Result<File> OpenHost(const Resolved& target, int flags) {
 // directory names no file.
 bool NamesFile(const DosPath& path) {
   return !path.components.empty() && !HasWildcard(path.components.back());
+}
+
+// A last component that names a file in its folder as written: no "." or "..", no wildcard.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && !HasWildcard(name) &&
+         name.find('\0') == std::string_view::npos && name.find(':') == std::string_view::npos;
 }
 
 bool IsWritableFile(const struct stat& status) {
@@ -161,29 +168,122 @@ Result<File> Dos::Open(std::string_view path) {
   return file;
 }
 
+namespace {
+
+// What a failed open of a name costs, and what reading a folder costs for each name in it,
+// and the bytes a name takes in a folder on the host: enough to weigh one against the other.
+constexpr std::int64_t kFailedOpenNs = 2000;
+constexpr std::int64_t kReadNsPerName = 700;
+constexpr std::int64_t kFolderBytesPerName = 32;
+// Opens seen before the share of names written in the wrong case is trusted.
+constexpr std::int64_t kOpensBeforeWeighing = 16;
+
+std::uint64_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+bool Holds(const std::vector<std::uint64_t>& hashes, std::string_view name) {
+  return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
+}
+
+// Reads the folder's names once the opens still expected in it would cost more in failed
+// opens of names as written than the read does.
+void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
+  // Names read in a folder changed a moment ago could miss a change made in the same tick.
+  if (!dir.settled || dir.names_read || dir.opens < kOpensBeforeWeighing || dir.exact_misses == 0) return;
+  const std::int64_t still_expected = dir.expected_opens - dir.opens;
+  if (still_expected <= 0) return;
+  const std::int64_t saved_ns = still_expected * dir.exact_misses / dir.opens * kFailedOpenNs;
+  const std::int64_t read_ns = dir_status.st_size / kFolderBytesPerName * kReadNsPerName;
+  if (saved_ns <= read_ns) return;
+  int err = 0;
+  std::optional<std::vector<std::string>> names = host::ReadAllNames(dir.fd.get(), err);
+  if (!names) return;
+  dir.ForgetNames();
+  dir.name_hashes.reserve(names->size());
+  dir.upper_hashes.reserve(names->size());
+  for (const std::string& name : *names) {
+    dir.name_hashes.push_back(NameHash(name));
+    dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
+  }
+  std::sort(dir.name_hashes.begin(), dir.name_hashes.end());
+  std::sort(dir.upper_hashes.begin(), dir.upper_hashes.end());
+  dir.names_read = true;
+}
+
+// A file of a known folder, the short way.
+Result<File> OpenInKnownDir(Dos::Impl& impl, KnownDir& dir, const struct stat& dir_status,
+                            std::string_view last) {
+  // Names are looked up here record after record. A small folder is read once and its
+  // listing kept; in a big one whose listing is not kept, the name's likely forms are
+  // opened first: one open where the name is right, not a read of every name.
+  if (!impl.cache.Holds(dir.host, dir_status) && WorthTryingCandidates(dir_status)) {
+    std::array<std::string, 3> names;
+    const int count = CaseCandidates(last, names);
+    ++dir.opens;
+    for (int i = 0; i < count; ++i) {
+      // The names read say which form is there, so that no open fails on a name as written.
+      if (dir.names_read && !Holds(dir.name_hashes, names[i])) continue;
+      Result<File> file = OpenWritable(dir.fd.get(), names[i]);
+      if (file || file.error() != DosError::kFileNotFound) {
+        if (i > 0 && !dir.names_read) {
+          ++dir.exact_misses;
+          WeighReadingNames(dir, dir_status);
+        }
+        return file;
+      }
+    }
+    // No other case variant and no alias (aliases hold a tilde): the listing would say the
+    // same, and need not be read for it.
+    if (dir.names_read && !Holds(dir.upper_hashes, common::AsciiUpper(last)) &&
+        last.find('~') == std::string_view::npos)
+      return DosError::kFileNotFound;
+  }
+  std::optional<std::string> name = impl.cache.LookupInListing(dir.host, dir.fd.get(), dir_status, last);
+  if (!name) return DosError::kFileNotFound;
+  return OpenWritable(dir.fd.get(), *name);
+}
+
+}  // namespace
+
+void Dos::ExpectOpens(std::string_view dir_path, std::int64_t count) {
+  struct stat status;
+  Result<KnownDir*> dir = impl_->OpenDirectory(ParseDosPath(dir_path), status);
+  if (!dir) return;
+  (*dir)->expected_opens = count;
+  (*dir)->opens = 0;
+  (*dir)->exact_misses = 0;
+}
+
 Result<File> Dos::OpenFile(std::string_view path) {
   // A record's file in a folder already known (the common case) goes the short way; the
   // result is the one the long way below gives.
+  Impl& impl = *impl_;
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string_view folder_text =
+      separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
+  const std::string_view name = path.substr(folder_text.size());
+  struct stat dir_status;
+  if (!folder_text.empty() && impl.last_folder && impl.last_folder_generation == impl.generation &&
+      folder_text == impl.last_folder_text && PlainName(name)) {
+    if (KnownDir* dir = impl.Confirm(*impl.last_folder, dir_status, /*recent_ok=*/true)) {
+      Result<File> file = OpenInKnownDir(impl, *dir, dir_status, name);
+      if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
+    }
+  }
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
-  struct stat dir_status;
-  if (KnownDir* dir = impl_->KnownParent(parsed, dir_status)) {
+  if (KnownDir* dir = impl.KnownParent(parsed, dir_status, /*recent_ok=*/true)) {
     const std::string_view last = parsed.components.back();
-    // Names are looked up here record after record. A small folder is read once and its
-    // listing kept; in a big one whose listing is not kept, the name's likely forms are
-    // opened first: one open where the name is right, not a read of every name.
-    if (!impl_->cache.Holds(dir->host, dir_status) && WorthTryingCandidates(dir_status)) {
-      std::array<std::string, 3> names;
-      const int count = CaseCandidates(last, names);
-      for (int i = 0; i < count; ++i) {
-        Result<File> file = OpenWritable(dir->fd.get(), names[i]);
-        if (file || file.error() != DosError::kFileNotFound) return file;
-      }
+    if (!folder_text.empty() && last == name) {
+      impl.last_folder_text.assign(folder_text);
+      impl.last_folder = dir;
+      impl.last_folder_generation = impl.generation;
     }
-    std::optional<std::string> name =
-        impl_->cache.LookupInListing(dir->host, dir->fd.get(), dir_status, last);
-    if (!name) return DosError::kFileNotFound;
-    return OpenWritable(dir->fd.get(), *name);
+    Result<File> file = OpenInKnownDir(impl, *dir, dir_status, last);
+    if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
+    // Not there as the folder looked a moment ago: asked again, it may have changed.
+    dir = impl.KnownParent(parsed, dir_status);
+    if (!dir) return DosError::kFileNotFound;
+    return OpenInKnownDir(impl, *dir, dir_status, last);
   }
 
   // The descriptor is asked for the status: one lookup of the name instead of two.

@@ -126,6 +126,10 @@ class Dos {
   // holder has it, kPathNotFound when it is no directory.
   Result<DirectoryLock> LockDirectory(std::string_view path);
 
+  // The next count opens are likely of files in the folder at dir_path, one after the other
+  // (a walk over an area's listing), so it may pay to read the folder's names once.
+  void ExpectOpens(std::string_view dir_path, std::int64_t count);
+
   struct Impl;
 
  private:

@@ -33,4 +33,39 @@ DosPath ParseDosPath(std::string_view path) {
   return parsed;
 }
 
+namespace {
+
+bool EndsDirectory(std::string_view dir) {
+  return dir.empty() || dir.back() == '\\' || dir.back() == '/' || (dir.size() == 2 && dir[1] == ':');
+}
+
+}  // namespace
+
+std::string JoinDosPath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!EndsDirectory(dir)) path += '\\';
+  path += name;
+  return path;
+}
+
+std::string_view LastComponent(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view DirectoryPart(std::string_view path) {
+  return path.substr(0, path.size() - LastComponent(path).size());
+}
+
+bool IsRooted(std::string_view path) {
+  const DosPath parsed = ParseDosPath(path);
+  return parsed.rooted || parsed.drive.has_value();
+}
+
+std::string TempDirOf(std::string_view start_dir) { return JoinDosPath(start_dir, kTempDirName); }
+
+std::string FromTempDir(std::string_view start_dir, std::string_view path) {
+  return IsRooted(path) ? std::string(path) : JoinDosPath(TempDirOf(start_dir), path);
+}
+
 }  // namespace dos

@@ -2,7 +2,6 @@
 
 #include "dos/dos_path.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -51,11 +50,6 @@ Result<DriveMap> DriveMap::Parse(std::string_view mapping) {
     map.Map(letter[0], std::string(folder));
   }
   return map;
-}
-
-Result<DriveMap> DriveMap::FromEnvironment() {
-  const char* mapping = std::getenv("TUNELORE_DRIVES");
-  return Parse(mapping ? mapping : "");
 }
 
 std::optional<std::string> DriveMap::Root(char letter) const {

@@ -1,6 +1,6 @@
 #pragma once
 // Which host folder each DOS drive letter stands for. By default C: is the host's root; the
-// environment variable TUNELORE_DRIVES maps letters the way DOSBox's mount does:
+// setting TUNELORE_DRIVES maps letters the way DOSBox's mount does:
 // "C=/home/sysop/dos;D=/srv/cdrom".
 
 #include <array>
@@ -18,7 +18,6 @@ class DriveMap {
   // Parses a TUNELORE_DRIVES value; an empty or missing value gives Default(). Host folders
   // are made absolute and lose any final slash (except "/" itself).
   static Result<DriveMap> Parse(std::string_view mapping);
-  static Result<DriveMap> FromEnvironment();
 
   // The host folder of a drive letter (either case), or nothing when it is not mapped.
   std::optional<std::string> Root(char letter) const;

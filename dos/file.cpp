@@ -1,11 +1,12 @@
 #include "dos/file.h"
 
 #include "dos/journal.h"
+#include "host/write_all.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +27,7 @@ DosError WriteError(int err) {
 File::File(File&& other) noexcept
     : fd_(std::move(other.fd_)),
       faults_(std::exchange(other.faults_, nullptr)),
-      mapped_(std::exchange(other.mapped_, nullptr)),
-      mapped_size_(std::exchange(other.mapped_size_, 0)) {}
+      mapping_(std::exchange(other.mapping_, std::nullopt)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -35,8 +35,7 @@ File& File::operator=(File&& other) noexcept {
     static_cast<void>(Close());
     fd_ = std::move(other.fd_);
     faults_ = std::exchange(other.faults_, nullptr);
-    mapped_ = std::exchange(other.mapped_, nullptr);
-    mapped_size_ = std::exchange(other.mapped_size_, 0);
+    mapping_ = std::exchange(other.mapping_, std::nullopt);
   }
   return *this;
 }
@@ -53,8 +52,8 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
 
 Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> in) {
   const std::size_t reaching = faults_ ? std::min(faults_->Reaching(in.size()), in.size()) : in.size();
-  if (mapped_ && offset <= mapped_size_ && in.size() <= mapped_size_ - offset) {
-    std::copy_n(in.data(), reaching, mapped_ + offset);
+  if (mapping_ && offset <= mapping_->bytes().size() && in.size() <= mapping_->bytes().size() - offset) {
+    std::copy_n(in.data(), reaching, mapping_->bytes().data() + offset);
     if (reaching < in.size()) faults_->Cut();
     return reaching;
   }
@@ -69,17 +68,8 @@ Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uin
 }
 
 DosError File::Append(std::span<const std::uint8_t> in) {
-  while (!in.empty()) {
-    const ssize_t n = ::write(fd_.get(), in.data(), in.size());
-    if (n > 0) {
-      in = in.subspan(static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return DosError::kDiskWrite;
-    } else if (errno != EINTR) {
-      return WriteError(errno);
-    }
-  }
-  return DosError::kNone;
+  const int err = host::WriteAll(fd_.get(), in);
+  return err == 0 ? DosError::kNone : WriteError(err);
 }
 
 Result<std::uint64_t> File::Size() const {
@@ -92,6 +82,13 @@ Result<FileIdentity> File::Identity() const {
   struct stat st;
   if (::fstat(fd_.get(), &st) != 0) return FromErrno(errno);
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<std::size_t> File::ReadCachedAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  iovec vector{out.data(), out.size()};
+  const ssize_t n = ::preadv2(fd_.get(), &vector, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  if (n < 0) return std::nullopt;
+  return static_cast<std::size_t>(n);
 }
 
 void File::WillNeed(std::uint64_t offset, std::uint64_t length) const {
@@ -113,20 +110,12 @@ DosError File::Lock(bool wait) {
 
 bool File::MapForWrites(std::size_t size) {
   Unmap();
-  // The blocks are taken now: a store into a mapped hole on a full disk would end the
-  // program with SIGBUS, where a write reports error 101.
-  if (size == 0 || ::posix_fallocate(fd_.get(), 0, static_cast<off_t>(size)) != 0) return false;
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
-  if (mapped == MAP_FAILED) return false;
-  mapped_ = static_cast<std::uint8_t*>(mapped);
-  mapped_size_ = size;
-  return true;
+  mapping_ = host::WritableMapping::Map(fd_.get(), size);
+  return mapping_.has_value();
 }
 
 void File::Unmap() {
-  if (mapped_) ::munmap(mapped_, mapped_size_);
-  mapped_ = nullptr;
-  mapped_size_ = 0;
+  mapping_.reset();
 }
 
 DosError File::Close() {

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "host/mapped_file.h"
 #include "host/unique_fd.h"
 
 namespace dos {
@@ -65,6 +67,9 @@ class File {
   // Asks the host to start reading length bytes at offset into its cache, for a read soon
   // (posix_fadvise WILLNEED); a hint only, so nothing can fail.
   void WillNeed(std::uint64_t offset, std::uint64_t length) const;
+  // Reads at offset only what the host's cache holds already, without waiting for the disk:
+  // the count read (perhaps short), or nothing when the read would have to wait or failed.
+  std::optional<std::size_t> ReadCachedAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
   // An exclusive lock for as long as this descriptor is open (flock: closing other
   // descriptors of the file keeps it). Without wait, kAccessDenied while another holds it.
   DosError Lock(bool wait);
@@ -82,8 +87,7 @@ class File {
 
   host::UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
-  std::uint8_t* mapped_ = nullptr;
-  std::size_t mapped_size_ = 0;
+  std::optional<host::WritableMapping> mapping_;
 };
 
 // A file of fixed-size records with a current position counted in records.

@@ -8,6 +8,9 @@ namespace {
 
 // Each known directory holds a descriptor; past this many they start over.
 constexpr std::size_t kMaxKnownDirs = 64;
+// How long a settled folder's status is trusted between opens of its files: a change made
+// behind the layer's back is noticed within this time, or at once by a lookup that fails.
+constexpr std::int64_t kRecheckNs = 4'000'000;
 
 std::string Join(const std::string& dir, const std::string& name) {
   std::string path;
@@ -101,12 +104,25 @@ Result<Resolved> Dos::Impl::Resolve(const DosPath& path, bool stat_last) {
   return started;
 }
 
-KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
+KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status, bool recent_ok) {
   auto it = known_dirs.find(key);
   if (it == known_dirs.end()) return nullptr;
-  KnownDir& dir = it->second;
+  return Confirm(it->second, status, recent_ok);
+}
+
+KnownDir* Dos::Impl::Confirm(KnownDir& dir, struct stat& status, bool recent_ok) {
+  const std::int64_t now = recent_ok ? Now() : 0;
+  dir.trusted_recent = recent_ok && dir.settled && now - dir.checked_ns < kRecheckNs;
+  if (dir.trusted_recent) {
+    status = dir.seen;
+    return &dir;
+  }
   if (::fstat(dir.fd.get(), &status) == 0 && status.st_nlink > 0) {
-    if (dir.settled && SameTimes(status, dir.seen)) return &dir;
+    dir.checked_ns = now;
+    const bool same = SameTimes(status, dir.seen);
+    if (dir.settled && same) return &dir;
+    // Changed since: the names read of it no longer tell what exists.
+    if (!same) dir.ForgetNames();
     std::optional<struct stat> at_path = Status(dir.host);
     if (at_path && at_path->st_dev == status.st_dev && at_path->st_ino == status.st_ino) {
       dir.seen = status;
@@ -114,7 +130,8 @@ KnownDir* Dos::Impl::Known(const std::string& key, struct stat& status) {
       return &dir;
     }
   }
-  known_dirs.erase(it);
+  ++generation;
+  known_dirs.erase(dir.key);
   return nullptr;
 }
 
@@ -122,8 +139,13 @@ KnownDir* Dos::Impl::Remember(const std::string& key, const Resolved& resolved, 
                               const std::string& host, struct stat& status) {
   host::UniqueFd fd = OpenHostDir(host);
   if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return nullptr;
-  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) known_dirs.clear();
+  if (known_dirs.size() >= kMaxKnownDirs && !known_dirs.contains(key)) {
+    known_dirs.clear();
+    ++generation;
+  }
   KnownDir& known = known_dirs[key];
+  known = KnownDir{};
+  known.key = key;
   known.host_components.assign(resolved.components.begin(), resolved.components.begin() + count);
   known.host = host;
   known.fd = std::move(fd);
@@ -235,7 +257,7 @@ const std::string& Dos::Impl::CwdKey(int drive) {
   return key;
 }
 
-KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status) {
+KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status, bool recent_ok) {
   // The key as Key would make it of the components Start would give.
   if (path.components.empty()) return nullptr;
   const int drive = path.drive ? *path.drive - 'A' : current_drive;
@@ -255,16 +277,23 @@ KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status) {
     key += '/';
     key += component;
   }
-  return Known(key, status);
+  return Known(key, status, recent_ok);
 }
 
 void Dos::Impl::Changed(const std::string& host_dir) {
   cache.Forget(host_dir);
   const std::string below = host_dir == "/" ? host_dir : host_dir + "/";
-  std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); });
+  if (std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); }) > 0)
+    ++generation;
+  for (auto& [key, dir] : known_dirs) {
+    if (dir.host != host_dir) continue;
+    dir.checked_ns = 0;
+    dir.ForgetNames();
+  }
 }
 
 void Dos::Impl::SetCwd(int drive, std::vector<std::string> host_components) {
+  ++generation;
   cwd[drive] = std::move(host_components);
   cwd_keys[drive].clear();
 }

@@ -47,11 +47,30 @@ struct Resolved {
 // tell a later change, its host path is checked again. The directories above it are not
 // asked again.
 struct KnownDir {
+  std::string key;  // in known_dirs
   std::vector<std::string> host_components;  // below the drive's root
   std::string host;
   host::UniqueFd fd;
   struct stat seen {};  // its status when its host path last led to it
   bool settled = false;  // seen's change times were settled then
+  std::int64_t checked_ns = 0;  // when the descriptor was last asked for its status
+  bool trusted_recent = false;  // the last Known call trusted that status without asking
+
+  // A run of opens in a big folder whose names differ from the files' in case would pay a
+  // failed open of the name as written each time; when the opens expected still outweigh
+  // one read of the folder, the hashes of its names (as at seen) say which form exists.
+  std::int64_t expected_opens = 0;  // told by ExpectOpens
+  std::int64_t opens = 0;           // since then
+  std::int64_t exact_misses = 0;    // opens whose name as written did not exist
+  std::vector<std::uint64_t> name_hashes;   // sorted; empty until read
+  std::vector<std::uint64_t> upper_hashes;  // of the names in capitals, sorted
+  bool names_read = false;
+
+  void ForgetNames() {
+    name_hashes.clear();
+    upper_hashes.clear();
+    names_read = false;
+  }
 };
 
 struct Dos::Impl {
@@ -65,6 +84,14 @@ struct Dos::Impl {
   WriteFaults* faults = nullptr;  // handed to every file opened
   // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;
+  // Moves whenever a known directory goes or a current directory changes.
+  std::uint64_t generation = 0;
+  // The folder part of the last file path opened through a known directory, as written, and
+  // that directory, while generation stands where it stood then: the next module of an area
+  // is one string compare away from its folder.
+  std::string last_folder_text;
+  KnownDir* last_folder = nullptr;
+  std::uint64_t last_folder_generation = 0;
 
   // With stat_last false, a last component that its directory's listing vouches for is not
   // asked for its status (status_known false): the caller opens it and asks the descriptor.
@@ -75,9 +102,15 @@ struct Dos::Impl {
   // The known directory of a plain path's last component (no "." or ".." in the path): the
   // short way for a path that Resolve would send through the same known directory, without
   // walking it. Nothing otherwise.
-  KnownDir* KnownParent(const DosPath& path, struct stat& status);
+  // With recent_ok, a settled directory asked for its status a moment ago (see
+  // kRecheckNs) is trusted without asking again: a lookup that then fails asks it.
+  KnownDir* KnownParent(const DosPath& path, struct stat& status, bool recent_ok = false);
   // The layer itself changed host_dir: what was read of it and looked up through it is stale.
   void Changed(const std::string& host_dir);
+  // The known directory dir, with its status, while it stands where it stood; else it is
+  // forgotten and nothing is returned.
+  KnownDir* Confirm(KnownDir& dir, struct stat& status, bool recent_ok);
+  std::int64_t Now() const { return cache.Now(); }
   // The current directory of the current drive.
   Resolved Here() const;
   void SetCwd(int drive, std::vector<std::string> host_components);
@@ -88,7 +121,8 @@ struct Dos::Impl {
   Result<Resolved> Start(const DosPath& path) const;
   // The known directory under key, with its fresh status; nothing when there is none or it no
   // longer stands where it was.
-  KnownDir* Known(const std::string& key, struct stat& status);
+  KnownDir* Known(const std::string& key, struct stat& status, bool recent_ok = false);
+
   // Holds host open as the directory that the first count components of resolved lead to.
   KnownDir* Remember(const std::string& key, const Resolved& resolved, std::size_t count,
                      const std::string& host, struct stat& status);

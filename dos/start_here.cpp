@@ -5,8 +5,8 @@
 
 namespace dos {
 
-StartedHere StartHere() {
-  auto drives = DriveMap::FromEnvironment();
+StartedHere StartHere(std::string_view drive_map) {
+  auto drives = DriveMap::Parse(drive_map);
   if (!drives) return {nullptr, "TUNELORE_DRIVES is not a valid drive map"};
   std::error_code error;
   const std::string cwd = std::filesystem::current_path(error).string();

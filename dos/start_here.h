@@ -1,9 +1,10 @@
 #pragma once
-// Starting the DOS layer where a program was started: the drive map of TUNELORE_DRIVES and
-// the process's own working directory.
+// Starting the DOS layer where a program was started: the drive map of TUNELORE_DRIVES (its
+// text, from the program's settings) and the process's own working directory.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dos/dos.h"
 
@@ -14,6 +15,6 @@ struct StartedHere {
   std::string problem;       // then why, as a sentence without its full stop
 };
 
-StartedHere StartHere();
+StartedHere StartHere(std::string_view drive_map);
 
 }  // namespace dos

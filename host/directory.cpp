@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -30,6 +31,14 @@ std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err) {
     }
   }
   return names;
+}
+
+std::optional<std::vector<std::string>> ReadAllNames(int dir_fd, int& err) {
+  if (::lseek(dir_fd, 0, SEEK_SET) < 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  return ReadNames(dir_fd, err);
 }
 
 namespace {

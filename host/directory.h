@@ -14,6 +14,8 @@ namespace host {
 // The names of an open directory, from where its descriptor stands, "." and ".." left out,
 // in the order the host keeps them. Nothing (err set) when it cannot be read.
 std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err);
+// The same from the directory's start, wherever its descriptor stood.
+std::optional<std::vector<std::string>> ReadAllNames(int dir_fd, int& err);
 
 struct EntryStatus {
   struct stat status {};

@@ -60,4 +60,27 @@ MappedFile::~MappedFile() {
   if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
+std::optional<WritableMapping> WritableMapping::Map(int fd, std::size_t size) {
+  if (size == 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0) return std::nullopt;
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) return std::nullopt;
+  return WritableMapping(static_cast<std::uint8_t*>(data), size);
+}
+
+WritableMapping::WritableMapping(WritableMapping&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+WritableMapping& WritableMapping::operator=(WritableMapping&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) ::munmap(data_, size_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+WritableMapping::~WritableMapping() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+}
+
 }  // namespace host

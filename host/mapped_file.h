@@ -1,6 +1,7 @@
 #pragma once
-// An archive mapped read-only: its headers are read where they lie, so the memory an archive
-// takes is the pages its headers touch, whatever the file's size.
+// Files mapped into memory. An archive mapped read-only: its headers are read where they lie,
+// so the memory an archive takes is the pages its headers touch, whatever the file's size. A
+// file mapped for writes: stores into it reach the file without a call each.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,24 @@ class MappedFile {
  private:
   MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The first bytes of an open file, mapped for reading and writing and shared with the file.
+class WritableMapping {
+ public:
+  // The blocks are taken first (a store into a mapped hole on a full disk would end the
+  // program with SIGBUS); nothing when they or the mapping cannot be had, or size is 0.
+  static std::optional<WritableMapping> Map(int fd, std::size_t size);
+  WritableMapping(WritableMapping&& other) noexcept;
+  WritableMapping& operator=(WritableMapping&& other) noexcept;
+  ~WritableMapping();
+
+  std::span<std::uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  WritableMapping(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
 

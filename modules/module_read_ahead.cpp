@@ -10,22 +10,22 @@ void ModuleReadAhead::Start(dos::File listing, std::size_t record_size, int wind
   block_.resize(record_size_ * static_cast<std::size_t>(window_ > 0 ? window_ : 0));
 }
 
-std::optional<dos::File> ModuleReadAhead::Take(const common::Text& open_path) {
+std::optional<ModuleReadAhead::Early> ModuleReadAhead::Take(const common::Text& open_path) {
   // Opened for entries the walk has passed: a close of a file only read loses nothing.
   while (!ahead_.empty() && ahead_.front().index < current_) {
-    (void)ahead_.front().file.Close();
+    (void)ahead_.front().early.file.Close();
     ahead_.pop_front();
   }
   if (ahead_.empty() || ahead_.front().index != current_ || ahead_.front().path != open_path) {
     return std::nullopt;
   }
-  dos::File file = std::move(ahead_.front().file);
+  Early early = std::move(ahead_.front().early);
   ahead_.pop_front();
-  return file;
+  return early;
 }
 
 void ModuleReadAhead::Stop() {
-  for (Ahead& ahead : ahead_) (void)ahead.file.Close();
+  for (Ahead& ahead : ahead_) (void)ahead.early.file.Close();
   ahead_.clear();
   (void)listing_.Close();
   window_ = 0;

@@ -14,15 +14,14 @@
 #include "common/short_text.h"
 #include "dos/dos.h"
 #include "dos/file.h"
+#include "modules/mod_header.h"
 
 namespace modules {
-
-inline constexpr char kReadAheadSetting[] = "TUNELORE_READ_AHEAD";
 
 class ModuleReadAhead {
  public:
   // The header bytes each module is asked for.
-  static constexpr std::size_t kHeaderBytes = 1087;
+  static constexpr std::size_t kHeaderBytes = kHeaderSize;
   // Entries looked at ahead of the walk by default, and at most.
   static constexpr int kDefaultWindow = 32;
   static constexpr int kMaxWindow = 256;
@@ -35,17 +34,22 @@ class ModuleReadAhead {
   // module).
   template <class OpenPathOf>
   void Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_path_of);
+  struct Early {
+    dos::File file;
+    // Its header, when the host's cache held all of it at the early open.
+    std::optional<HeaderBlock> header;
+  };
   // The file opened ahead for the current entry's module (the entry Before was last called
   // for), when open_path is its path; nothing else. Files opened for entries before it are
   // closed.
-  std::optional<dos::File> Take(const common::Text& open_path);
+  std::optional<Early> Take(const common::Text& open_path);
   void Stop();
 
  private:
   struct Ahead {
     std::int64_t index;
     common::Text path;
-    dos::File file;
+    Early early;
   };
   // Reads the next block of records; false at the end or on a failure, which the walk's own
   // read then meets and reports.
@@ -78,8 +82,14 @@ void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_
     dos::Result<dos::File> file = dos.Open(path->view());
     // A module that cannot be opened now is opened again in its turn, which reports it.
     if (!file) continue;
-    file->WillNeed(0, kHeaderBytes);
-    ahead_.push_back({entry, std::move(*path), std::move(*file)});
+    Ahead& ahead = ahead_.emplace_back(Ahead{entry, std::move(*path), {std::move(*file), std::nullopt}});
+    // A header in the cache is taken now, without waiting; only one on the disk is asked for.
+    HeaderBlock header;
+    if (ahead.early.file.ReadCachedAt(0, header) == kHeaderBytes) {
+      ahead.early.header = header;
+    } else {
+      ahead.early.file.WillNeed(0, kHeaderBytes);
+    }
   }
 }
 

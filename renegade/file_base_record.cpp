@@ -7,6 +7,9 @@ namespace renegade {
 namespace {
 constexpr std::size_t kDirBaseNameOffset = 41;
 constexpr std::size_t kAreaDirOffset = 54;
+constexpr std::size_t kDlPathOffset = 50;
+constexpr std::size_t kFlagsOffset = 220;
+constexpr std::uint8_t kDirDlPath = 1 << 2;
 }  // namespace
 
 common::ShortText<40> FileBaseRecord::AreaName() const {
@@ -14,12 +17,17 @@ common::ShortText<40> FileBaseRecord::AreaName() const {
 }
 
 common::ShortText<12> FileBaseRecord::DirBaseName() const {
-  return common::ShortText<12>::ReadField(
-      std::span(bytes).subspan(kDirBaseNameOffset, common::ShortText<12>::kFieldSize));
+  const std::size_t field = layout == FileBaseLayout::k221 ? 9 : common::ShortText<12>::kFieldSize;
+  return common::ShortText<12>::ReadField(std::span(bytes).subspan(kDirBaseNameOffset, field));
 }
 
 common::Text FileBaseRecord::AreaDir() const {
+  if (layout == FileBaseLayout::k221) return common::Text::ReadField(std::span(bytes).subspan(kDlPathOffset, 41));
   return common::Text::ReadField(std::span(bytes).subspan(kAreaDirOffset));
+}
+
+bool FileBaseRecord::ListingInAreaDir() const {
+  return layout == FileBaseLayout::k221 && (bytes[kFlagsOffset] & kDirDlPath) != 0;
 }
 
 }  // namespace renegade

@@ -1,16 +1,18 @@
 #pragma once
-// Which record layouts a BBS's listing and EXTENDED.DAT are in, chosen once per run before
-// anything is written. Nothing inside EXTENDED.DAT tells four-line records from nine-line
-// ones, so the listing's layout, the file's size, the listing's pointers and the setting
-// TUNELORE_EXTENDED_LINES decide.
+// Which record layouts a BBS's FBASES.DAT, listings and EXTENDED.DAT are in, chosen once per
+// run before anything is written. Nothing inside EXTENDED.DAT's records tells four lines from
+// nine, so the listing's layout, the file's size, the setting TUNELORE_EXTENDED_LINES and,
+// where the size leaves it open, the listings' pointers and the texts they point at decide.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "renegade/file_base_record.h"
 #include "renegade/record_layout.h"
 
 namespace renegade {
@@ -22,23 +24,75 @@ struct LayoutVerdict {
   std::string problem;                   // then what was seen, a sentence without its full stop
   bool listing_empty = false;            // no whole record: nothing to choose for the listing
   std::string extended_reason;           // what chose the EXTENDED.DAT layout ("as ...")
+  // EXTENDED.DAT's size fits four and nine lines (or neither): layouts holds four lines until
+  // LinesEvidence decides.
+  bool extended_open = false;
 };
 
-// listing: the listing's bytes; extended_size: EXTENDED.DAT's size in bytes; setting: the
-// value of TUNELORE_EXTENDED_LINES, empty when it is not set.
+// The layout of FBASES.DAT's records from its size, and where a size fits both, from its first
+// records (head); none, with the problem, when it fits neither.
+std::optional<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size,
+                                              std::string& problem);
+
+// listing: the listing's bytes; extended_size: the size in bytes of EXTENDED.DAT (of the
+// listing's .EXT file beside 221-byte FBASES.DAT records); setting: the value of
+// TUNELORE_EXTENDED_LINES, empty when it is not set. Where EXTENDED.DAT's size does not tell
+// its layout, the listing's pointers decide (LinesEvidence without the texts).
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
-                            std::string_view setting);
+                            std::string_view setting, FileBaseLayout file_bases = FileBaseLayout::k237);
 // The same choice from the listing's first records (head) and its size, leaving out the check
-// of every pointer, which PointerOutside makes a block of records at a time.
+// of every pointer, which PointerOutside makes a block of records at a time, and the evidence
+// where the size leaves EXTENDED.DAT open.
 LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uint64_t listing_size,
-                                    std::uint64_t extended_size, std::string_view setting);
+                                    std::uint64_t extended_size, std::string_view setting,
+                                    FileBaseLayout file_bases = FileBaseLayout::k237);
 // The first pointer among records (whole records of layouts.listing, the first of them at
-// first_index) that names no whole record of EXTENDED.DAT, said as a problem; empty when each
-// names one.
+// first_index) that names no whole record of EXTENDED.DAT (in 124-byte records: a text that
+// does not lie inside the .EXT file), said as a problem; empty when each names one.
 std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
                            const RecordLayouts& layouts, std::uint64_t extended_size);
 
-// "148-byte listing records; nine-line EXTENDED.DAT records (459 bytes)".
+// What the listings of a BBS say of an EXTENDED.DAT whose size fits four and nine lines, or
+// ends in a partial record: each pointer is read both ways, and a reading is ruled out by a
+// pointer it has no record for, or by a record that Renegade would not have written (line 1
+// empty, or an empty line before a filled one, or a line longer than 50). Without any pointer
+// there is nothing to misread, and the early four lines are kept.
+class LinesEvidence {
+ public:
+  // Reads size bytes of EXTENDED.DAT at offset; fewer where the file ends.
+  using Reader = std::function<std::vector<std::uint8_t>(std::uint64_t offset, std::size_t size)>;
+
+  explicit LinesEvidence(std::uint64_t extended_size) : extended_size_(extended_size) {}
+  // One pointer (not kNoExtendedRecord) of record index of the listing named listing. Without
+  // a reader only the pointer counts.
+  void Add(std::string_view listing, std::uint64_t index, std::int32_t pointer, const Reader& read);
+  // Every pointer of the whole 146-byte records of a listing (or of a block of them, the
+  // first at first_index).
+  void AddListing(std::string_view listing, std::span<const std::uint8_t> records, std::uint64_t first_index,
+                  const Reader& read);
+
+  struct Decision {
+    std::optional<ExtendedLayout> layout;  // none: the evidence does not decide
+    std::string reason;                    // how it decided ("told by ...")
+    std::string problem;                   // else why not
+  };
+  Decision Decide() const;
+
+ private:
+  struct Reading {
+    bool ruled_out = false;
+    bool by_text = false;
+    std::string why;  // the first thing that ruled it out
+  };
+  Reading& Of(ExtendedLayout layout) { return layout == ExtendedLayout::kNineLines ? nine_ : four_; }
+
+  std::uint64_t extended_size_;
+  std::uint64_t pointers_ = 0;
+  Reading four_, nine_;
+};
+
+// "148-byte listing records; nine-line EXTENDED.DAT records (459 bytes)", "124-byte listing
+// records; texts in the area's .EXT file".
 std::string LayoutName(const RecordLayouts& layouts);
 
 // "nine lines" or "four lines".

@@ -8,7 +8,7 @@
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
-#include "setup/config_file.h"
+#include "settings/config_file.h"
 #include "setup/path_check.h"
 
 namespace setup {
@@ -91,20 +91,20 @@ int Usage(std::ostream& err, const std::string& problem) {
 }
 
 int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
-  auto config = OpenExistingConfigFile(dos);
+  auto config = settings::OpenExistingConfigFile(dos);
   if (config.error() == dos::DosError::kFileNotFound) {
     err << kProgram << ": no " << common::kConfigFileName << " in " << dos.CurrentDir()
         << "; run " << kProgram << " there to make one\n";
     return 1;
   }
   if (!config) throw dos::IoFailure{config.error(), "opening", common::kConfigFileName};
-  CloseConfigFile(*config);
+  settings::CloseConfigFile(*config);
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
 }
 
 int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream& err) {
-  ConfigFile config = OpenConfigFile(dos);
+  settings::ConfigFile config = settings::OpenConfigFile(dos);
   // The form saves all four texts: those not named too are in capitals with a backslash.
   for (const Name& name : kNames) {
     common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
@@ -112,8 +112,8 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
     config.record.Set(name.text, text);
   }
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
-  WriteConfigRecord(config);
-  CloseConfigFile(config);
+  settings::WriteConfigRecord(config);
+  settings::CloseConfigFile(config);
   for (const MissingFile& file : MissingFiles(dos, config.record))
     err << kProgram << ": saved, but tunelore will not find " << Shown(common::Text(file.path))
         << (file.why.empty() ? "" : " (" + file.why + ")") << "\n";

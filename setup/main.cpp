@@ -4,18 +4,21 @@
 
 #include "crt/host_console.h"
 #include "dos/start_here.h"
+#include "settings/settings.h"
 #include "setup/command_line.h"
 #include "setup/setup_driver.h"
 #include "tot/terminal_keys.h"
 
-int main(int argc, char** argv) {
-  if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, dos::StartHere);
+int main(int argc, char** argv, char** envp) {
+  const settings::Settings environment = settings::Read(envp);
+  const auto start_here = [&] { return dos::StartHere(environment.drives); };
+  if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, start_here);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
   if (auto problem = crt::TerminalProblem()) {
     std::cerr << "setup: " << *problem << "\n";
     return 1;
   }
-  auto started = dos::StartHere();
+  auto started = start_here();
   if (!started.dos) {
     std::cerr << "setup: " << started.problem << "\n";
     return 1;
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     std::cerr << "setup: the terminal cannot be read from here (a background job?)\n";
     return 1;
   }
-  tot::TerminalKeys keys(*host->session(), host->console());
+  tot::TerminalKeys keys(*host->session(), host->console(), environment.term);
   tot::Toolkit toolkit(host->console(), keys);
   try {
     int exit_code = setup::RunSetup(toolkit, *started.dos);

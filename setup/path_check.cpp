@@ -1,24 +1,16 @@
 #include "setup/path_check.h"
 
+#include "dos/dos_path.h"
+
 namespace setup {
 
 namespace {
 
 using common::Text;
 
-bool HasRoot(const Text& path) {
-  if (path.empty()) return false;
-  if (path[0] == '\\' || path[0] == '/') return true;
-  return path.size() >= 2 && path[1] == ':';
-}
-
-// tunelore works in its temp directory below the start directory, so a path without a drive
-// or a root is taken from there.
+// setup runs where tunelore starts.
 Text WhereTuneloreLooks(dos::Dos& dos, const Text& dir, std::string_view name) {
-  if (HasRoot(dir)) return dir + name;
-  Text temp(dos.CurrentDir());
-  common::AddBackslash(temp);
-  return temp + "temp\\" + dir + name;
+  return Text(dos::FromTempDir(dos.CurrentDir(), dir.view())) + name;
 }
 
 std::string Why(dos::DosError error) {

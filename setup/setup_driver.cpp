@@ -19,17 +19,17 @@ void LoadFields(common::ConfigRecord& record, SetupForm& setup_form) {
   for (common::ConfigText which : common::kConfigTexts) setup_form.Field(which).SetText(record.Get(which).view());
 }
 
-void SaveFields(ConfigFile& config, SetupForm& setup_form) {
+void SaveFields(settings::ConfigFile& config, SetupForm& setup_form) {
   for (common::ConfigText which : common::kConfigTexts) {
     common::Text text(setup_form.Field(which).text());
     common::AddBackslash(text);
     config.record.Set(which, text);
   }
-  WriteConfigRecord(config);
+  settings::WriteConfigRecord(config);
 }
 
 int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos) {
-  ConfigFile config = OpenConfigFile(dos);
+  settings::ConfigFile config = settings::OpenConfigFile(dos);
   // A text field takes the fill character that is current when it is created.
   toolkit.look.field_fill = kFieldFill;
   bool about_pending = true;
@@ -45,7 +45,7 @@ int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos) {
       ShowMissingFiles(toolkit, MissingFiles(dos, config.record));
     }
   } while (form_result != tot::action::kFinished && form_result != tot::action::kEscaped);
-  CloseConfigFile(config);
+  settings::CloseConfigFile(config);
 
   toolkit.screen.ResetWindow();
   toolkit.screen.Release();

@@ -4,7 +4,7 @@
 // files tunelore will not find) or Cancel; at the end clear the screen in the colours found
 // at the start.
 
-#include "setup/config_file.h"
+#include "settings/config_file.h"
 #include "setup/setup_form.h"
 #include "tot/toolkit.h"
 
@@ -17,6 +17,6 @@ int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos);
 // The record's texts, each given its final backslash, into the fields.
 void LoadFields(common::ConfigRecord& record, SetupForm& setup_form);
 // The fields' texts, with their final backslash, into the record and over record 0 of the file.
-void SaveFields(ConfigFile& config, SetupForm& setup_form);
+void SaveFields(settings::ConfigFile& config, SetupForm& setup_form);
 
 }  // namespace setup

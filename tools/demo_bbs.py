@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-"""demo_bbs.py DEMO_DIR ADAPTER_DIR [--y2k]: makes the demo BBS and prints its set-up.
+"""demo_bbs.py DEMO_DIR ADAPTER_DIR [--y2k | --today]: makes the demo BBS and prints its set-up.
 
 DEMO_DIR/DATA holds FBASES.DAT, MODS.DIR, GENERAL.DIR and EXTENDED.DAT, DEMO_DIR/FILES/MODS
 the music area, DEMO_DIR/TL the start directory with TUNELORE.CFG, which points at the data
 folder and at the archiver adapters in ADAPTER_DIR (both as C:\\... paths).
 
 The files are laid out as Renegade's early releases write them (146-byte listing records,
-four extended lines), or with --y2k as its Y2K releases and later do (148-byte listing
-records, nine extended lines).
+four extended lines), with --y2k as its Y2K releases do (148-byte listing records, nine
+extended lines), or with --today as its releases of today do (221-byte FBASES.DAT records,
+124-byte listing records, each area's texts in its .EXT file; the paths on drive R:, which
+the caller maps onto DEMO_DIR, since DLPath holds 40 characters).
 """
 
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests",
@@ -87,42 +90,91 @@ LONG_DIZ = {"name": "PARTY.MOD", "description": "Party winner",
             **module("party anthem", [0, 1, 2, 3, 2, 1], 9)}
 
 
-def main(demo, adapters, y2k):
+def _pstr(text, field):
+    raw = text.encode("latin-1")[:field]
+    return bytes([len(raw)]) + raw + bytes(field - len(raw))
+
+
+def todays_files(tree):
+    """The tree as Renegade's releases of today keep it: FBASES.DAT of 221-byte records,
+    listings of 124-byte records, each area's texts in its .EXT file of strings."""
+    extended = bbsfix.read_extended(tree.extended_path)
+    bases = b""
+    for area in bbsfix.read_fbases(tree.fbases_path):
+        bases += (_pstr(area.name, 40) + _pstr(area.base, 8) + _pstr(area.area_dir, 40)
+                  + _pstr(area.area_dir, 40) + struct.pack("<H", 2000) + _pstr("", 20) + bytes(2)
+                  + _pstr("", 20) * 3 + bytes(1))
+        listing = tree.listings.get(area.base)
+        if not listing:
+            continue
+        records, texts = b"", b""
+        for entry in bbsfix.read_dir(listing):
+            raw = entry.raw
+            size = raw[78] + 128 * struct.unpack_from("<H", raw, 79)[0]
+            pointer, text_size = -1, 0
+            if entry.extended_pointer != -1:
+                lines = [line for line in extended[entry.extended_pointer] if line]
+                data = b"".join(bytes([len(line)]) + line.encode("latin-1") for line in lines)
+                pointer, text_size = len(texts) + 1, len(data)
+                texts += data
+            records += (raw[0:13] + _pstr(entry.description, 50) + bytes(6) + struct.pack("<I", size)
+                        + raw[81:83] + raw[83:120] + struct.pack("<I", 1700000000)
+                        + struct.pack("<ih", pointer, text_size) + bytes(1))
+        with open(listing, "wb") as f:
+            f.write(records)
+        with open(listing[:-4] + ".EXT", "wb") as f:
+            f.write(texts)
+    with open(tree.fbases_path, "wb") as f:
+        f.write(bases)
+    os.remove(tree.extended_path)
+
+
+def main(demo, adapters, y2k, today=False):
     adapter_dir = bbsfix.dos_path(adapters, trailing=True)
     tree = bbsfix.build(demo, {
         "start": "TL",
         "layout": 148 if y2k else 146,
         "lines": 9 if y2k else 4,
-        "config": {"pkunzip": adapter_dir, "arj": adapter_dir, "lharc": adapter_dir},
+        "config": {"pkunzip": adapter_dir, "arj": adapter_dir, "lharc": adapter_dir,
+                   # DLPath holds 40 characters: the demo's folder is drive R: (make_demo.sh).
+                   **({"data": "R:\\DATA\\"} if today else {})},
         # Renegade zero-fills the record of a deleted file; pointers still count from 0.
         "extended": [["An old description", "of a deleted file"], None],
         "areas": [
             {"name": "General files", "base": "GENERAL", "dir": "FILES/GENERAL",
+             **({"area_dir": "R:\\FILES\\GENERAL\\"} if today else {}),
              "entries": [{"name": "RG.ZIP", "description": "Renegade BBS software",
                           "content": "not a real archive"}]},
             {"name": "Amiga music modules", "base": "MODS", "dir": "FILES/MODS",
+             **({"area_dir": "R:\\FILES\\MODS\\"} if today else {}),
              "entries": MUSIC + TRACKERS + ([LONG_DIZ] if y2k else [])},
             {"name": "<< Not Used >>", "base": "NEWDIR", "area_dir": "C:DLS\\",
              "listing": False},
         ],
     })
-    print("Laid out as Renegade's " + ("Y2K releases and later write it: 148-byte listing"
-                                       " records, nine extended lines." if y2k else
-                                       "early releases write it: 146-byte listing records,"
-                                       " four extended lines."))
+    if today:
+        todays_files(tree)
+        print("Laid out as Renegade's releases of today (1.2x to 1.40) write it: 221-byte FBASES.DAT"
+              " records, 124-byte listing records, each area's texts in its .EXT file.")
+    else:
+        print("Laid out as Renegade's " + ("Y2K releases write it: 148-byte listing"
+                                           " records, nine extended lines." if y2k else
+                                           "early releases write it: 146-byte listing records,"
+                                           " four extended lines."))
     print(f"\nTUNELORE.CFG in {tree.start_dir}:")
     config = bbsfix.read_config(tree.config_path)
     for field, text in zip(("PkunzipPath", "ArjPath", "LharcPath", "DataPath"), config):
         print(f"  {field:12} {text}")
-    print("\nFile areas in FBASES.DAT:")
-    for area in bbsfix.read_fbases(tree.fbases_path):
-        print(f"  {area.base:8} {area.name:22} {area.area_dir}")
+    if not today:
+        print("\nFile areas in FBASES.DAT:")
+        for area in bbsfix.read_fbases(tree.fbases_path):
+            print(f"  {area.base:8} {area.name:22} {area.area_dir}")
     return 0
 
 
 if __name__ == "__main__":
     args = sys.argv[1:]
-    if len(args) not in (2, 3) or args[2:] not in ([], ["--y2k"]):
+    if len(args) not in (2, 3) or args[2:] not in ([], ["--y2k"], ["--today"]):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(main(args[0], args[1], args[2:] == ["--y2k"]))
+    sys.exit(main(args[0], args[1], args[2:] == ["--y2k"], args[2:] == ["--today"]))

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -27,11 +26,15 @@
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "dos/dos.h"
+#include "dos/dos_path.h"
 #include "dos/start_here.h"
 #include "listing_check.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
+#include "renegade/file_base_record.h"
+#include "renegade/text_file.h"
 #include "renegade/layout_detection.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -73,10 +76,12 @@ struct Place {
 // the host's root, so that every name is matched the one way, whatever its case.
 class Drives {
  public:
+  explicit Drives(std::string drive_map) : drive_map_(std::move(drive_map)) {}
+
   Place Of(std::string_view path) {
     if (IsDosPath(path)) {
       if (!mapped_) {
-        dos::StartedHere started = dos::StartHere();
+        dos::StartedHere started = dos::StartHere(drive_map_);
         if (!started.dos) throw Failure{started.problem};
         mapped_ = std::move(started.dos);
       }
@@ -92,9 +97,7 @@ class Drives {
 
   // The file of that name in the same directory as place.
   Place Beside(const Place& place, std::string_view name) {
-    const std::size_t cut = place.path.find_last_of("\\/");
-    const std::size_t keep = cut != std::string::npos ? cut + 1 : (place.path.size() >= 2 && place.path[1] == ':') ? 2 : 0;
-    Place beside{place.dos, place.path.substr(0, keep) + std::string(name), ""};
+    Place beside{place.dos, std::string(dos::DirectoryPart(place.path)) + std::string(name), ""};
     const bool host = &place.dos == host_.get();
     auto host_path = place.dos.HostPath(beside.path);
     beside.shown = host && host_path ? *host_path : beside.path;
@@ -102,6 +105,7 @@ class Drives {
   }
 
  private:
+  std::string drive_map_;  // TUNELORE_DRIVES
   std::unique_ptr<dos::Dos> mapped_, host_;
 };
 
@@ -173,6 +177,98 @@ void PrintExtended(std::int32_t pointer, const std::vector<renegade::ExtendedRec
   }
 }
 
+// A text of the .EXT file as Renegade reads it back.
+void PrintText(const renegade::DirRecord& record, const std::vector<std::uint8_t>& ext) {
+  const std::int32_t pointer = record.ExtendedPointer();
+  if (pointer == renegade::kNoExtendedRecord) {
+    std::cout << kIndent << "extended: none\n";
+    return;
+  }
+  const std::int16_t size = record.TextSize();
+  std::cout << kIndent << "extended: " << size << " bytes at byte " << pointer;
+  if (pointer < 1 || size < 0 || static_cast<std::uint64_t>(pointer) - 1 + static_cast<std::uint64_t>(size) > ext.size()) {
+    std::cout << ", outside the .EXT file (" << Count(ext.size(), "byte", "bytes") << "): tunelore stops before its backup\n";
+    return;
+  }
+  const auto lines = renegade::ReadTextLines(std::span(ext).subspan(static_cast<std::size_t>(pointer - 1),
+                                                                     static_cast<std::size_t>(size)));
+  if (!lines) {
+    std::cout << ", whose last string runs past its end\n";
+    return;
+  }
+  std::cout << '\n';
+  for (std::size_t line = 0; line < lines->size(); ++line)
+    std::cout << kIndent << "  " << std::setw(2) << line + 1 << " |" << Shown((*lines)[line].view()) << '\n';
+}
+
+// A listing of the releases of today: 221-byte FBASES.DAT records beside it, or where it is
+// kept in its area's folder, 124-byte records of its own.
+bool TodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes) {
+  if (auto bases = ReadBytes(drives.Beside(listing, "FBASES.DAT"), true)) {
+    std::string problem;
+    if (auto layout = renegade::DetectFileBases(*bases, bases->size(), problem))
+      return *layout == renegade::FileBaseLayout::k221;
+  }
+  return !bytes.empty() && bytes.size() > 120 && bytes[120] != 8 && bytes[120] != 10 &&
+         tools::NotATodaysListing(bytes).empty();
+}
+
+int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name) {
+  if (std::string why = tools::NotATodaysListing(bytes); !why.empty())
+    throw Failure{listing.shown + " is not a listing: " + why};
+  const std::size_t cut = listing.path.find_last_of("\\/:");
+  const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
+  const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
+  const std::vector<std::uint8_t> ext = ReadBytes(ext_place, true).value_or(std::vector<std::uint8_t>{});
+  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(bytes, ext.size(), "", renegade::FileBaseLayout::k221);
+  const renegade::RecordLayouts layouts{renegade::ListingLayout::k124, renegade::ExtendedLayout::kTextFile};
+  auto records = SplitRecords<renegade::DirRecord>(listing.shown, bytes, layouts.listing);
+  std::cout << name << ": " << Count(records.size(), "entry", "entries") << "; " << ext_place.shown << ": "
+            << Count(ext.size(), "byte", "bytes") << "\nLayout: " << renegade::LayoutName(layouts) << ", "
+            << verdict.extended_reason << "\n";
+  if (!verdict.problem.empty()) std::cout << "tunelore stops before its backup: " << verdict.problem << "\n";
+  std::cout << '\n';
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::cout << std::setw(5) << i << "  [" << Shown(records[i].FileName().view()) << "]  "
+              << Shown(records[i].Description().view()) << '\n';
+    PrintText(records[i], ext);
+  }
+  return 0;
+}
+
+// Where EXTENDED.DAT's size leaves its layout open: this listing's pointers and those of the
+// other areas of FBASES.DAT beside it, and the texts they name, as tunelore weighs them.
+renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& listing,
+                                                const std::vector<std::uint8_t>& bytes,
+                                                const std::vector<std::uint8_t>& extended) {
+  renegade::LinesEvidence evidence(extended.size());
+  const renegade::LinesEvidence::Reader read = [&](std::uint64_t offset, std::size_t size) {
+    const std::size_t from = std::min<std::size_t>(offset, extended.size());
+    const std::size_t to = std::min<std::size_t>(from + size, extended.size());
+    return std::vector<std::uint8_t>(extended.begin() + static_cast<std::ptrdiff_t>(from),
+                                     extended.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  const std::size_t cut = listing.path.find_last_of("\\/:");
+  const std::string own = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
+  std::string own_upper = own;
+  for (char& c : own_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  evidence.AddListing(own_upper, bytes, 0, read);
+  if (auto bases = ReadBytes(drives.Beside(listing, "FBASES.DAT"), true)) {
+    for (std::size_t at = 0; at + renegade::FileBaseRecord::kSize <= bases->size(); at += renegade::FileBaseRecord::kSize) {
+      renegade::FileBaseRecord area;
+      std::copy_n(bases->begin() + static_cast<std::ptrdiff_t>(at), area.bytes.size(), area.bytes.begin());
+      const std::string name = area.DirBaseName().str() + ".DIR";
+      if (name == own_upper) continue;
+      auto other = ReadBytes(drives.Beside(listing, name), true);
+      if (!other) continue;
+      const renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(*other, other->size(), extended.size(), "");
+      if (verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == renegade::ListingLayout::k146)
+        evidence.AddListing(name, *other, 0, read);
+    }
+  }
+  return evidence.Decide();
+}
+
 std::string Help() {
   const common::ProgramReference& reference = common::DirviewReference();
   return R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
@@ -199,7 +295,7 @@ See dirview(1).
 )";
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
     std::cout << (std::string_view(argv[1]) == "--help" ? Help()
                                                         : std::string("dirview ") + common::kVersion + "\n");
@@ -219,9 +315,11 @@ int Run(int argc, char** argv) {
                  "the description and the extended description it points at.\n";
     return 2;
   }
-  Drives drives;
+  Drives drives(environment.drives);
   const Place listing = drives.Of(argv[1]);
   const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
+  if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
+    return ShowTodaysListing(drives, listing, listing_bytes, argv[1]);
   if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
     throw Failure{listing.shown + " is not a listing: " + why};
   const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
@@ -231,8 +329,20 @@ int Run(int argc, char** argv) {
   const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};
 
   // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
-  const char* setting = std::getenv(renegade::kExtendedLinesSetting);
-  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(listing_bytes, extended_bytes.size(), setting ? setting : "");
+  renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(listing_bytes, listing_bytes.size(),
+                                                                    extended_bytes.size(), environment.extended_lines);
+  if (verdict.layouts && verdict.extended_open) {
+    const renegade::LinesEvidence::Decision decision = WeighEvidence(drives, listing, listing_bytes, extended_bytes);
+    if (decision.layout) {
+      verdict.layouts->extended = *decision.layout;
+      verdict.extended_reason = decision.reason;
+    } else {
+      verdict.problem = decision.problem;
+      verdict.layouts.reset();
+    }
+  }
+  if (verdict.layouts) verdict.problem = renegade::PointerOutside(listing_bytes, 0, *verdict.layouts, extended_bytes.size());
+  if (!verdict.problem.empty()) verdict.layouts.reset();
   if (!verdict.layouts) {
     throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
                   " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
@@ -263,9 +373,9 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv, char** envp) {
   try {
-    return Run(argc, argv);
+    return Run(argc, argv, settings::Read(envp));
   } catch (const Failure& failure) {
     std::cerr << "dirview: " << failure.message << '\n';
     return 1;

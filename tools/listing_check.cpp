@@ -67,4 +67,9 @@ std::string NotAListing(std::span<const std::uint8_t> bytes) {
   return first_problem;
 }
 
+std::string NotATodaysListing(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 124 != 0) return "its " + std::to_string(bytes.size()) + " bytes are no whole number of 124-byte records";
+  return ProblemAs(bytes, 124);
+}
+
 }  // namespace tools

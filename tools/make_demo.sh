@@ -70,7 +70,7 @@ demo_run() {
   [ -t 1 ] && tput clear 2>/dev/null || true
   local status=0
   # shellcheck disable=SC2086 # no options, or one word
-  (cd "$dir/TL" && "$bin/tunelore" $options MODS.DIR 2) || status=$?
+  (cd "$dir/TL" && TUNELORE_DRIVES=${drives:-} "$bin/tunelore" $options MODS.DIR 2) || status=$?
   wait_for_enter "tunelore has ended. Next: the listing after the run."
 
   heading "MODS.DIR after the run (tunelore ended with code $status)"
@@ -85,5 +85,8 @@ demo_run() {
 demo_run "$demo" ""
 wait_for_enter "Next: the same on a BBS of Renegade's Y2K releases and later."
 demo_run "$demo/y2k" "" --y2k
+wait_for_enter "Next: the same on a BBS of Renegade's releases of today (1.2x to 1.40)."
+# Its DLPath fields hold 40 characters: the demo's folder is drive R:, as a sysop would map it.
+drives="C=/;R=$demo/today" demo_run "$demo/today" "" --today
 wait_for_enter "Next: the first BBS again, with --all-formats: its S3M, XM and IT modules too."
 demo_run "$demo/formats" --all-formats

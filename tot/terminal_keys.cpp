@@ -1,15 +1,14 @@
 #include "tot/terminal_keys.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "tot/terminfo_keys.h"
 
 namespace tot {
 
-TerminalKeys::TerminalKeys(crt::TerminalSession& session, crt::Console& console)
+TerminalKeys::TerminalKeys(crt::TerminalSession& session, crt::Console& console, const std::string& term)
     : session_(session), console_(console) {
-  if (const char* term = std::getenv("TERM"))
+  if (!term.empty())
     for (const KeySequence& sequence : TerminfoSequences(term)) table_.Add(sequence.bytes, sequence.code);
 }
 

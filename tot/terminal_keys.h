@@ -1,6 +1,6 @@
 #pragma once
 // Keys and mouse buttons from the terminal: the bytes the terminal session reads, decoded with
-// the terminal database's sequences for $TERM and the forms every terminal family sends.
+// the terminal database's sequences for the terminal's type and the forms every terminal family sends.
 
 #include <string>
 
@@ -16,8 +16,9 @@ class TerminalKeys : public KeySource {
   // How long an ESC may stand alone before it counts as the Esc key.
   static constexpr int kEscapeWaitMs = 30;
 
-  // The console is drawn again whenever the session says the terminal changed while waiting.
-  TerminalKeys(crt::TerminalSession& session, crt::Console& console);
+  // The console is drawn again whenever the session says the terminal changed while waiting;
+  // term is $TERM (empty: the forms every terminal family sends, and no terminal database).
+  TerminalKeys(crt::TerminalSession& session, crt::Console& console, const std::string& term);
 
   // A terminal that is gone (end of input, read error) reads as Esc from then on.
   KeyEvent ReadKey() override;

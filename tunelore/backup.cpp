@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
+#include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -32,13 +34,10 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 
 }  // namespace
 
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
-  // At a drive root DOS gives "C:\"; joining must not double the backslash.
-  std::string path = program.start_dir.str();
-  if (!path.empty() && path.back() == '\\') name_part.remove_prefix(1);
-  path += name_part;
+void EnterWorkDir(Program& program, std::string_view name, Text& value) {
+  const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
-    StopOrderly(program, "^12Error!^04  The start directory is too long: ^12" + std::string(name_part) +
+    StopOrderly(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
                              "^04 under it would need more than 255 characters.");
   }
   value = path;
@@ -47,16 +46,15 @@ void EnterWorkDir(Program& program, std::string_view name_part, Text& value) {
   CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
-void CopyDataFile(Program& program, const Text& source_name, const Text& destination) {
+void CopyDataFile(Program& program, const Text& source, const Text& destination) {
   crt::Console& console = program.console;
-  const Text source = program.config.DataPath() + source_name;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
     // A listing word without extension was tried with ".DIR" too: both names are said.
-    if (source_name == program.listing_name && !program.listing_also_tried.empty()) {
+    const Text data_path = program.settings.config.DataPath();
+    if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
       const Text first = Text("^12Error!^04  ") + source + " not found.";
-      const Text second = Text("^12Error!^04  ") + program.config.DataPath() + program.listing_also_tried +
-                          " not found either.";
+      const Text second = Text("^12Error!^04  ") + data_path + program.listing_also_tried + " not found either.";
       ColorWriteLn(console, first);
       ColorWriteLn(console, second);
       throw Stop{kOrderlyStopCode, PlainText(first) + " " + PlainText(second)};
@@ -96,20 +94,45 @@ void CopyDataFile(Program& program, const Text& source_name, const Text& destina
   CheckIo(to.Close(), "closing", destination);
 }
 
-void BackupData(Program& program, const std::vector<Text>& listing_names) {
+namespace {
+
+// Renegade makes an area's .EXT file when the area has none; so does the run, before the
+// backup, once every layout is clear.
+void MakeMissingTexts(Program& program, const Text& path) {
+  if (program.dos.Open(path.view())) return;
+  auto created = program.dos.Create(path.view());
+  if (!created) CheckIo(created.error(), "creating", path);
+  CheckIo(created->Close(), "closing", path);
+}
+
+}  // namespace
+
+void BackupData(Program& program, const std::vector<FileArea>& areas) {
   crt::Console& console = program.console;
   console.ClearWindow();
   console.WriteLn();
   ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
   console.WriteLn();
-  const Text& data_path = program.config.DataPath();
+  const bool own_texts = program.file_bases == renegade::FileBaseLayout::k221;
   std::vector<BackupPair> pairs;
-  for (const Text& name : listing_names) pairs.push_back({data_path + name, program.backup_dir + "\\" + name});
-  pairs.push_back({data_path + "EXTENDED.DAT", program.backup_dir + "\\EXTENDED.DAT"});
+  const Text listing_name = program.listing_name;
+  const Text listing_dir = program.listing_dir;
+  for (const FileArea& area : areas) {
+    program.listing_name = area.listing_name;
+    program.listing_dir = area.listing_dir;
+    pairs.push_back({ListingPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), area.listing_name.view()))});
+    if (!own_texts) continue;
+    const Text texts = TextsPath(program);
+    pairs.push_back({texts, Text(dos::JoinDosPath(program.backup_dir.view(), dos::LastComponent(texts.view())))});
+  }
+  program.listing_name = listing_name;
+  program.listing_dir = listing_dir;
+  if (!own_texts) pairs.push_back({ExtendedPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), "EXTENDED.DAT"))});
   RefuseCopyOntoSource(program, pairs);
+  if (own_texts)
+    for (std::size_t i = 1; i < pairs.size(); i += 2) MakeMissingTexts(program, pairs[i].source);
   KeepGeneration(program, pairs);
-  for (std::size_t i = 0; i < listing_names.size(); ++i) CopyDataFile(program, listing_names[i], pairs[i].copy);
-  CopyDataFile(program, "EXTENDED.DAT", pairs.back().copy);
+  for (const BackupPair& pair : pairs) CopyDataFile(program, pair.source, pair.copy);
   // The copies' names too must survive a power cut.
   CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

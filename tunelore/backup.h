@@ -1,19 +1,22 @@
 #pragma once
-// The working directories under the start directory and the backup of the listing and
-// EXTENDED.DAT, made before anything is changed.
+// The working directories under the start directory and the backup of the listings and their
+// texts (EXTENDED.DAT, or each area's .EXT file), made before anything is changed.
 
 #include <string_view>
 #include <vector>
 
+#include "tunelore/file_area.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
 
-// value := StartDir + name_part ("\backup" or "\temp"), entered, and made first when missing.
-void EnterWorkDir(Program& program, std::string_view name_part, Text& value);
-// Copies DataPath + source_name to destination with its progress lines, or stops.
-void CopyDataFile(Program& program, const Text& source_name, const Text& destination);
-// The backup step with its screen: the listings named (in DataPath), then EXTENDED.DAT.
-void BackupData(Program& program, const std::vector<Text>& listing_names);
+// value := StartDir joined with name ("backup" or "temp"), entered, and made first when missing.
+void EnterWorkDir(Program& program, std::string_view name, Text& value);
+// Copies source to destination with its progress lines, or stops.
+void CopyDataFile(Program& program, const Text& source, const Text& destination);
+// The backup step with its screen: the areas' listings, then EXTENDED.DAT; in the releases of
+// today each listing and then its .EXT file, made empty first where it is missing, as
+// Renegade makes one.
+void BackupData(Program& program, const std::vector<FileArea>& areas);
 
 }  // namespace tunelore

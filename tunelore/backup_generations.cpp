@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/dos_path.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -20,13 +21,8 @@ bool IsGenerationName(std::string_view name) {
   return name.size() == 12 && name[8] == '.' && AllDigits(name.substr(0, 8)) && AllDigits(name.substr(9));
 }
 
-std::string_view LastComponent(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
-  const Text search = program.backup_dir + "\\" + std::string(pattern);
+  const Text search(dos::JoinDosPath(program.backup_dir.view(), pattern));
   auto found = program.dos.Find(search.view(), dos::attr::kDirectory);
   if (!found) CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
@@ -63,8 +59,8 @@ Text NewGenerationFolder(Program& program) {
   for (const std::string& name : Generations(program, std::string(date) + ".*"))
     number = std::max(number, std::stoi(name.substr(9)) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
-  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, kMostGenerations));
-  const Text folder = program.backup_dir + "\\" + name;
+  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
+  const Text folder(dos::JoinDosPath(program.backup_dir.view(), name));
   CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
 }
@@ -74,7 +70,7 @@ void RemoveGeneration(Program& program, const Text& folder) {
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
   if (!files) CheckIo(files.error(), "searching", search);
   for (const dos::DirEntry& entry : *files) {
-    const Text file = folder + "\\" + entry.name;
+    const Text file(dos::JoinDosPath(folder.view(), entry.name));
     if (entry.attributes & dos::attr::kReadOnly)
       CheckIo(program.dos.ClearReadOnly(file.view()), "changing attributes of", file);
     CheckIo(program.dos.Delete(file.view()), "deleting", file);
@@ -85,7 +81,7 @@ void RemoveGeneration(Program& program, const Text& folder) {
 }  // namespace
 
 void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
-  if (program.backup_generations <= 0) return;
+  if (program.settings.backup_generations <= 0) return;
   // The copies go together, so that every generation is a whole earlier backup.
   if (std::none_of(pairs.begin(), pairs.end(), [&](const BackupPair& pair) {
         return program.dos.Identity(pair.copy.view()) && Differs(program, pair);
@@ -95,13 +91,13 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
   for (const BackupPair& pair : pairs) {
     // The same copy may stand in two pairs (a listing named EXTENDED.DAT): moved once.
     if (!program.dos.Identity(pair.copy.view())) continue;
-    const Text moved = folder + "\\" + std::string(LastComponent(pair.copy.view()));
+    const Text moved(dos::JoinDosPath(folder.view(), dos::LastComponent(pair.copy.view())));
     CheckIo(program.dos.Rename(pair.copy.view(), moved.view()), "moving", pair.copy);
   }
   CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
-  const std::size_t keep = static_cast<std::size_t>(program.backup_generations);
-  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, program.backup_dir + "\\" + kept[i]);
+  const std::size_t keep = static_cast<std::size_t>(program.settings.backup_generations);
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.backup_dir.view(), kept[i])));
 }
 
 }  // namespace tunelore

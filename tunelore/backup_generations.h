@@ -11,17 +11,13 @@
 
 namespace tunelore {
 
-inline constexpr char kGenerationsSetting[] = "TUNELORE_BACKUP_GENERATIONS";
-inline constexpr int kMostGenerations = 999;
-
-
 struct BackupPair {
   Text source;  // in DataPath
   Text copy;    // its backup copy
 };
 
 // When an existing copy differs from its source, moves every existing copy into a new
-// generation folder, then removes the oldest folders beyond program.backup_generations.
+// generation folder, then removes the oldest folders beyond program.settings.backup_generations.
 void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs);
 
 }  // namespace tunelore

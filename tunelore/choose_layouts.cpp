@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
+#include "tunelore/file_area.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -56,38 +56,134 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 namespace {
 
-// The verdict on the listing and EXTENDED.DAT, or none when one of them cannot be opened. The
-// listing is read a block at a time, so a listing of any length takes little memory.
-std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& extended_path) {
+// Whole records of every listing layout: 148 * 146 * 124 bytes.
+constexpr std::size_t kBlockBytes = 148 * 146 * 124;
+
+// Calls each with every block of the file, read kBlockBytes at a time, so that a listing of
+// any length takes little memory; the first block is given to first before.
+template <class First, class Each>
+void ReadBlocks(dos::File& file, const Text& path, std::uint64_t size, First first, Each each) {
+  std::vector<std::uint8_t> block(kBlockBytes);
+  auto read = file.ReadAt(0, block);
+  CheckIo(read.error(), "reading", path);
+  if (!first(std::span(block).first(*read))) return;
+  for (std::uint64_t offset = 0; offset < size; offset += kBlockBytes) {
+    if (offset > 0) {
+      read = file.ReadAt(offset, block);
+      CheckIo(read.error(), "reading", path);
+    }
+    if (*read == 0 || !each(std::span(block).first(*read), offset)) break;
+    if (*read < kBlockBytes) break;
+  }
+}
+
+// The listings whose pointers say what EXTENDED.DAT holds: this one and every area's of
+// FBASES.DAT that opens, each once.
+struct NamedListing {
+  Text path;
+  Text name;
+  bool operator==(const NamedListing& other) const { return path == other.path; }
+};
+
+std::vector<NamedListing> EvidenceListings(Program& program) {
+  std::vector<NamedListing> listings{{ListingPath(program), program.listing_name}};
+  auto bases = program.dos.Open((program.settings.config.DataPath() + "FBASES.DAT").view());
+  if (!bases) return listings;
+  CheckIo(bases->Close(), "closing", program.settings.config.DataPath() + "FBASES.DAT");
+  for (const FileArea& area : ReadFileAreas(program)) {
+    const NamedListing listing{program.settings.config.DataPath() + area.listing_name, area.listing_name};
+    if (std::find(listings.begin(), listings.end(), listing) == listings.end()) listings.push_back(listing);
+  }
+  return listings;
+}
+
+// Where EXTENDED.DAT's size leaves its layout open: what every listing's pointers and the
+// texts they name say.
+renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t extended_size) {
+  renegade::LinesEvidence evidence(extended_size);
+  const Text extended_path = ExtendedPath(program);
+  auto extended = program.dos.OpenForReading(extended_path.view());
+  if (!extended) CheckIo(extended.error(), "opening", extended_path);
+  const renegade::LinesEvidence::Reader read = [&](std::uint64_t offset, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    auto got = extended->ReadAt(offset, bytes);
+    CheckIo(got.error(), "reading", extended_path);
+    bytes.resize(*got);
+    return bytes;
+  };
+  for (const NamedListing& named : EvidenceListings(program)) {
+    const Text& path = named.path;
+    auto listing = program.dos.OpenForReading(path.view());
+    if (!listing) continue;
+    auto size = listing->Size();
+    CheckIo(size.error(), "sizing", path);
+    // Only listings of 146-byte records have a say: 148-byte ones go with nine lines anyway.
+    bool early = false;
+    const std::string name = named.name.str();
+    ReadBlocks(
+        *listing, path, *size,
+        [&](std::span<const std::uint8_t> head) {
+          const renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(head, *size, extended_size, "");
+          early = verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == renegade::ListingLayout::k146;
+          return early;
+        },
+        [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
+          evidence.AddListing(name, block, offset / 146, read);
+          return true;
+        });
+    CheckIo(listing->Close(), "closing", path);
+  }
+  CheckIo(extended->Close(), "closing", extended_path);
+  return evidence.Decide();
+}
+
+// The verdict on the listing and its texts' file, or none when one of them cannot be opened.
+std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& texts_path) {
   auto listing = program.dos.Open(listing_path.view());
   if (!listing) return std::nullopt;
-  auto extended_size = FileSize(program, extended_path);
-  if (!extended_size) return std::nullopt;
+  auto texts_size = FileSize(program, texts_path);
+  // A missing .EXT file is made empty before the backup, as Renegade makes one.
+  if (!texts_size && program.file_bases == renegade::FileBaseLayout::k221) texts_size = 0;
+  if (!texts_size) return std::nullopt;
   auto size = listing->Size();
   CheckIo(size.error(), "sizing", listing_path);
 
-  // Whole records of either layout: 148 * 146 bytes.
-  constexpr std::size_t kBlockBytes = 148 * 146 * 4;
-  std::vector<std::uint8_t> block(kBlockBytes);
-  auto read = listing->ReadAt(0, block);
-  CheckIo(read.error(), "reading", listing_path);
-  renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(std::span(block).first(*read), *size, *extended_size,
-                                                program.extended_lines_setting);
-  if (verdict.layouts) {
-    const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
-    for (std::uint64_t offset = 0; offset < *size && verdict.problem.empty(); offset += kBlockBytes) {
-      if (offset > 0) {
-        read = listing->ReadAt(offset, block);
-        CheckIo(read.error(), "reading", listing_path);
-      }
-      if (*read == 0) break;
-      verdict.problem = renegade::PointerOutside(std::span(block).first(*read), offset / record_size,
-                                       *verdict.layouts, *extended_size);
-      if (*read < kBlockBytes) break;
-    }
-    if (!verdict.problem.empty()) verdict.layouts.reset();
-  }
+  renegade::LayoutVerdict verdict;
+  ReadBlocks(
+      *listing, listing_path, *size,
+      [&](std::span<const std::uint8_t> head) {
+        verdict = renegade::DetectLayoutsFromHead(head, *size, *texts_size, program.settings.extended_lines_setting,
+                                                  program.file_bases);
+        return verdict.layouts.has_value();
+      },
+      [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
+        const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
+        if (verdict.extended_open) return false;  // the pointers are checked once the layout is
+        verdict.problem = renegade::PointerOutside(block, offset / record_size, *verdict.layouts, *texts_size);
+        return verdict.problem.empty();
+      });
   CheckIo(listing->Close(), "closing", listing_path);
+  if (verdict.layouts && verdict.extended_open) {
+    const renegade::LinesEvidence::Decision decision = WeighEvidence(program, *texts_size);
+    if (!decision.layout) {
+      verdict.problem = decision.problem;
+    } else {
+      verdict.layouts->extended = *decision.layout;
+      verdict.extended_reason = decision.reason;
+      verdict.extended_open = false;
+      // Every pointer of this listing under the layout now chosen.
+      auto again = program.dos.Open(listing_path.view());
+      if (!again) CheckIo(again.error(), "opening", listing_path);
+      ReadBlocks(
+          *again, listing_path, *size, [](std::span<const std::uint8_t>) { return true; },
+          [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
+            verdict.problem = renegade::PointerOutside(block, offset / 146, *verdict.layouts, *texts_size);
+            return verdict.problem.empty();
+          });
+      CheckIo(again->Close(), "closing", listing_path);
+    }
+  }
+  if (!verdict.problem.empty()) verdict.layouts.reset();
   return verdict;
 }
 
@@ -100,16 +196,18 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
   ColorWriteLn(program.console, "^04Nothing has been changed.");
   ColorWriteLn(program.console, Text("^12") + renegade::kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
-  throw Stop{kOrderlyStopCode};
+  throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
 }
 
 // The listing's verdict, or the stop; none when a file cannot be opened.
 std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
-  const Text listing_path = program.config.DataPath() + program.listing_name;
-  const Text extended_path = ExtendedPath(program);
-  std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, extended_path);
+  const Text listing_path = ListingPath(program);
+  program.layouts.extended = program.file_bases == renegade::FileBaseLayout::k221 ? renegade::ExtendedLayout::kTextFile
+                                                                                  : renegade::ExtendedLayout::kFourLines;
+  const Text texts_path = TextsPath(program);
+  std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, texts_path);
   if (verdict && !verdict->layouts) {
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" + extended_path +
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" + texts_path +
                              "^04 is not clear:",
                 verdict->problem);
   }
@@ -117,28 +215,52 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
 }
 
 void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
+  if (program.texts->is_open()) CloseTexts(program);
+  program.layouts = layouts;
   program.dir_record = renegade::DirRecord(layouts.listing);
-  program.extended_record = renegade::ExtendedRecord(layouts.extended);
+  program.texts = renegade::TextsOf(layouts);
 }
 
 }  // namespace
+
+void ChooseFileBases(Program& program) {
+  const Text path = program.settings.config.DataPath() + "FBASES.DAT";
+  auto bases = program.dos.Open(path.view());
+  // A missing FBASES.DAT is left to the lookup, which says so.
+  if (!bases) return;
+  auto size = bases->Size();
+  CheckIo(size.error(), "sizing", path);
+  std::vector<std::uint8_t> head(237 * 221);
+  auto read = bases->ReadAt(0, head);
+  CheckIo(read.error(), "reading", path);
+  CheckIo(bases->Close(), "closing", path);
+  std::string problem;
+  const std::optional<renegade::FileBaseLayout> layout =
+      renegade::DetectFileBases(std::span(head).first(*read), *size, problem);
+  if (!layout)
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path + "^04 is not clear:", problem);
+  program.file_bases = *layout;
+}
 
 void ChooseLayouts(Program& program) {
   if (auto verdict = ClearVerdict(program)) UseLayouts(program, *verdict->layouts);
 }
 
-void ChooseSharedLayouts(Program& program, const std::vector<Text>& listing_names) {
+void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
   struct Say {
     Text listing_name;
     renegade::LayoutVerdict verdict;
   };
   std::optional<Say> first;  // the first listing that has a say
-  for (const Text& name : listing_names) {
+  for (const FileArea& area : areas) {
+    const Text& name = area.listing_name;
     program.listing_name = name;
+    program.listing_dir = area.listing_dir;
     auto verdict = ClearVerdict(program);
     if (!verdict) continue;
     UseLayouts(program, *verdict->layouts);
-    if (verdict->listing_empty) continue;
+    // Each area of today's releases keeps its own texts.
+    if (verdict->listing_empty || verdict->layouts->extended == renegade::ExtendedLayout::kTextFile) continue;
     if (!first) {
       first = Say{name, *verdict};
       continue;

@@ -4,17 +4,25 @@
 
 #include <vector>
 
+#include "tunelore/file_area.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
 
-// The run's step: reads the listing and EXTENDED.DAT, and gives program.dir_record and
-// program.extended_record their layouts; files that fit no layout are an orderly stop with a
-// message. A file that cannot be opened is left to the backup, which says so.
+// The run's first step of them: sets program.file_bases from FBASES.DAT's size (and where it
+// fits both layouts, its first records); a size that fits neither is an orderly stop with the
+// message of a layout that is not clear. A missing FBASES.DAT is left to the lookup.
+void ChooseFileBases(Program& program);
+// The run's step: reads the listing and its texts' file (EXTENDED.DAT, where its size leaves
+// the layout open every area's listing too, or the area's .EXT file), and gives
+// program.layouts, program.dir_record and program.texts their layouts; files that fit no
+// layout are an orderly stop with a message. A file that cannot be opened is left to the
+// backup, which says so.
 void ChooseLayouts(Program& program);
-// ChooseLayouts for each listing in turn, which must all agree on EXTENDED.DAT's layout, since
-// they share the file; a listing that holds no record has no say. Two that disagree are an
-// orderly stop with a message too. Leaves program.listing_name at the last listing.
-void ChooseSharedLayouts(Program& program, const std::vector<Text>& listing_names);
+// ChooseLayouts for each area's listing in turn, which must all agree on EXTENDED.DAT's
+// layout, since they share the file; a listing that holds no record has no say. Two that
+// disagree are an orderly stop with a message too. Leaves program.listing_name and
+// listing_dir at the last area.
+void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas);
 
 }  // namespace tunelore

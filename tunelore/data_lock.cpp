@@ -7,8 +7,14 @@
 namespace tunelore {
 
 void LockDataDir(Program& program) {
-  const Text path = ExtendedPath(program);
+  // Every run reads FBASES.DAT, wherever its areas keep their files; a BBS of the earlier
+  // releases is locked by EXTENDED.DAT, as before.
+  Text path = ExtendedPath(program);
   auto file = program.dos.Open(path.view());
+  if (!file) {
+    path = program.settings.config.DataPath() + "FBASES.DAT";
+    file = program.dos.Open(path.view());
+  }
   if (!file) return;
   dos::DosError locked = file->Lock(/*wait=*/false);
   if (locked == dos::DosError::kAccessDenied) {
@@ -19,10 +25,6 @@ void LockDataDir(Program& program) {
   }
   CheckIo(locked, "locking", path);
   program.data_lock = std::move(*file);
-}
-
-void SyncExtended(Program& program) {
-  if (program.data_lock.is_open()) CheckIo(program.data_lock.Sync(), "flushing", ExtendedPath(program));
 }
 
 }  // namespace tunelore

@@ -1,5 +1,6 @@
 #include "tunelore/description_update.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tunelore/color_write.h"
@@ -14,68 +15,80 @@ namespace {
 
 constexpr int kNotModPauseMs = 1000;
 
-Text ListingPath(const Program& program) { return program.config.DataPath() + program.listing_name; }
-
 void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   dos::DosError error = listing.Seek(record_index);
   if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes());
   if (error != dos::DosError::kNone) CheckIo(error, "writing", ListingPath(program));
 }
 
-// A new EXTENDED.DAT record, filled by fill_lines, goes to disk before the listing record
-// that points at it: a stop between the two then leaves the old pointer, never a pointer to
-// a record that was not written.
-template <class FillLines>
-void AddExtendedRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                       FillLines fill_lines) {
-  const std::int32_t index = NewExtendedRecord(program);
-  program.dir_record.SetExtendedPointer(index);
-  fill_lines(program.extended_record);
-  WriteExtendedRecord(program, index);
+// A new text goes to disk before the listing record that points at it: a stop between the
+// two then leaves the old pointer, never a pointer to a text that was not written.
+void AddText(Program& program, dos::RecordFile& listing, std::int32_t record_index,
+             const renegade::TextLines& lines) {
+  OpenTexts(program);
+  CheckTexts(program, program.texts->Add(program.dir_record, lines), "writing");
   WriteListingRecord(program, listing, record_index);
 }
 
-// Reads the entry's EXTENDED.DAT record, lets change_lines change it and writes it back.
-template <class ChangeLines>
-void RewriteExtendedRecord(Program& program, ChangeLines change_lines) {
-  const std::int32_t index = program.dir_record.ExtendedPointer();
-  ReadExtendedRecord(program, index);
-  change_lines(program.extended_record);
-  WriteExtendedRecord(program, index);
+bool SameLines(const renegade::TextLines& a, const renegade::TextLines& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.view() == y.view(); });
 }
 
-EntryResult WroteLine(int number) {
+// Reads the entry's text, lets change_lines change it and stores it.
+template <class ChangeLines>
+void RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record_index, ChangeLines change_lines) {
+  OpenTexts(program);
+  renegade::TextLines lines;
+  CheckTexts(program, program.texts->Read(program.dir_record, lines), "reading");
+  const renegade::TextLines read = lines;
+  change_lines(lines);
+  const bool changed = !SameLines(read, lines);
+  bool entry_changed = false;
+  CheckTexts(program, program.texts->Replace(program.dir_record, lines, changed, entry_changed), "writing");
+  if (entry_changed) WriteListingRecord(program, listing, record_index);
+}
+
+EntryResult WroteLine(std::size_t number) {
   return {Outcome::kWritten, "extended line " + std::to_string(number)};
 }
 
-// Mode 1: the first line that is empty or already holds the summary; none when every line
-// holds another text.
-EntryResult PlaceBesideOthers(renegade::ExtendedRecord& record, const Text& summary_line) {
-  for (int number = 1; number <= record.line_count(); ++number) {
-    const renegade::ExtendedLine line = record.Line(number);
+// Mode 1: the first line that is empty or already holds the summary, else a new last line
+// where the text has room; none when every line holds another text.
+EntryResult PlaceBesideOthers(renegade::TextLines& lines, int most, const Text& summary_line) {
+  for (std::size_t number = 1; number <= lines.size(); ++number) {
+    const renegade::ExtendedLine& line = lines[number - 1];
     if (line.view() == summary_line.view())
       return {Outcome::kUnchanged, "extended line " + std::to_string(number) + " holds the summary"};
     if (line.empty()) {
-      record.SetLine(number, summary_line);
+      lines[number - 1] = summary_line;
       return WroteLine(number);
     }
+  }
+  if (lines.size() < static_cast<std::size_t>(most)) {
+    lines.push_back(summary_line);
+    return WroteLine(lines.size());
   }
   return {Outcome::kUnchanged, "every extended line holds another text"};
 }
 
-// Mode 2: the first empty line but the last, else the last line whatever it holds.
-EntryResult PlaceOverLast(renegade::ExtendedRecord& record, const Text& summary_line) {
-  int number = 1;
-  while (number < record.line_count() && !record.Line(number).empty()) ++number;
-  record.SetLine(number, summary_line);
+// Mode 2: the first empty line but the last, else a new last line where the text has room,
+// else the last line whatever it holds.
+EntryResult PlaceOverLast(renegade::TextLines& lines, int most, const Text& summary_line) {
+  std::size_t number = 1;
+  const auto last = static_cast<std::size_t>(most);
+  while (number < last && number <= lines.size() && !lines[number - 1].empty()) ++number;
+  if (number > lines.size())
+    lines.push_back(summary_line);
+  else
+    lines[number - 1] = summary_line;
   return WroteLine(number);
 }
 
-// Modes 1 and 2: into an empty Description, else into a new extended record, else into the
-// existing one by the mode's placing rule.
+// Modes 1 and 2: into an empty Description, else into a new text, else into the existing
+// one by the mode's placing rule.
 EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
                        const Text& summary_line,
-                       EntryResult (*place)(renegade::ExtendedRecord&, const Text&)) {
+                       EntryResult (*place)(renegade::TextLines&, int, const Text&)) {
   renegade::DirRecord& dir = program.dir_record;
   if (dir.Description().empty()) {
     dir.SetDescription(summary_line);
@@ -83,13 +96,13 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
     return {Outcome::kWritten, "description"};
   }
   if (dir.ExtendedPointer() == renegade::kNoExtendedRecord) {
-    AddExtendedRecord(program, listing, record_index,
-                      [&](renegade::ExtendedRecord& record) { record.SetLine(1, summary_line); });
+    AddText(program, listing, record_index, {summary_line});
     return WroteLine(1);
   }
   EntryResult result;
-  RewriteExtendedRecord(program,
-                        [&](renegade::ExtendedRecord& record) { result = place(record, summary_line); });
+  RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
+    result = place(lines, program.texts->MostLines(), summary_line);
+  });
   return result;
 }
 
@@ -101,31 +114,36 @@ EntryResult UpdateReplacingDescription(Program& program, dos::RecordFile& listin
 }
 
 EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
-  auto set_lines = [&](renegade::ExtendedRecord& record) { SetModLines(record, program.mod_summary); };
-  if (program.dir_record.ExtendedPointer() == renegade::kNoExtendedRecord)
-    AddExtendedRecord(program, listing, record_index, set_lines);
-  else
-    RewriteExtendedRecord(program, set_lines);
+  const renegade::TextLines mod_lines = ModLines(program.mod_summary);
+  if (program.dir_record.ExtendedPointer() == renegade::kNoExtendedRecord) {
+    AddText(program, listing, record_index, mod_lines);
+  } else {
+    RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
+      // Records of fixed lines: the labelled values are the whole description.
+      renegade::TextLines wanted = mod_lines;
+      if (program.texts->FixedLines()) wanted.resize(lines.size());
+      lines = std::move(wanted);
+    });
+  }
   return {Outcome::kWritten, "the four labelled lines"};
 }
 
 }  // namespace
 
-void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& summary) {
+renegade::TextLines ModLines(const modules::ModSummary& summary) {
   // "MOD name: ", or the other format's name in its place, as wide where it fits in three.
   Text label(summary.format.empty() ? std::string_view("MOD") : summary.format.view());
   while (label.size() < 3) label += ' ';
   label += " name: ";
-  record.SetLine(1, modules::QuotedTitleLine(label.view(), summary, ""));
-  record.SetLine(2, "Samples : " + common::IntToText(static_cast<std::int16_t>(summary.sample_count)));
-  record.SetLine(3, "Length  : " + common::IntToText(static_cast<std::int16_t>(summary.song_length)));
-  record.SetLine(4, "Patterns: " + common::IntToText(static_cast<std::int16_t>(summary.highest_pattern)));
-  record.ClearLines(5);  // nine-line records: the labelled values are the whole description
+  return {modules::QuotedTitleLine(label.view(), summary, ""),
+          "Samples : " + common::IntToText(static_cast<std::int16_t>(summary.sample_count)),
+          "Length  : " + common::IntToText(static_cast<std::int16_t>(summary.song_length)),
+          "Patterns: " + common::IntToText(static_cast<std::int16_t>(summary.highest_pattern))};
 }
 
 EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
                               const Text& summary_line) {
-  switch (program.process_mode) {
+  switch (program.settings.process_mode) {
     case 1: return AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
     case 2:
       if (program.dir_record.Description().view() == summary_line.view())
@@ -135,7 +153,7 @@ EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::i
     case 4: return UpdateModLines(program, listing, record_index);
     default:  // any other mode writes nothing
       return {Outcome::kUnchanged,
-              "process mode " + std::to_string(program.process_mode) + " writes nothing"};
+              "process mode " + std::to_string(program.settings.process_mode) + " writes nothing"};
   }
 }
 
@@ -145,10 +163,10 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
   const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
   EntryResult result;
   if (!summary_line) {
-    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) +
-                                      (program.all_formats ? "^04 is not a module." : "^04 is not a MOD module."));
+    const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
+    ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
     program.console.Pause(kNotModPauseMs);
-    result = {program.all_formats ? Outcome::kNotModule : Outcome::kNotModModule, common::CleanName(module_path).str()};
+    result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a module's description into its listing record and EXTENDED.DAT by ProcessMode.
+// Writes a module's description into its listing record and its extended text by ProcessMode.
 
 #include <cstdint>
 
@@ -8,14 +8,14 @@
 
 namespace tunelore {
 
-// Mode 4's four labelled lines for a summary ("MOD name: ", "Samples : ", ...); the lines
-// behind them, in a nine-line record, are emptied.
-void SetModLines(renegade::ExtendedRecord& record, const modules::ModSummary& summary);
+// Mode 4's four labelled lines for a summary ("MOD name: ", "Samples : ", ...); they become
+// the whole text (the lines behind them, in a nine-line record, are emptied).
+renegade::TextLines ModLines(const modules::ModSummary& summary);
 
-// Updates program.dir_record, read from listing at record_index, by program.process_mode
-// with summary_line and program.mod_summary. Writes the listing record and one EXTENDED.DAT
-// record at most; a new EXTENDED.DAT record is written before the listing record that
-// points at it. Says which field was written, or why none was.
+// Updates program.dir_record, read from listing at record_index, by program.settings.process_mode
+// with summary_line and program.mod_summary. Writes the listing record and one text at most;
+// a new text is written before the listing record that points at it. Says which field was
+// written, or why none was.
 EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
                               const Text& summary_line);
 

@@ -6,14 +6,13 @@
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
+#include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/file_area.h"
 #include "renegade/file_base_record.h"
+#include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
-#include "tunelore/load_config.h"
-#include "tunelore/process_mode.h"
 #include "tunelore/run_journal.h"
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
@@ -35,14 +34,12 @@ dos::DirectoryLock LockTempDir(Program& program) {
 // The usage text says the .DIR extension may be left off: a word without an extension that
 // names no file is taken with ".DIR" added, for the listing and its lookup alike.
 Text ListingWord(Program& program, const std::string& word) {
-  const std::size_t name_start = word.find_last_of("\\/:");
-  const std::string_view name =
-      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  const std::string_view name = dos::LastComponent(word);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
   // A file that is there but refused counts: its stop says why.
   const auto there = [&program](const Text& listing) {
-    const Text path = program.config.DataPath() + listing;
+    const Text path = program.settings.config.DataPath() + listing;
     return program.dos.Open(path.view()) || program.dos.WhyRefused(path.view()).kind != dos::Dos::Refusal::Kind::kNone;
   };
   if (there(typed)) return typed;
@@ -54,16 +51,24 @@ Text ListingWord(Program& program, const std::string& word) {
   return with_extension;
 }
 
+// A listing of the releases of today is named by its area's FileName + ".DIR": a word
+// without an extension is taken with ".DIR" added.
+Text AreaListingWord(const std::string& word) {
+  const std::size_t name_start = word.find_last_of("\\/:");
+  const std::string_view name =
+      name_start == std::string::npos ? std::string_view(word) : std::string_view(word).substr(name_start + 1);
+  if (name.empty() || name.find('.') != std::string_view::npos) return Text(word);
+  return Text(word) + ".DIR";
+}
+
 // The steps before the backup, shared by both kinds of run; the lock on TempDir is held by
 // the caller until the run ends.
-dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
-  program.process_mode = ParseProcessMode(mode_word);
-  LoadConfig(program);
+dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
   program.start_dir = program.dos.CurrentDir();
-  EnterWorkDir(program, "\\backup", program.backup_dir);
-  EnterWorkDir(program, "\\temp", program.temp_dir);
+  EnterWorkDir(program, "backup", program.backup_dir);
+  EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   LockDataDir(program);
   // What a killed run left half written is finished before the backup copies it.
@@ -72,8 +77,8 @@ dos::DirectoryLock StartRun(Program& program, const std::string& mode_word) {
 }
 
 void EndRun(Program& program) {
-  SyncExtended(program);
-  CloseExtended(program);
+  SyncTexts(program);
+  CloseTexts(program);
   EndJournal(program);
   Farewell(program);
   // A run that could not unpack every archive says so, above any orderly stop of an area.
@@ -85,13 +90,15 @@ void EndRun(Program& program) {
 std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
   for (FileArea& area : ReadFileAreas(program)) {
-    const Text path = program.config.DataPath() + area.listing_name;
+    const Text path = (area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir) + area.listing_name;
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
     }
     if (std::any_of(walked.begin(), walked.end(),
-                    [&](const FileArea& earlier) { return earlier.listing_name == area.listing_name; })) {
+                    [&](const FileArea& earlier) {
+                      return earlier.listing_name == area.listing_name && earlier.listing_dir == area.listing_dir;
+                    })) {
       program.log.SkipListing(path.view(), "the listing of an earlier area");
       continue;
     }
@@ -106,33 +113,40 @@ std::vector<FileArea> AreasToWalk(Program& program) {
 
 }  // namespace
 
-void RunTunelore(Program& program, const std::vector<std::string>& words) {
-  program.listing_name = words[0];
-  const dos::DirectoryLock temp_lock = StartRun(program, words[1]);
+void RunTunelore(Program& program, const std::string& listing_word) {
+  program.listing_name = listing_word;
+  const dos::DirectoryLock temp_lock = StartRun(program);
   // DataPath may be relative: it counts from TempDir, where the run works.
-  program.listing_name = ListingWord(program, words[0]);
+  program.listing_name = ListingWord(program, listing_word);
 
+  ChooseFileBases(program);
+  // In the releases of today the area says where its listing is: it is looked up first.
+  const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
+  if (area_first) {
+    program.listing_name = AreaListingWord(listing_word);
+    FindFileArea(program, common::UpperText(program.listing_name));
+  }
   ChooseLayouts(program);
-  BackupData(program, {program.listing_name});
+  BackupData(program, {{{}, program.listing_name, program.area_dir, program.listing_dir}});
   StartJournal(program);
-  FindFileArea(program, common::UpperText(program.listing_name));
+  if (!area_first) FindFileArea(program, common::UpperText(program.listing_name));
   WalkListing(program, program.listing_name);
   EndRun(program);
 }
 
-void RunAllAreas(Program& program, const std::vector<std::string>& words) {
+void RunAllAreas(Program& program) {
   program.log.CountAreas();
-  const dos::DirectoryLock temp_lock = StartRun(program, words[0]);
+  const dos::DirectoryLock temp_lock = StartRun(program);
+  ChooseFileBases(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
   // Nothing is backed up or written until every listing's layout is clear.
-  std::vector<Text> listing_names;
-  for (const FileArea& area : areas) listing_names.push_back(area.listing_name);
-  ChooseSharedLayouts(program, listing_names);
-  BackupData(program, listing_names);
+  ChooseSharedLayouts(program, areas);
+  BackupData(program, areas);
   StartJournal(program);
   int worst = 0;
   for (const FileArea& area : areas) {
     program.listing_name = area.listing_name;
+    program.listing_dir = area.listing_dir;
     program.area_dir = area.area_dir;
     ChooseLayouts(program);
     try {

@@ -7,61 +7,45 @@
 namespace tunelore {
 
 Text ExtendedPath(const Program& program) {
-  Text path = program.config.DataPath();
+  Text path = program.settings.config.DataPath();
   path += "EXTENDED.DAT";
   return path;
 }
 
-namespace {
-
-// The path is formed only for the report, so a run of successful calls builds no text.
-void CheckExtended(const Program& program, dos::DosError error, const char* operation) {
-  if (error != dos::DosError::kNone) CheckIo(error, operation, ExtendedPath(program));
+Text ListingDir(const Program& program) {
+  return program.listing_dir.empty() ? program.settings.config.DataPath() : program.listing_dir;
 }
 
-}  // namespace
+Text ListingPath(const Program& program) { return ListingDir(program) + program.listing_name; }
 
-void OpenExtended(Program& program) {
-  // Opened once for the run: the lock on the data directory keeps every other run out.
-  if (program.extended_file.is_open()) {
-    CheckExtended(program, program.extended_file.Seek(0), "positioning in");
-    return;
-  }
-  const Text path = ExtendedPath(program);
+Text TextsPath(const Program& program) {
+  if (program.layouts.extended != renegade::ExtendedLayout::kTextFile) return ExtendedPath(program);
+  const std::string_view name = program.listing_name.view();
+  const std::size_t dot = name.rfind('.');
+  return ListingDir(program) + name.substr(0, dot == std::string_view::npos ? name.size() : dot) + ".EXT";
+}
+
+void CheckTexts(const Program& program, dos::DosError error, const char* operation) {
+  // The path is formed only for the report, so a run of successful calls builds no text.
+  if (error != dos::DosError::kNone) CheckIo(error, operation, TextsPath(program));
+}
+
+void OpenTexts(Program& program) {
+  // Opened once: the lock on the data directory keeps every other run out.
+  if (program.texts->is_open()) return;
+  const Text path = TextsPath(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
     program.log.EndEntry({Outcome::kNotFound, path.str()});
     StopOrderly(program, "^12" + path + "^04 not found!", path.view());
   }
-  program.extended_file = dos::RecordFile(std::move(*opened), program.extended_record.size());
-  program.extended_file.UseJournal(program.journal, path.str());
+  program.texts->Use(std::move(*opened), program.journal, path.str());
 }
 
-std::int32_t NewExtendedRecord(Program& program) {
-  OpenExtended(program);
-  auto count = program.extended_file.RecordCount();
-  CheckExtended(program, count.error(), "sizing");
-  const auto index = static_cast<std::int32_t>(*count + 1);
-  CheckExtended(program, program.extended_file.Seek(index), "writing");
-  program.extended_record.ClearLines();
-  return index;
+void SyncTexts(Program& program) {
+  if (program.texts->is_open()) CheckTexts(program, program.texts->Sync(), "flushing");
 }
 
-void ReadExtendedRecord(Program& program, std::int32_t index) {
-  OpenExtended(program);
-  dos::DosError error = program.extended_file.Seek(index);
-  if (error == dos::DosError::kNone) error = program.extended_file.Read(program.extended_record.bytes());
-  CheckExtended(program, error, "reading");
-}
-
-void WriteExtendedRecord(Program& program, std::int32_t index) {
-  dos::DosError error = program.extended_file.Seek(index);
-  if (error == dos::DosError::kNone) error = program.extended_file.Write(program.extended_record.bytes());
-  CheckExtended(program, error, "writing");
-}
-
-void CloseExtended(Program& program) {
-  CheckExtended(program, program.extended_file.Close(), "closing");
-}
+void CloseTexts(Program& program) { CheckTexts(program, program.texts->Close(), "closing"); }
 
 }  // namespace tunelore

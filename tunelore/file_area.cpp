@@ -10,22 +10,23 @@ namespace tunelore {
 namespace {
 
 dos::RecordFile OpenFileBases(Program& program) {
-  const Text data_path = program.config.DataPath();
+  const Text data_path = program.settings.config.DataPath();
   auto opened = program.dos.Open((data_path + "FBASES.DAT").view());
   if (!opened) {
     StopOrderly(program, "^12Error!^04 " + data_path + "FBASES.DAT not found!", (data_path + "FBASES.DAT").view());
   }
-  return dos::RecordFile(std::move(*opened), renegade::FileBaseRecord::kSize);
+  return dos::RecordFile(std::move(*opened), renegade::FileBaseRecordSize(program.file_bases));
 }
 
 }  // namespace
 
 void FindFileArea(Program& program, const Text& lookup_key) {
-  const Text data_path = program.config.DataPath();
+  const Text data_path = program.settings.config.DataPath();
   const Text path = data_path + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
 
-  renegade::FileBaseRecord record;
+  renegade::FileBaseRecord record(program.file_bases);
+  const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (;;) {
     auto at_end = bases.Eof();
     CheckIo(at_end.error(), "reading", path);
@@ -34,23 +35,26 @@ void FindFileArea(Program& program, const Text& lookup_key) {
       StopOrderly(program, "^12Error!^04  No file area for ^12" + lookup_key + "^04 in ^12" + data_path +
                                "FBASES.DAT^04.");
     }
-    CheckIo(bases.Read(record.bytes), "reading", path);
+    CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;
   }
   program.area_dir = record.AreaDir();
+  if (record.ListingInAreaDir()) program.listing_dir = program.area_dir;
   CheckIo(bases.Close(), "closing", path);
 }
 
 std::vector<FileArea> ReadFileAreas(Program& program) {
-  const Text path = program.config.DataPath() + "FBASES.DAT";
+  const Text path = program.settings.config.DataPath() + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
   auto count = bases.RecordCount();
   CheckIo(count.error(), "reading", path);
   std::vector<FileArea> areas;
-  renegade::FileBaseRecord record;
+  renegade::FileBaseRecord record(program.file_bases);
+  const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (std::int64_t i = 0; i < *count; ++i) {
-    CheckIo(bases.Read(record.bytes), "reading", path);
-    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir()});
+    CheckIo(bases.Read(bytes), "reading", path);
+    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir(),
+                     record.ListingInAreaDir() ? record.AreaDir() : Text()});
   }
   CheckIo(bases.Close(), "closing", path);
   return areas;

@@ -1,7 +1,6 @@
 // tunelore: describes the MOD music modules of one Renegade file area (with --all-formats,
 // the modules of every tracker format).
 
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -9,36 +8,56 @@
 #include "crt/host_console.h"
 #include "dos/dos.h"
 #include "dos/start_here.h"
-#include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
 #include "tunelore/driver.h"
 #include "tunelore/help_text.h"
-#include "renegade/layout_detection.h"
 #include "modules/module_formats.h"
-#include "modules/module_read_ahead.h"
+#include "tunelore/load_config.h"
 #include "tunelore/options.h"
 #include "tunelore/orderly_stop.h"
 #include "host/end_note.h"
+#include "tunelore/process_mode.h"
 #include "host/wall_clock.h"
+#include "settings/settings.h"
 #include "tunelore/screens.h"
-#include "common/text_helpers.h"
 
 namespace {
 
-// A setting that is a whole number from 0 to most: its value, or fallback when it is not set;
-// any other value is an orderly stop with a message.
-int CountSetting(crt::Console& console, const char* name, int most, int fallback) {
-  const char* setting = std::getenv(name);
-  if (!setting) return fallback;
-  if (const std::optional<int> value = common::ParseWholeNumber(setting, most)) return *value;
-  tunelore::ColorWriteLn(console, std::string("^12Error!^04  ") + name + " must be a whole number from 0 to " +
-                                      std::to_string(most) + ".");
-  throw tunelore::Stop{tunelore::kOrderlyStopCode};
+[[noreturn]] void StopWith(crt::Console& console, const std::string& problem) {
+  tunelore::ColorWriteLn(console, "^12Error!^04  " + problem + ".");
+  throw tunelore::Stop{tunelore::kOrderlyStopCode, "Error!  " + problem + "."};
+}
+
+// Everything the run reads once before it starts; every setting is checked here, before
+// anything is backed up. The log is started on the way, so that a missing TUNELORE.CFG is logged.
+tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Settings& environment,
+                                const tunelore::RunOptions& options, const std::vector<std::string>& words,
+                                bool on_terminal) {
+  tunelore::Settings settings;
+  settings.plain_output = !on_terminal;
+  settings.extended_lines_setting = environment.extended_lines;
+  if (options.all_formats) {
+    if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
+      StopWith(services.console, "--all-formats needs the module library: " + *problem);
+    settings.formats = &tunelore::AllFormatRules();
+  }
+  // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
+  if (const std::optional<std::string> problem =
+          environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
+                                 settings::kArchiveMaxEntries}))
+    StopWith(services.console, *problem);
+  settings.backup_generations = environment.backup_generations;
+  settings.read_ahead_window = environment.read_ahead_window;
+  services.log.Start(services.clock, tunelore::RunLogPath(environment.log ? environment.log->c_str() : nullptr));
+  settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
+  settings.config = tunelore::LoadConfig(services, settings.plain_output);
+  return settings;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv, char** envp) {
+  const settings::Settings environment = settings::Read(envp);
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
@@ -56,41 +75,25 @@ int main(int argc, char** argv) {
   crt::Console& console = host->console();
   host::HostWallClock clock;
   host::HostProcessRunner runner;
-  std::unique_ptr<dos::Dos> dos_layer;
   // Outlives the run's stop: the log still has its last lines and the summary to write.
-  std::optional<tunelore::Program> program;
+  tunelore::RunLog log;
+  std::unique_ptr<dos::Dos> dos_layer;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
-    auto started = dos::StartHere();
-    if (!started.dos) {
-      tunelore::ColorWriteLn(console, "^12Error!^04  " + started.problem + ".");
-      throw tunelore::Stop{tunelore::kOrderlyStopCode};
-    }
+    auto started = dos::StartHere(environment.drives);
+    if (!started.dos) StopWith(console, started.problem);
     dos_layer = std::move(started.dos);
-    program.emplace(*dos_layer, console, runner);
-    program->plain_output = !host->on_terminal();
-    if (const char* lines = std::getenv(renegade::kExtendedLinesSetting))
-      program->extended_lines_setting = lines;
-    program->all_formats = options.all_formats;
-    if (options.all_formats) {
-      if (const std::optional<std::string> problem = modules::ModuleLibraryProblem()) {
-        tunelore::ColorWriteLn(console, "^12Error!^04  --all-formats needs the module library: " + *problem + ".");
-        throw tunelore::Stop{tunelore::kOrderlyStopCode};
-      }
-    }
-    program->backup_generations = CountSetting(console, tunelore::kGenerationsSetting, tunelore::kMostGenerations,
-                                               program->backup_generations);
-    program->read_ahead_window = CountSetting(console, modules::kReadAheadSetting,
-                                              modules::ModuleReadAhead::kMaxWindow, program->read_ahead_window);
-    program->log.Start(clock, tunelore::RunLogPath(std::getenv("TUNELORE_LOG")));
+    tunelore::Services services{*dos_layer, console, runner, clock, log};
+    const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());
+    tunelore::Program program(services, settings);
     if (options.all_areas) {
-      tunelore::RunAllAreas(*program, words);
+      tunelore::RunAllAreas(program);
     } else {
-      tunelore::RunTunelore(*program, words);
+      tunelore::RunTunelore(program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
@@ -110,8 +113,7 @@ int main(int argc, char** argv) {
       report += " " + line;
     }
   }
-  if (program && program->log.begun()) {
-    tunelore::RunLog& log = program->log;
+  if (log.begun()) {
     if (failure || !stop_reason.empty()) log.Stopped(failure ? report : stop_reason);
     const std::string summary = log.Summary(exit_code);
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)

@@ -33,7 +33,7 @@ void StopOrderly(Program& program, const Text& message, std::string_view refused
   if (!refused_path.empty()) {
     if (const std::string line = RefusedOpenLine(program.dos, refused_path); !line.empty()) {
       // The screen keeps the one message; a log or a cron mail gets the reason.
-      if (program.plain_output) program.console.WriteLn(line);
+      if (program.settings.plain_output) program.console.WriteLn(line);
       reason += " " + line;
     }
   }

@@ -1,8 +1,9 @@
 #pragma once
-// The program-wide values of one run of tunelore and the world it works on. Every step is a
-// plain procedure over this record.
+// One run of tunelore: the settings it was started with, the services it works through and
+// the walk's state. Every step is a plain procedure over these.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,55 +14,71 @@
 #include "dos/file.h"
 #include "dos/journal.h"
 #include "host/process.h"
+#include "host/wall_clock.h"
 #include "renegade/dir_record.h"
-#include "renegade/extended_record.h"
+#include "renegade/extended_texts.h"
+#include "renegade/file_base_record.h"
 #include "modules/mod_header.h"
 #include "modules/module_read_ahead.h"
+#include "settings/settings.h"
+#include "tunelore/module_rules.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
 
 using common::Text;
 
-// Earlier backups kept when TUNELORE_BACKUP_GENERATIONS does not say.
-inline constexpr int kDefaultGenerations = 5;
+// Read once in main before the run starts; nothing in the run changes them.
+struct Settings {
+  common::ConfigRecord config{};  // TUNELORE.CFG's record
+  std::uint8_t process_mode = 0;  // ProcessMode
+  bool plain_output = false;      // the console writes plain lines: not a terminal
+  const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules()
+  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
+  int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
+  int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead
+};
 
-struct Program {
-  // A constructor rather than aggregate initialisation, so that std::optional::emplace works
-  // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
-  Program(dos::Dos& dos_layer, crt::Console& console_out, host::ProcessRunner& process_runner)
-      : dos(dos_layer), console(console_out), runner(process_runner) {}
-
+// The world the run works on.
+struct Services {
   dos::Dos& dos;
   crt::Console& console;
   host::ProcessRunner& runner;
+  const host::WallClock& clock;
+  RunLog& log;  // what happened to each entry
+};
 
-  bool plain_output = false;  // the console writes plain lines: not a terminal
+struct Program : Services {
+  // A constructor rather than aggregate initialisation, so that std::optional::emplace works
+  // with every compiler of C++20 (clang 14 has no parenthesised aggregate initialisation).
+  Program(const Services& services, const Settings& run_settings) : Services(services), settings(run_settings) {}
 
-  common::ConfigRecord config{};
+  const Settings& settings;
+
+  // The walk's state.
   Text listing_name{};            // ListingName: word 1 as typed
   Text listing_also_tried{};      // word 1 + ".DIR", when neither names a file
-  std::uint8_t process_mode = 0;  // ProcessMode
-  bool all_formats = false;       // --all-formats: every module format the library reads
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
   bool temp_may_hold_files = true;  // false from emptying temp until the next archiver runs
   Text area_dir{};                // AreaDir, set by FindFileArea
-  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
-  int backup_generations = kDefaultGenerations;  // earlier backups kept
+  // The folder of the listing and its .EXT file: the data path, or AreaDir for an area of
+  // 221-byte FBASES.DAT records with FADirDLPath set.
+  Text listing_dir{};
+  renegade::FileBaseLayout file_bases = renegade::FileBaseLayout::k237;  // FBASES.DAT's records
 
-  // Both records take the run's layouts from ChooseLayouts before the backup.
-  renegade::DirRecord dir_record{};            // the listing record the walk read last
-  renegade::ExtendedRecord extended_record{};  // the EXTENDED.DAT record being described
-  dos::RecordFile extended_file{};   // EXTENDED.DAT, open from its first use to the run's end
+  // The three take the run's layouts from ChooseLayouts before the backup.
+  renegade::RecordLayouts layouts{};
+  renegade::DirRecord dir_record{};  // the listing record the walk read last
+  // The extended texts of the generation chosen; their file is open from its first use to
+  // the end of the area (EXTENDED.DAT: of the run).
+  std::unique_ptr<renegade::ExtendedTexts> texts = renegade::TextsOf({});
   modules::ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
-  dos::File data_lock{};             // EXTENDED.DAT, held locked for the whole run
+  dos::File data_lock{};             // EXTENDED.DAT or FBASES.DAT, held locked for the whole run
   std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
   modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
-  int read_ahead_window = modules::ModuleReadAhead::kDefaultWindow;  // TUNELORE_READ_AHEAD
-  RunLog log{};                      // what happened to each entry
   int failed_archives = 0;           // archives the walk could not unpack
 };
 

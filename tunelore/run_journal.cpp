@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/dos_path.h"
 #include "dos/journal.h"
 #include "tunelore/color_write.h"
 #include "tunelore/io_check.h"
@@ -31,8 +32,7 @@ Text Said(const dos::ReplayReport& report) {
 }  // namespace
 
 Text JournalPath(const Program& program) {
-  const std::string& start = program.start_dir.str();
-  return program.start_dir + (!start.empty() && start.back() == '\\' ? "" : "\\") + "TUNELORE.JNL";
+  return Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.JNL"));
 }
 
 void ReplayLeftJournal(Program& program) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
+#include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
@@ -134,7 +136,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
   console.Pause(1000);
   // The log names the archiver as the other outcomes do: by its bare name.
   std::string detail =
-      outcome.archiver.substr(outcome.archiver.find_last_of("\\:") + 1) + " ended with exit code " + code;
+      std::string(dos::LastComponent(outcome.archiver)) + " ended with exit code " + code;
   if (const std::string said = LastLine(outcome.problem); !said.empty()) detail += ": " + said;
   return {Outcome::kArchiverFailed, std::move(detail)};
 }
@@ -151,14 +153,14 @@ std::vector<dos::DirEntry> ScratchFiles(Program& program) {
 void MakeWritable(Program& program, const dos::DirEntry& entry) {
   if (entry.attributes & dos::attr::kReadOnly)
     CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
-            program.temp_dir + "\\" + entry.name);
+            Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
 }
 
 }  // namespace
 
 ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
   const Text cleaned = common::CleanName(file_name);
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   std::string path;
   std::string tail;
   const std::string_view area = program.area_dir.view();
@@ -174,6 +176,7 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
       break;
     case Archiver::kLharc:
       path = Whole({config.LharcPath().view(), "LHARC.EXE"});
+      // The original's command line, byte for byte: AreaDir ends in a backslash already.
       tail = Whole({"e ", area, "\\", cleaned.view()});
       break;
   }
@@ -202,7 +205,7 @@ std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile
   for (const auto& entry : ScratchFiles(program)) {
     if (NamesModule(program, entry.name)) {
       MakeWritable(program, entry);
-      return ProcessModule(program, listing, program.temp_dir + "\\" + entry.name, record_index);
+      return ProcessModule(program, listing, Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)), record_index);
     }
   }
   return std::nullopt;
@@ -214,7 +217,7 @@ void EmptyTempDir(Program& program) {
   if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
     MakeWritable(program, entry);
-    CheckIo(program.dos.Delete(entry.name), "deleting", program.temp_dir + "\\" + entry.name);
+    CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
   }
   program.temp_may_hold_files = false;
 }
@@ -234,7 +237,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 }
 
 void WalkListing(Program& program, const Text& listing_name) {
-  const Text path = program.config.DataPath() + listing_name;
+  const Text path = ListingDir(program) + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
     StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
@@ -249,7 +252,9 @@ void WalkListing(Program& program, const Text& listing_name) {
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
-  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.read_ahead_window);
+  if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.settings.read_ahead_window);
+  // Every entry may open a module in the area folder.
+  program.dos.ExpectOpens(common::CleanName(program.area_dir).view(), *record_count);
   renegade::DirRecord ahead_record(program.dir_record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
@@ -259,7 +264,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   };
 
   program.log.SetListing(path.view());
-  const common::ConfigRecord& config = program.config;
+  const common::ConfigRecord& config = program.settings.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(program.dir_record.bytes());

@@ -186,6 +186,25 @@ class BackupTest(BbsTestCase):
                               run.output.replace("\n", ""))
                 self.assertFalse(os.path.exists(self.host("TL", "backup")))
 
+    def test_a_wrong_archive_limit_stops_before_the_backup(self):
+        # The adapters use the limits, but a wrong one is found before anything is touched,
+        # not once in every archive.
+        cases = [
+            ("TUNELORE_ARCHIVE_MAX_BYTES", "0",
+             'TUNELORE_ARCHIVE_MAX_BYTES is "0", not a whole number above 0.'),
+            ("TUNELORE_ARCHIVE_MAX_ENTRIES", "many",
+             'TUNELORE_ARCHIVE_MAX_ENTRIES is "many", not a whole number above 0.'),
+        ]
+        for name, value, message in cases:
+            with self.subTest(name=name):
+                self.env.pop("TUNELORE_ARCHIVE_MAX_BYTES", None)
+                self.env.pop("TUNELORE_ARCHIVE_MAX_ENTRIES", None)
+                self.env[name] = value
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1)
+                self.assertIn(message, run.output.replace("\n", ""))
+                self.assertFalse(os.path.exists(self.host("TL", "backup")))
+
 
 if __name__ == "__main__":
     unittest.main()

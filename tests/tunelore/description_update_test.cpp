@@ -52,6 +52,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   static constexpr std::size_t kExtendedCount = 3;  // records in EXTENDED.DAT at the start
 
   UpdateTest() {
+    UseLayouts({});
     program_.listing_name = "MODS.DIR";
     PutFile("SONG.MOD", ExampleModule());
   }
@@ -63,7 +64,11 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   void UseLayouts(renegade::RecordLayouts layouts) {
     layouts_ = layouts;
     program_.dir_record = renegade::DirRecord(layouts.listing);
-    program_.extended_record = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
+    program_.layouts = layouts;
+    auto texts = std::make_unique<renegade::ExtendedDatTexts>(layouts.extended);
+    texts->buffer() = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
+    buffer_ = &texts->buffer();
+    program_.texts = std::move(texts);
   }
 
   // A listing of three records; record kEntry has the given description and pointer.
@@ -106,7 +111,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     EXPECT_EQ(listing.position(), entry + 1);
     EXPECT_EQ(listing.Close(), dos::DosError::kNone);
     // The run keeps EXTENDED.DAT open; each case is a run of its own.
-    tunelore::CloseExtended(program_);
+    tunelore::CloseTexts(program_);
   }
 
   struct UpdateCase {
@@ -126,14 +131,14 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   // Runs the case on a fresh listing and EXTENDED.DAT and compares both files byte for byte.
   void Check(const UpdateCase& c) {
     const std::int32_t kNew = kExtendedCount + 1;  // behind the gap record
-    program_.process_mode = static_cast<std::uint8_t>(c.mode);
+    settings_.process_mode = static_cast<std::uint8_t>(c.mode);
     PutListing(c.description, c.pointer);
     if (c.without_extended) {
       std::filesystem::remove(HostPath("EXTENDED.DAT"));
     } else {
       PutExtended(c.pointer, c.lines);
     }
-    const renegade::ExtendedRecord buffer_before = program_.extended_record;
+    const renegade::ExtendedRecord buffer_before = *buffer_;
 
     Process("SONG.MOD");
 
@@ -165,6 +170,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   }
 
   Bytes listing_, extended_;
+  renegade::ExtendedRecord* buffer_ = nullptr;  // the one record buffer of EXTENDED.DAT's texts
   renegade::DirRecord read_record_;
   renegade::RecordLayouts layouts_;
 };
@@ -270,7 +276,7 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
   };
   for (const auto& s : sequences) {
     SCOPED_TRACE(s.name);
-    program_.process_mode = static_cast<std::uint8_t>(s.mode);
+    settings_.process_mode = static_cast<std::uint8_t>(s.mode);
     PutListing(s.description, -1);
     PutExtended(-1, {});
     for (std::size_t i = 0; i < s.after_each.size(); ++i) {
@@ -296,7 +302,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
   PutFile("TUNE.MOD", XmModule());
   for (int mode = 0; mode <= 5; ++mode) {
     SCOPED_TRACE(mode);
-    program_.process_mode = static_cast<std::uint8_t>(mode);
+    settings_.process_mode = static_cast<std::uint8_t>(mode);
     PutListing("", -1);
     PutExtended(-1, {});
     console_.ClearWindow();
@@ -313,7 +319,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
 TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   const std::int32_t far_entry = 40000;
   const std::int32_t far_pointer = 32768;
-  program_.process_mode = 4;
+  settings_.process_mode = 4;
   PutListing("keep", far_pointer, far_entry);
   Bytes sparse((far_pointer + 2) * 204, 0);
   for (int n = 1; n <= 4; ++n) PutText(std::span(sparse).subspan(204 * far_pointer), 51 * (n - 1), "old");
@@ -324,7 +330,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes().begin());
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
 
-  program_.process_mode = 3;
+  settings_.process_mode = 3;
   Process("SONG.MOD", far_entry);
   renegade::DirRecord entry;
   std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes().begin());
@@ -335,7 +341,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
 TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
   for (std::int32_t pointer : {3, 70000, -2}) {
     SCOPED_TRACE(pointer);
-    program_.process_mode = 1;
+    settings_.process_mode = 1;
     PutListing("other", pointer);
     PutExtended(-1, {});
     try {
@@ -352,7 +358,7 @@ TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
 }
 
 TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
-  program_.process_mode = 2;
+  settings_.process_mode = 2;
   PutListing("other", -1);
   try {
     Process("SONG.MOD");
@@ -367,7 +373,7 @@ TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
 // A full disk: the new EXTENDED.DAT record's write comes out short. The run stops with error
 // 101, and the listing still holds the old pointer, not one to a record that is not there.
 TEST_F(UpdateTest, ShortWriteOfNewRecordLeavesTheOldPointer) {
-  program_.process_mode = 1;
+  settings_.process_mode = 1;
   PutListing("other", -1);
   PutExtended(-1, {});
   const std::size_t limit = (kExtendedCount + 1) * 204 + 100;  // inside the new record

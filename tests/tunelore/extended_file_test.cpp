@@ -11,11 +11,23 @@ using renegade_test::Bytes;
 using renegade::ExtendedLayout;
 using renegade::ExtendedRecord;
 
-class ExtendedFileTest : public renegade_test::RenegadeFixture {};
+class ExtendedFileTest : public renegade_test::RenegadeFixture {
+ protected:
+  // EXTENDED.DAT's texts in the layout, its file opened as the run opens it.
+  renegade::ExtendedDatTexts& UseTexts(renegade::ExtendedLayout layout) {
+    program_.layouts.extended = layout;
+    auto texts = std::make_unique<renegade::ExtendedDatTexts>(layout);
+    renegade::ExtendedDatTexts& made = *texts;
+    program_.texts = std::move(texts);
+    tunelore::OpenTexts(program_);
+    return made;
+  }
+};
 
 // The new record goes one behind the record count, counted in records of the layout; the
 // record at the count is left as the gap behind the old end, and a partial record at the end
-// is not counted (its bytes stay).
+// is not counted (its bytes stay). The new record is the one buffer with its lines emptied
+// and the text's lines set.
 TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
   struct Case {
     renegade::ExtendedLayout layout;
@@ -39,36 +51,31 @@ TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
     Bytes old_bytes(c.old_size);
     for (std::size_t i = 0; i < old_bytes.size(); ++i) old_bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     PutFile("EXTENDED.DAT", old_bytes);
-    program_.extended_record = renegade_test::PatternRecord<renegade::ExtendedRecord>(3, c.layout);
-    const int lines = program_.extended_record.line_count();
-    for (int n = 1; n <= lines; ++n) program_.extended_record.SetLine(n, "old");
+    renegade::ExtendedDatTexts& texts = UseTexts(c.layout);
+    texts.buffer() = renegade_test::PatternRecord<renegade::ExtendedRecord>(3, c.layout);
+    const int lines = texts.buffer().line_count();
+    for (int n = 1; n <= lines; ++n) texts.buffer().SetLine(n, "old");
+    ExtendedRecord expected_record = texts.buffer();
+    expected_record.ClearLines();
+    expected_record.SetLine(1, "new");
 
-    EXPECT_EQ(tunelore::NewExtendedRecord(program_), c.index);
-    for (int n = 1; n <= lines; ++n) EXPECT_TRUE(program_.extended_record.Line(n).empty());
-    // The file stands at the new index.
-    ASSERT_EQ(program_.extended_file.Write(program_.extended_record.bytes()), dos::DosError::kNone);
-    tunelore::CloseExtended(program_);
+    renegade::DirRecord entry;
+    ASSERT_EQ(texts.Add(entry, {"new"}), dos::DosError::kNone);
+    EXPECT_EQ(entry.ExtendedPointer(), c.index);
+    EXPECT_EQ(texts.buffer(), expected_record);
+    tunelore::CloseTexts(program_);
 
     Bytes expected = old_bytes;
     expected.resize(c.new_size, 0);
-    const auto record = program_.extended_record.bytes();
+    const auto record = expected_record.bytes();
     std::copy(record.begin(), record.end(), expected.end() - static_cast<std::ptrdiff_t>(record.size()));
     EXPECT_EQ(GetFile("EXTENDED.DAT"), expected);
   }
 }
 
-TEST_F(ExtendedFileTest, OpeningAgainStartsAtRecordZero) {
-  PutFile("EXTENDED.DAT", Bytes(3 * 204, 0));
-  tunelore::OpenExtended(program_);
-  ASSERT_EQ(program_.extended_file.Seek(2), dos::DosError::kNone);
-  tunelore::OpenExtended(program_);
-  EXPECT_EQ(program_.extended_file.position(), 0);
-  tunelore::CloseExtended(program_);
-}
-
 TEST_F(ExtendedFileTest, MissingFileStopsWithItsMessage) {
   try {
-    tunelore::NewExtendedRecord(program_);
+    UseTexts(renegade::ExtendedLayout::kFourLines);
     FAIL() << "no stop";
   } catch (const tunelore::Stop& stop) {
     EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
@@ -88,20 +95,20 @@ TEST_F(ExtendedFileTest, ReadsTheRecordAtTheIndexOrFails) {
     PutFile("EXTENDED.DAT", file);
     SCOPED_TRACE(file.size());
 
-    program_.extended_record = renegade::ExtendedRecord(layout);
-    tunelore::ReadExtendedRecord(program_, 1);
-    EXPECT_EQ(program_.extended_record, stored);
+    renegade::ExtendedDatTexts& texts = UseTexts(layout);
+    renegade::DirRecord entry;
+    entry.SetExtendedPointer(1);
+    renegade::TextLines lines;
+    ASSERT_EQ(texts.Read(entry, lines), dos::DosError::kNone);
+    EXPECT_EQ(texts.buffer(), stored);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(stored.line_count()));
+    EXPECT_EQ(lines[0].str(), "second");
     for (std::int32_t index : {2, -2, INT32_MIN}) {
       SCOPED_TRACE(index);
-      try {
-        tunelore::ReadExtendedRecord(program_, index);
-        FAIL() << "no failure";
-      } catch (const dos::IoFailure& failure) {
-        EXPECT_EQ(failure.error, dos::DosError::kReadPastEnd);
-        EXPECT_EQ(failure.file, data_path_ + "EXTENDED.DAT");
-      }
+      entry.SetExtendedPointer(index);
+      EXPECT_EQ(texts.Read(entry, lines), dos::DosError::kReadPastEnd);
     }
-    tunelore::CloseExtended(program_);
+    tunelore::CloseTexts(program_);
   }
 }
 

@@ -115,6 +115,13 @@ TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
 class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
  protected:
   ChooseLayoutsTest() { program_.listing_name = "MODS.DIR"; }
+
+  // Areas of the data path, by their listings' names.
+  static std::vector<tunelore::FileArea> Areas(const std::vector<std::string>& names) {
+    std::vector<tunelore::FileArea> areas;
+    for (const std::string& name : names) areas.push_back({"an area", name, "", ""});
+    return areas;
+  }
 };
 
 // The run's two buffers take the layouts found; a mismatch stops with what was seen and the
@@ -124,7 +131,7 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   PutFile("EXTENDED.DAT", Bytes(459, 0));
   tunelore::ChooseLayouts(program_);
   EXPECT_EQ(program_.dir_record.layout(), k148);
-  EXPECT_EQ(program_.extended_record.layout(), kNine);
+  EXPECT_EQ(program_.layouts.extended, kNine);
 
   PutFile("EXTENDED.DAT", Bytes(204, 0));
   try {
@@ -138,9 +145,9 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_THAT(screen, testing::HasSubstr("EXTENDED.DAT holds 204 bytes"));
   EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed.\nTUNELORE_EXTENDED_LINES=4 or 9 sets the"));
 
-  program_.extended_lines_setting = "4";
+  settings_.extended_lines_setting = "4";
   tunelore::ChooseLayouts(program_);
-  EXPECT_EQ(program_.extended_record.layout(), kFour);
+  EXPECT_EQ(program_.layouts.extended, kFour);
 
   std::filesystem::remove(HostPath("EXTENDED.DAT"));
   EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
@@ -174,10 +181,10 @@ TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
   PutFile("EMPTY.DIR", {});
   PutFile("GENERAL.DIR", Listing(k146, {{}}));
 
-  tunelore::ChooseSharedLayouts(program_, {"EMPTY.DIR", "MODS.DIR"});
-  EXPECT_EQ(program_.extended_record.layout(), kNine);
+  tunelore::ChooseSharedLayouts(program_, Areas({"EMPTY.DIR", "MODS.DIR"}));
+  EXPECT_EQ(program_.layouts.extended, kNine);
   try {
-    tunelore::ChooseSharedLayouts(program_, {"MODS.DIR", "EMPTY.DIR", "GENERAL.DIR"});
+    tunelore::ChooseSharedLayouts(program_, Areas({"MODS.DIR", "EMPTY.DIR", "GENERAL.DIR"}));
     FAIL() << "no stop";
   } catch (const tunelore::Stop& stop) {
     EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
@@ -186,10 +193,10 @@ TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
                                            "EXTENDED.DAT:\nMODS.DIR goes with nine lines, as 148-byte listing"));
   EXPECT_THAT(Screen(), testing::HasSubstr("GENERAL.DIR with four lines, the early four, since nothing tells four lines"));
 
-  program_.extended_lines_setting = "9";
-  tunelore::ChooseSharedLayouts(program_, {"MODS.DIR", "GENERAL.DIR"});
+  settings_.extended_lines_setting = "9";
+  tunelore::ChooseSharedLayouts(program_, Areas({"MODS.DIR", "GENERAL.DIR"}));
   EXPECT_EQ(program_.dir_record.layout(), k146);
-  EXPECT_EQ(program_.extended_record.layout(), kNine);
+  EXPECT_EQ(program_.layouts.extended, kNine);
 }
 
 }  // namespace

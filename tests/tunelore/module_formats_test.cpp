@@ -253,7 +253,7 @@ TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
   EXPECT_EQ(line, "\"TTTTTTTT\" - MPTM, Length 32767.  255 instruments.");
 }
 
-TEST(SetModLines, TheFormatsNameStandsForMod) {
+TEST(ModLines, TheFormatsNameStandsForMod) {
   struct Case {
     const char* format;
     std::string title;
@@ -274,12 +274,12 @@ TEST(SetModLines, TheFormatsNameStandsForMod) {
     s.sample_count = 24;
     s.song_length = 9;
     s.highest_pattern = 12;
-    renegade::ExtendedRecord record;
-    tunelore::SetModLines(record, s);
-    EXPECT_EQ(record.Line(1).str(), c.line1);
-    EXPECT_EQ(record.Line(2).str(), "Samples : 24");
-    EXPECT_EQ(record.Line(3).str(), "Length  : 9");
-    EXPECT_EQ(record.Line(4).str(), "Patterns: 12");
+    const renegade::TextLines lines = tunelore::ModLines(s);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].str(), c.line1);
+    EXPECT_EQ(lines[1].str(), "Samples : 24");
+    EXPECT_EQ(lines[2].str(), "Length  : 9");
+    EXPECT_EQ(lines[3].str(), "Patterns: 12");
   }
 }
 
@@ -318,7 +318,7 @@ TEST(TakeOptions, LeavesTheWordsInOrder) {
 class AllFormatsTest : public renegade_test::RenegadeFixture {
  protected:
   std::string Analyse(const std::string& name, bool all_formats) {
-    program_.all_formats = all_formats;
+    settings_.formats = all_formats ? &tunelore::AllFormatRules() : &tunelore::ModRules();
     dos::File module_file;
     const auto line = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
     EXPECT_TRUE(module_file.is_open());
@@ -373,10 +373,9 @@ TEST_F(AllFormatsTest, TheContentDecides) {
   // Mode 4 of a MOD read with the option: as without it.
   PutFile("SONG.MOD", mk);
   Analyse("SONG.MOD", true);
-  renegade::ExtendedRecord record;
-  tunelore::SetModLines(record, program_.mod_summary);
-  EXPECT_EQ(record.Line(1).str(), "MOD name: \"cosmic drift\"");
-  EXPECT_EQ(record.Line(4).str(), "Patterns: 21");
+  const renegade::TextLines lines = tunelore::ModLines(program_.mod_summary);
+  EXPECT_EQ(lines.at(0).str(), "MOD name: \"cosmic drift\"");
+  EXPECT_EQ(lines.at(3).str(), "Patterns: 21");
 }
 
 // Formats without a real file in Debian's packages, written by their published layouts.
@@ -425,9 +424,9 @@ TEST_F(AllFormatsTest, NamesOfModules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    program_.all_formats = false;
+    settings_.formats = &tunelore::ModRules();
     EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.without);
-    program_.all_formats = true;
+    settings_.formats = &tunelore::AllFormatRules();
     EXPECT_EQ(tunelore::NamesModule(program_, c.name), c.with);
   }
 }

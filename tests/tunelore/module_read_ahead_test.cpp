@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "renegade_fixture.h"
-#include "common/text_helpers.h"
 
 namespace {
 
@@ -70,20 +69,29 @@ TEST_F(ModuleReadAheadTest, EachEntryGetsItsOwnModuleOnlyInItsTurn) {
   EXPECT_FALSE(Takes("E.MOD"));
 }
 
+TEST_F(ModuleReadAheadTest, HeaderInTheCacheComesWithItsFile) {
+  PutFile("A.MOD", Bytes(2000, 7));
+  PutFile("SHORT.MOD", Bytes(100, 7));
+  Start({"A.MOD", "SHORT.MOD"}, 4);
+  Before(0);
+  std::optional<ModuleReadAhead::Early> early = ahead_.Take(tunelore::Text(data_path_ + "A.MOD"));
+  ASSERT_TRUE(early);
+  ASSERT_TRUE(early->header);
+  modules::HeaderBlock sevens;
+  sevens.fill(7);
+  EXPECT_EQ(*early->header, sevens);
+  // A module shorter than a header is read in its turn, as every module was.
+  Before(1);
+  early = ahead_.Take(tunelore::Text(data_path_ + "SHORT.MOD"));
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->header);
+}
+
 TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
   PutFile("A.MOD", Bytes(1087, 1));
   Start({"A.MOD"}, 0);
   Before(0);
   EXPECT_FALSE(Takes("A.MOD"));
-}
-
-TEST(CountSettings, WholeNumbersUpToTheMost) {
-  EXPECT_EQ(common::ParseWholeNumber("0", 256), 0);
-  EXPECT_EQ(common::ParseWholeNumber("032", 256), 32);
-  EXPECT_EQ(common::ParseWholeNumber("256", 256), 256);
-  for (const char* bad : {"", "257", "-1", "1x", "1000", " 8", "99999999999"}) {
-    EXPECT_EQ(common::ParseWholeNumber(bad, 256), std::nullopt) << bad;
-  }
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ class RenegadeFixture : public ::testing::Test {
   RenegadeFixture()
       : host_dir_(folder_.path().string()),
         dos_(std::move(*dos::Dos::Start(dos::DriveMap::Default(), host_dir_))),
-        program_{*dos_, console_, runner_} {
+        program_({*dos_, console_, runner_, wall_clock_, log_}, settings_) {
     data_path_ = dos_->CurrentDir() + "\\";
-    program_.config.Set(common::ConfigText::kDataPath, data_path_);
+    settings_.config.Set(common::ConfigText::kDataPath, data_path_);
   }
   std::string HostPath(const std::string& name) const { return host_dir_ + "/" + name; }
   void PutFile(const std::string& name, const Bytes& bytes) const { folder_.WriteBytes(name, bytes); }
@@ -114,6 +114,9 @@ class RenegadeFixture : public ::testing::Test {
   crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
   support::NullRunner runner_;
+  host::HostWallClock wall_clock_;
+  tunelore::RunLog log_;
+  tunelore::Settings settings_;  // the fixture's own: a test sets what its case needs
   tunelore::Program program_;
   std::string data_path_;  // the temporary folder as DOS names it, with a backslash
 };

@@ -12,6 +12,7 @@
 
 #include "renegade_fixture.h"
 #include "tunelore/driver.h"
+#include "tunelore/load_config.h"
 
 namespace {
 
@@ -85,6 +86,17 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
     PutFile("SONG.MOD", module);
   }
 
+  // A run of MODS.DIR in the mode, with the settings main would read.
+  void Run(crt::Console& console, std::uint8_t mode) {
+    tunelore::RunLog log;
+    tunelore::Services services{*drive_c_, console, runner_, wall_clock_, log};
+    tunelore::Settings settings;
+    settings.process_mode = mode;
+    settings.config = tunelore::LoadConfig(services, false);
+    tunelore::Program program(services, settings);
+    tunelore::RunTunelore(program, "MODS.DIR");
+  }
+
   // A mode-3 run (one listing record written per entry) whose second record write stops after
   // keep bytes.
   void KilledRun(std::size_t keep) {
@@ -95,8 +107,7 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
       crt::MemoryDisplay display;
       crt::RecordingClock clock;
       crt::Console console(display, clock);
-      tunelore::Program program{*drive_c_, console, runner_};
-      tunelore::RunTunelore(program, {"MODS.DIR", "3"});
+      Run(console, 3);
       ::_exit(0);
     }
     int status = 0;
@@ -110,9 +121,8 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
     crt::MemoryDisplay display;
     crt::Console console(display, clock);
     clock.console = &console;
-    tunelore::Program program{*drive_c_, console, runner_};
     try {
-      tunelore::RunTunelore(program, {"MODS.DIR", "0"});
+      Run(console, 0);
     } catch (const tunelore::Stop& stop) {
       ADD_FAILURE() << "stopped with exit code " << stop.exit_code << "\n" << Screen(console);
     } catch (const dos::IoFailure& failure) {

@@ -1,6 +1,6 @@
-#include "setup/config_file.h"
+#include "settings/config_file.h"
 
-namespace setup {
+namespace settings {
 
 namespace {
 
@@ -37,4 +37,4 @@ void WriteConfigRecord(ConfigFile& config) {
 
 void CloseConfigFile(ConfigFile& config) { Check(config.file.Close(), "closing"); }
 
-}  // namespace setup
+}  // namespace settings

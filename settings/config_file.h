@@ -1,11 +1,11 @@
 #pragma once
-// TUNELORE.CFG as setup holds it: open for reading and writing from the start of the run to its
-// end, with record 0 in memory.
+// TUNELORE.CFG as both programs read it: setup holds it open for reading and writing from the
+// start of its run to its end, with record 0 in memory; tunelore reads record 0 and closes it.
 
 #include "common/config_record.h"
 #include "dos/dos.h"
 
-namespace setup {
+namespace settings {
 
 struct ConfigFile {
   dos::RecordFile file;
@@ -22,4 +22,4 @@ ConfigFile OpenConfigFile(dos::Dos& dos);
 void WriteConfigRecord(ConfigFile& config);
 void CloseConfigFile(ConfigFile& config);
 
-}  // namespace setup
+}  // namespace settings

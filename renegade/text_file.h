@@ -1,0 +1,26 @@
+#pragma once
+// The texts of an area's .EXT file, as Renegade's releases of today keep them: one Pascal
+// string per line (a length byte, then up to 50 characters), no empty line, at most 99
+// lines. An entry's listing record names its text by VPointer (1-based) and VTextSize.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "renegade/extended_record.h"
+
+namespace renegade {
+
+using TextLines = std::vector<ExtendedLine>;
+
+inline constexpr int kMostTextLines = 99;
+
+// The lines of a text read from its bytes as Renegade reads them: strings until the bytes
+// are used up. None when a string runs past the end. Empty strings, which Renegade never
+// writes, are left out.
+std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text);
+// The bytes Renegade writes for lines: each filled line as a string, empty ones left out.
+std::vector<std::uint8_t> TextBytes(const TextLines& lines);
+
+}  // namespace renegade

@@ -1,0 +1,60 @@
+#pragma once
+// The settings the programs take from the environment, read once in main: the environment's
+// text in, checked values out. A value that is not valid is a problem the program shows
+// before it touches anything; each program looks only at the settings it uses.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings {
+
+inline constexpr char kDrives[] = "TUNELORE_DRIVES";
+inline constexpr char kLog[] = "TUNELORE_LOG";
+inline constexpr char kBackupGenerations[] = "TUNELORE_BACKUP_GENERATIONS";
+inline constexpr char kReadAhead[] = "TUNELORE_READ_AHEAD";
+inline constexpr char kArchiveMaxBytes[] = "TUNELORE_ARCHIVE_MAX_BYTES";
+inline constexpr char kArchiveMaxEntries[] = "TUNELORE_ARCHIVE_MAX_ENTRIES";
+inline constexpr char kTerm[] = "TERM";
+inline constexpr char kPath[] = "PATH";
+
+// Earlier backups kept by default, and at most.
+inline constexpr int kDefaultGenerations = 5;
+inline constexpr int kMostGenerations = 999;
+// Listing entries whose modules are opened ahead of the walk, by default and at most.
+inline constexpr int kDefaultReadAhead = 32;
+inline constexpr int kMostReadAhead = 256;
+
+// How much one archive may unpack to: bytes in all and entries.
+struct ArchiveLimits {
+  std::uint64_t max_bytes = 256ull << 20;
+  std::uint64_t max_entries = 10000;
+};
+
+struct Problem {
+  std::string_view name;  // the setting
+  std::string message;    // a sentence without its full stop
+};
+
+struct Settings {
+  std::string drives;               // TUNELORE_DRIVES; empty when not set
+  std::optional<std::string> log;   // TUNELORE_LOG as set
+  std::string extended_lines;       // TUNELORE_EXTENDED_LINES; empty when not set
+  int backup_generations = kDefaultGenerations;
+  int read_ahead_window = kDefaultReadAhead;
+  ArchiveLimits archive_limits;
+  std::string term;                 // TERM; empty when not set
+  std::string path = "/usr/bin:/bin";  // PATH, where programs are looked for
+  std::vector<Problem> problems;    // the settings whose values are not valid (they keep their defaults)
+
+  // The first problem among the named settings, in the order named.
+  std::optional<std::string> ProblemOf(std::initializer_list<std::string_view> names) const;
+};
+
+// The settings from environment entries of the form NAME=VALUE (the third argument of main).
+Settings Read(const char* const* environment);
+
+}  // namespace settings

@@ -1,0 +1,80 @@
+#include "tunelore/module_rules.h"
+
+#include <algorithm>
+
+#include "common/text_helpers.h"
+#include "modules/module_formats.h"
+#include "tunelore/io_check.h"
+
+namespace tunelore {
+namespace {
+
+class Mod final : public ModuleRules {
+ public:
+  bool NamesModule(std::string_view) const override { return false; }
+  std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>&,
+                                     modules::HeaderBlock& header,
+                                     const std::optional<modules::HeaderBlock>& cached) const override {
+    if (cached) {
+      header = *cached;
+    } else {
+      CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
+    }
+    return {};
+  }
+  std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t>,
+                                              const common::Text&) const override {
+    return mod.not_mod ? std::nullopt : std::optional(mod);
+  }
+  NotDescribed WhenNotDescribed() const override { return {"^04 is not a MOD module.", Outcome::kNotModModule}; }
+};
+
+class AllFormats final : public ModuleRules {
+ public:
+  bool NamesModule(std::string_view extension) const override { return modules::IsModuleExtension(extension); }
+
+  // Up to kModuleReadLimit bytes, into a buffer made once, not filled again for every module.
+  std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
+                                     modules::HeaderBlock& header,
+                                     const std::optional<modules::HeaderBlock>&) const override {
+    if (buffer.size() != modules::kModuleReadLimit) buffer.resize(modules::kModuleReadLimit);
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+      auto read = module_file.ReadAt(filled, std::span(buffer).subspan(filled));
+      if (!read) CheckIo(read.error(), "reading", path);
+      if (*read == 0) break;
+      filled += *read;
+    }
+    const std::span<const std::uint8_t> bytes = std::span(buffer).first(filled);
+    std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
+    return bytes;
+  }
+
+  // The MOD rules where a 31-sample signature says MOD, the library where the content is
+  // another format.
+  std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t> bytes,
+                                              const common::Text& path) const override {
+    if (modules::IsLongLayoutSignature(mod.signature)) return mod.not_mod ? std::nullopt : std::optional(mod);
+    std::optional<modules::ModSummary> read = modules::ReadWithLibrary(bytes);
+    // A 15-sample module stays with the MOD rules, its description as it always was; so does a
+    // .MOD file that the library does not take, unless it is plainly no MOD.
+    if (read && read->format.view() == "STK" && !mod.not_mod) return mod;
+    if (!read && !mod.not_mod && common::LastThree(path) == "MOD") return mod;
+    return read;
+  }
+  NotDescribed WhenNotDescribed() const override { return {"^04 is not a module.", Outcome::kNotModule}; }
+};
+
+}  // namespace
+
+const ModuleRules& ModRules() {
+  static const Mod rules;
+  return rules;
+}
+
+const ModuleRules& AllFormatRules() {
+  static const AllFormats rules;
+  return rules;
+}
+
+}  // namespace tunelore

@@ -1,0 +1,45 @@
+#pragma once
+// How a run tells modules and describes them: the MOD rules alone, or with --all-formats the
+// module library for every other format too. main chooses one for the whole run.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/short_text.h"
+#include "dos/file.h"
+#include "modules/mod_header.h"
+#include "tunelore/run_log.h"
+
+namespace tunelore {
+
+// A file that the rules do not describe: the words the screen shows after its name, and the
+// log's outcome.
+struct NotDescribed {
+  const char* message;
+  Outcome outcome;
+};
+
+class ModuleRules {
+ public:
+  virtual ~ModuleRules() = default;
+  // True when a name with this extension (in capitals, not "MOD") names a module.
+  virtual bool NamesModule(std::string_view extension) const = 0;
+  // Reads what the rules look at: the header into header, and the bytes read beyond it
+  // (kept in buffer, made once for the run) where the library needs them. cached is the
+  // header as the read-ahead found it in the host's cache, where it did.
+  virtual std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path,
+                                             std::vector<std::uint8_t>& buffer, modules::HeaderBlock& header,
+                                             const std::optional<modules::HeaderBlock>& cached) const = 0;
+  // The description from the MOD rules' reading and the bytes read; nothing when none.
+  virtual std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t> bytes,
+                                                      const common::Text& path) const = 0;
+  virtual NotDescribed WhenNotDescribed() const = 0;
+};
+
+const ModuleRules& ModRules();
+const ModuleRules& AllFormatRules();  // --all-formats
+
+}  // namespace tunelore
