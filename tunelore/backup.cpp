@@ -26,8 +26,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
     for (const BackupPair& source : pairs) {
       auto source_identity = program.dos.Identity(source.source.view());
       if (!source_identity || *source_identity != *copy_identity) continue;
-      StopOrderly(program, Text("^12Error!^04  ") + source.source + " and the backup copy " + copy.copy +
-                               " are one file.  Nothing has been changed.");
+      StopWithOwnMessage(program, "^12Error!^04  " + source.source.str() + " and the backup copy " + copy.copy.str() +
+                                      " are one file.  Nothing has been changed.");
     }
   }
 }
@@ -37,8 +37,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
-    StopOrderly(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
-                             "^04 under it would need more than 255 characters.");
+    StopWithOwnMessage(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
+                                    "^04 under it would need more than 255 characters.");
   }
   value = path;
   if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
@@ -54,10 +54,10 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination)
     const Text data_path = program.settings.config.DataPath();
     if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
       const Text first = Text("^12Error!^04  ") + source + " not found.";
-      const Text second = Text("^12Error!^04  ") + data_path + program.listing_also_tried + " not found either.";
+      const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
       ColorWriteLn(console, first);
-      ColorWriteLn(console, second);
-      throw Stop{kOrderlyStopCode, PlainText(first) + " " + PlainText(second)};
+      WriteMessage(console, second, program.settings.plain_output);
+      throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
     }
     StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
   }

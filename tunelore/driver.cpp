@@ -26,7 +26,7 @@ namespace {
 dos::DirectoryLock LockTempDir(Program& program) {
   auto lock = program.dos.LockDirectory(program.temp_dir.view());
   if (!lock) {
-    StopOrderly(program, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
+    StopWithOwnMessage(program, "^12Error!^04  Another run is using ^12" + program.temp_dir.str() + "^04.");
   }
   return std::move(*lock);
 }

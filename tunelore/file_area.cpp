@@ -32,8 +32,8 @@ void FindFileArea(Program& program, const Text& lookup_key) {
     CheckIo(at_end.error(), "reading", path);
     if (*at_end) {
       // Without a match the walk would have no directory to look in.
-      StopOrderly(program, "^12Error!^04  No file area for ^12" + lookup_key + "^04 in ^12" + data_path +
-                               "FBASES.DAT^04.");
+      StopWithOwnMessage(program, "^12Error!^04  No file area for ^12" + lookup_key.str() + "^04 in ^12" + data_path.str() +
+                                      "FBASES.DAT^04.");
     }
     CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;

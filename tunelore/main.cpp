@@ -23,8 +23,8 @@
 
 namespace {
 
-[[noreturn]] void StopWith(crt::Console& console, const std::string& problem) {
-  tunelore::ColorWriteLn(console, "^12Error!^04  " + problem + ".");
+[[noreturn]] void StopWith(crt::Console& console, const std::string& problem, bool on_terminal) {
+  tunelore::WriteMessage(console, "^12Error!^04  " + problem + ".", !on_terminal);
   throw tunelore::Stop{tunelore::kOrderlyStopCode, "Error!  " + problem + "."};
 }
 
@@ -38,14 +38,14 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.extended_lines_setting = environment.extended_lines;
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
-      StopWith(services.console, "--all-formats needs the module library: " + *problem);
+      StopWith(services.console, "--all-formats needs the module library: " + *problem, on_terminal);
     settings.formats = &tunelore::AllFormatRules();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   if (const std::optional<std::string> problem =
           environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries}))
-    StopWith(services.console, *problem);
+    StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
   services.log.Start(services.clock, tunelore::RunLogPath(environment.log ? environment.log->c_str() : nullptr));
@@ -85,7 +85,7 @@ int main(int argc, char** argv, char** envp) {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere(environment.drives);
-    if (!started.dos) StopWith(console, started.problem);
+    if (!started.dos) StopWith(console, started.problem, host->on_terminal());
     dos_layer = std::move(started.dos);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
     const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());

@@ -26,9 +26,14 @@ std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
   return line;
 }
 
+void StopWithOwnMessage(Program& program, std::string_view message) {
+  WriteMessage(program.console, message, program.settings.plain_output);
+  throw Stop{kOrderlyStopCode, PlainText(message)};
+}
+
 void StopOrderly(Program& program, const Text& message, std::string_view refused_path) {
   ColorWriteLn(program.console, message);
-  std::string reason = PlainText(message);
+  std::string reason = PlainText(message.view());
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();
   if (!refused_path.empty()) {
     if (const std::string line = RefusedOpenLine(program.dos, refused_path); !line.empty()) {

@@ -18,6 +18,10 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 // the file-size limit for a failed write, a refused file for a failed open or create; or "".
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
 
+// Shows a message of this program's own, broken between words on a terminal (WriteMessage),
+// and stops the run with exit code 1.
+[[noreturn]] void StopWithOwnMessage(Program& program, std::string_view message);
+
 // Shows message (markup) and stops the run with exit code 1. refused_path names the file whose
 // open failed, for the second line.
 [[noreturn]] void StopOrderly(Program& program, const Text& message, std::string_view refused_path = {});

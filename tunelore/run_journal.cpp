@@ -13,17 +13,15 @@ namespace {
 
 constexpr int kJournalPauseMs = 1000;
 
-Text Said(const dos::ReplayReport& report) {
-  const Text record = Text("record ") + std::to_string(report.index) + " of " + report.name;
+std::string Said(const dos::ReplayReport& report) {
+  const std::string record = "record " + std::to_string(report.index) + " of " + report.name;
   switch (report.outcome) {
     case dos::Replay::kFinished:
-      return Text("^14Journal:^03 finished the write of ^11") + record +
-             "^03 that a stopped run left cut short.";
+      return "^11Journal:^03 finished the write of ^11" + record + "^03 that a stopped run left cut short.";
     case dos::Replay::kChangedSince:
-      return Text("^12Journal:^04 ") + record +
-             " was changed after a stopped run wrote it; left as it is.";
+      return "^12Journal:^04 " + record + " was changed after a stopped run wrote it; left as it is.";
     case dos::Replay::kMissing:
-      return Text("^12Journal:^04 ") + record + " cannot be opened; left as it is.";
+      return "^12Journal:^04 " + record + " cannot be opened; left as it is.";
     case dos::Replay::kNothing: break;
   }
   return {};
@@ -44,7 +42,7 @@ void ReplayLeftJournal(Program& program) {
   CheckIo(journal->Close(), "closing", path);
   if (report->outcome == dos::Replay::kNothing) return;
   program.console.WriteLn();
-  ColorWriteLn(program.console, Said(*report));
+  WriteMessage(program.console, Said(*report), program.settings.plain_output);
   program.console.Pause(kJournalPauseMs);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include "renegade_fixture.h"
@@ -167,8 +168,12 @@ TEST_F(RunJournalTest, CutRecordIsFinishedAtTheNextStartBeforeTheBackup) {
 
     const std::vector<std::string> screens = NextRun();
     ASSERT_FALSE(screens.empty());
-    EXPECT_NE(screens[0].find("Journal: finished the write of record 1 of " + c_root_ +
-                              "MODS.DIR that a stopped run left cut short."),
+    // Broken between words where it passes the window's width.
+    std::string words;
+    std::string word;
+    for (std::istringstream in(screens[0]); in >> word;) words += (words.empty() ? "" : " ") + word;
+    EXPECT_NE(words.find("Journal: finished the write of record 1 of " + c_root_ +
+                         "MODS.DIR that a stopped run left cut short."),
               std::string::npos)
         << screens[0];
     const Bytes now = GetFile("MODS.DIR");
