@@ -148,6 +148,11 @@ void RunAllAreas(Program& program) {
     program.listing_name = area.listing_name;
     program.listing_dir = area.listing_dir;
     program.area_dir = area.area_dir;
+    // A log or a mail from cron says where one area ends and the next begins.
+    if (program.settings.plain_output) {
+      const Text dir = area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir;
+      program.console.WriteLn("Area: " + area.name.str() + " (" + dir.str() + area.listing_name.str() + ")");
+    }
     ChooseLayouts(program);
     try {
       WalkListing(program, program.listing_name);

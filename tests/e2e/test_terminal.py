@@ -12,8 +12,8 @@ import unittest
 
 from e2e_support import ALL_ARCHIVERS, DATA_DOS, SOURCE_DIR, TUNELORE, TerminalCase, text_of
 
-BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = (
-    4, 1, 5, 6, 12, 13, 14, 9, 11, 15)
+BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHITE = (
+    4, 1, 5, 6, 12, 13, 14, 9, 15)
 
 
 class TerminalTest(TerminalCase):
