@@ -4,14 +4,16 @@
  *   floor ACTION LISTING AREA_FOLDER EXTENDED JOURNAL BACKUP_FOLDER
  *
  * First the backup: the listing and EXTENDED.DAT copied into BACKUP_FOLDER by the kernel
- * (copy_file_range) and synced. Then for every 146-byte record of the listing: read it, open
- * the module it names in AREA_FOLDER (the name without blanks, in lower case, as the benchmark
- * stores the files, so no lookup), read its first 1087 bytes, close it, and make the writes
- * that ACTION says the process mode makes for such an entry, each record write preceded by
- * one write of its journal entry (name, place, old and new bytes):
+ * (copy_file_range) and synced, then the folder synced. Then for every 146-byte record of the
+ * listing: read it, open the module it names in AREA_FOLDER (the name without blanks, in lower
+ * case, as the benchmark stores the files, so no lookup), ask its status (DOS's read-only
+ * rule, which the kernel does not apply for root), read its first 1087 bytes, close it, and
+ * make the writes that ACTION says the process mode makes for such an entry, each record
+ * write preceded by one write of its journal entry (name, place, old and new bytes):
  *   none        nothing is read or written beyond the module (the description is there)
- *   ext-read    the EXTENDED.DAT record that the entry points at is read, nothing written
- *               (mode 1 finds the summary among its lines)
+ *   ext-read    the EXTENDED.DAT record that the entry points at is read and written back
+ *               unchanged (mode 1 finds the summary among its lines, and writes the record
+ *               back all the same)
  *   desc        the listing record is written back with a new description
  *   ext-new     a new EXTENDED.DAT record at the end of the file, then the listing record
  *               that points at it
@@ -25,6 +27,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum {
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (copy_into(argv[2], argv[6]) || copy_into(argv[4], argv[6])) return 1;
+  int backup_folder = open(argv[6], O_RDONLY | O_DIRECTORY);
+  if (backup_folder < 0 || fsync(backup_folder) != 0) return fail("fsync", argv[6]);
+  close(backup_folder);
 
   int listing = open(argv[2], O_RDWR);
   if (listing < 0) return fail("open", argv[2]);
@@ -121,15 +127,21 @@ int main(int argc, char** argv) {
     path[length] = '\0';
     int module = open(path, O_RDWR);
     if (module < 0) return fail("open", path);
+    struct stat status;
+    if (fstat(module, &status) != 0 || (status.st_mode & 0222) == 0) return fail("fstat", path);
     if (read(module, header, kHeaderSize) < 0) return fail("read", path);
     close(module);
 
     if (reads_extended) {
       int32_t pointer;
       memcpy(&pointer, record + kPointerAt, 4);
-      if (pread(extended, old_line_record, kExtendedSize, (off_t)pointer * kExtendedSize) !=
-          kExtendedSize) {
+      const off_t line_at = (off_t)pointer * kExtendedSize;
+      if (pread(extended, old_line_record, kExtendedSize, line_at) != kExtendedSize) {
         return fail("read", argv[4]);
+      }
+      if (journal_write(journal, argv[4], old_line_record, old_line_record, kExtendedSize) ||
+          pwrite(extended, old_line_record, kExtendedSize, line_at) != kExtendedSize) {
+        return fail("write", argv[4]);
       }
     } else if (adds_extended || updates_extended) {
       off_t line_at;

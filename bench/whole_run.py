@@ -163,13 +163,13 @@ def check_extended(tree, expected_count, mode):
                  f"their summary (first: {undone[:5]}); see {tree.root}")
 
 
-def timed_pair(build_dir, floor, tree, work, mode, action, state):
-    """tunelore and the floor from the same files, taking turns: best of RUNS each."""
+def timed_pair(build_dir, floor, tree, work, mode, action, state, runs=RUNS):
+    """tunelore and the floor from the same files, taking turns: best of runs each."""
     # The files were just written: the kernel writes them out first.
     restore(state)
     os.sync()
     ours = theirs = None
-    for _ in range(RUNS):
+    for _ in range(runs):
         restore(state)
         ours = best_of(ours, run_tunelore(build_dir, tree, "MODS.DIR", work, 1, mode))
         restore(state)
@@ -217,6 +217,17 @@ def folder_row(build_dir, floor, work, files, listing):
     shutil.rmtree(root)
     return {"files": files, "listing": listing, "seconds": ours[0], "peak": ours[1],
             "floor": theirs[0], "floor_peak": theirs[1]}
+
+
+def fixed_row(build_dir, floor, work):
+    """A run over a listing of one entry: what a run costs whatever its length."""
+    root = os.path.join(work, "fixed")
+    shutil.rmtree(root, ignore_errors=True)
+    tree = build_modules(root, 1, 1)
+    ours, theirs = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree), runs=3 * RUNS)
+    check_described(tree, "MODS", 1)
+    shutil.rmtree(root)
+    return {"seconds": ours[0], "floor": theirs[0]}
 
 
 def evict_modules(tree):
@@ -278,7 +289,7 @@ def per_entry_us(seconds, count):
     return seconds / count * 1e6
 
 
-def report(rows, folder_rows, zips, cold=None):
+def report(rows, folder_rows, zips, cold=None, fixed=None):
     lines = ["Plain modules, `tunelore MODS.DIR MODE > file` against the floor program "
              f"(best of {RUNS}):", "",
              "| Modules | Mode | Run | tunelore s | tunelore µs/entry | floor µs/entry "
@@ -302,6 +313,12 @@ def report(rows, folder_rows, zips, cold=None):
             lines.append(f"| {r['listing']:,} | {r['files']:,} | {t:.1f} | "
                          f"{per_entry_us(r['floor'], r['listing']):.1f} | {t / base_us:.2f} | "
                          f"{r['peak']:,} |")
+    if fixed:
+        lines += ["", "The fixed cost of a run: mode 3 over a listing of one entry (best of "
+                  f"{3 * RUNS}; the floor makes the same backup copies and syncs):", "",
+                  "| tunelore ms | floor ms | tunelore beyond the floor ms |", "|---:|---:|---:|",
+                  f"| {fixed['seconds'] * 1e3:.2f} | {fixed['floor'] * 1e3:.2f} | "
+                  f"{(fixed['seconds'] - fixed['floor']) * 1e3:.2f} |"]
     if cold:
         warm = cold["warm"]
         without, with_ahead = cold["cold, no read-ahead"] - warm, cold["cold, read-ahead"] - warm
@@ -342,12 +359,14 @@ def main(argv):
         folder_rows = [folder_row(build_dir, floor, work, small, small),
                        folder_row(build_dir, floor, work, big, small),
                        folder_row(build_dir, floor, work, big, big)]
+    print("whole run: a listing of one entry ...", file=sys.stderr)
+    fixed = fixed_row(build_dir, floor, work)
     cold_size = 10000 if max(sizes) >= 10000 else max(sizes)
     print(f"whole run: {cold_size} modules from a cold page cache ...", file=sys.stderr)
     cold = cold_row(build_dir, work, cold_size)
     print(f"whole run: {ZIP_COUNT} ZIP archives ...", file=sys.stderr)
     zips = zip_row(build_dir, work)
-    text = report(rows, folder_rows, zips, cold)
+    text = report(rows, folder_rows, zips, cold, fixed)
     with open(os.path.join(work, "results.md"), "w") as f:
         f.write(text)
     print(text)

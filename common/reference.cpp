@@ -72,7 +72,8 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "EXTENDED.DAT, the listing or a module file missing; no file area for the listing; "
      "another run using temp; FBASES.DAT, a listing and EXTENDED.DAT (or .EXT) that fit no "
      "record layout, mix generations, or leave EXTENDED.DAT's layout open; a backup copy that "
-     "would be the file it backs up; a setting that is not valid"},
+     "would be the file it backs up; a log that is a file of the run; a setting that is not "
+     "valid"},
     {"2", "an unknown option: one line and the usage on standard error; nothing is read or "
           "created"},
     {"3 to 101",

@@ -46,7 +46,7 @@ void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
-void CopyDataFile(Program& program, const Text& source, const Text& destination) {
+void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as) {
   crt::Console& console = program.console;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
@@ -61,7 +61,7 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination)
     }
     StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
   }
-  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
+  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
   auto created = program.dos.Create(destination.view());
@@ -131,8 +131,21 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   RefuseCopyOntoSource(program, pairs);
   if (own_texts)
     for (std::size_t i = 1; i < pairs.size(); i += 2) MakeMissingTexts(program, pairs[i].source);
+  // Each copy is made whole under a name of its own first; a copy cut short (a full disk)
+  // is deleted and leaves the last whole backup as it was, with no generation made of it.
+  std::vector<Text> fresh;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    fresh.emplace_back(dos::JoinDosPath(program.backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
+    try {
+      CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy);
+    } catch (...) {
+      for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
+      throw;
+    }
+  }
   KeepGeneration(program, pairs);
-  for (const BackupPair& pair : pairs) CopyDataFile(program, pair.source, pair.copy);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
   // The copies' names too must survive a power cut.
   CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

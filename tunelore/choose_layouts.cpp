@@ -53,8 +53,10 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 namespace {
 
-// Whole records of every listing layout: 148 * 146 * 124 bytes.
-constexpr std::size_t kBlockBytes = 148 * 146 * 124;
+// Whole records of every listing layout: the least common multiple of 148, 146 and 124
+// bytes (327 KiB), so that a long listing is read in blocks that take little memory.
+constexpr std::size_t kBlockBytes = 4 * 37 * 73 * 31;
+static_assert(kBlockBytes % 148 == 0 && kBlockBytes % 146 == 0 && kBlockBytes % 124 == 0);
 
 // Calls each with every block of the file, read kBlockBytes at a time, so that a listing of
 // any length takes little memory; the first block is given to first before.
@@ -219,6 +221,28 @@ void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
 }
 
 }  // namespace
+
+std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) {
+  const Text path = AreaFiles(program, area).front();
+  auto listing = program.dos.Open(path.view());
+  if (!listing) return std::nullopt;
+  auto size = listing->Size();
+  CheckIo(size.error(), "sizing", path);
+  std::vector<std::uint8_t> head(kBlockBytes);
+  auto read = listing->ReadAt(0, head);
+  CheckIo(read.error(), "reading", path);
+  CheckIo(listing->Close(), "closing", path);
+  // The texts' size is left out: a cut may have left it at any length.
+  const std::string& setting = program.settings.extended_lines_setting;
+  const renegade::LayoutVerdict verdict =
+      renegade::DetectLayoutsFromHead(std::span(head).first(*read), *size, 0, setting, program.file_bases);
+  if (!verdict.layouts) return std::nullopt;
+  JournalLayouts layouts{verdict.layouts->listing, std::nullopt};
+  if (program.file_bases == renegade::FileBaseLayout::k221 || !setting.empty() ||
+      (!verdict.listing_empty && layouts.listing == renegade::ListingLayout::k148))
+    layouts.texts = verdict.layouts->extended;
+  return layouts;
+}
 
 void ChooseFileBases(Program& program) {
   const Text path = program.settings.config.DataPath() + "FBASES.DAT";

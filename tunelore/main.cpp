@@ -18,6 +18,7 @@
 #include "host/end_note.h"
 #include "tunelore/process_mode.h"
 #include "host/wall_clock.h"
+#include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
 
@@ -78,6 +79,9 @@ int main(int argc, char** argv, char** envp) {
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;
+  // Outside the try, so that a stop can still write what the journal holds.
+  std::optional<tunelore::Settings> settings;
+  std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
@@ -87,20 +91,23 @@ int main(int argc, char** argv, char** envp) {
     auto started = dos::StartHere(environment.drives);
     if (!started.dos) StopWith(console, started.problem, host->on_terminal());
     dos_layer = std::move(started.dos);
+    dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
-    const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());
-    tunelore::Program program(services, settings);
+    settings = ReadSettings(services, environment, options, words, host->on_terminal());
+    program.emplace(services, *settings);
     if (options.all_areas) {
-      tunelore::RunAllAreas(program);
+      tunelore::RunAllAreas(*program);
     } else {
-      tunelore::RunTunelore(program, words[0]);
+      tunelore::RunTunelore(*program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
     stop_reason = stop.reason;
+    if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;
     exit_code = tunelore::IoFailureCode(caught.error);
+    if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
   host->Restore();

@@ -89,7 +89,8 @@ void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path
 void RunLog::Open(dos::Dos& dos) {
   begun_ = true;
   if (!path_) return;
-  auto file = dos.Append(*path_);
+  // Never through a link, never waiting on a FIFO: an ordinary file or the error report.
+  auto file = dos.OpenOwn(*path_, dos::Dos::Own::kAppend);
   if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
   file_ = std::move(*file);
   ArmSignalNote();
@@ -99,6 +100,19 @@ void RunLog::Open(dos::Dos& dos) {
 // lost with the process, as with a kill.
 void RunLog::ArmSignalNote() {
   if (file_.is_open()) host::ArmEndNote(file_.descriptor(), listing_ + (listing_.empty() ? "" : " ") + "stopped: ended by signal ");
+}
+
+std::optional<dos::FileIdentity> RunLog::Identity() const {
+  if (!file_.is_open()) return std::nullopt;
+  auto identity = file_.Identity();
+  if (!identity) return std::nullopt;
+  return *identity;
+}
+
+void RunLog::Drop() {
+  static_cast<void>(file_.Close());
+  buffer_.clear();
+  begun_ = false;
 }
 
 std::int64_t RunLog::Now() const { return clock_ ? clock_->NowNs() : 0; }

@@ -49,6 +49,10 @@ class RunLog {
   // input/output failure.
   void Open(dos::Dos& dos);
   bool begun() const { return begun_; }
+  // Which file the open log is; none when it is off.
+  std::optional<dos::FileIdentity> Identity() const;
+  // Closes the log without a line more: it turned out to be a file the run must not write.
+  void Drop();
 
   // The listing whose entries follow, as a DOS path.
   void SetListing(std::string_view listing_path);

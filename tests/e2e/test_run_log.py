@@ -113,8 +113,12 @@ class RunLogTest(BbsTestCase):
     def test_a_log_that_cannot_be_written_stops_the_run(self):
         entries = [{"name": "SONG.MOD", **module("one tune")},
                    {"name": "PACK.ZIP", "archive": {"members": [("A.MOD", module("packed"))]}}]
-        for setting, code, touched in [("C:\\NOWHERE\\RUN.LOG", 3, False),
-                                       ("E:\\FULL", 101, True)]:
+        # A device is no log: refused when it is opened (access denied), before the backup.
+        # A device has a second line: what it is, and what tunelore needs.
+        device = ("It is no ordinary file (/dev/full, owner root, mode 666): tunelore needs a "
+                  "file of that name.")
+        for setting, code, touched, second in [("C:\\NOWHERE\\RUN.LOG", 3, False, []),
+                                               ("E:\\FULL", 5, False, [device])]:
             with self.subTest(setting=setting):
                 self.setUp()
                 self.env["TUNELORE_DRIVES"] += ";E=/dev"  # E:\FULL is the disk that is always full
@@ -124,7 +128,7 @@ class RunLogTest(BbsTestCase):
                 result = self.run_tunelore("MODS.DIR", "3")
                 self.assertEqual(result.code, code, result.lines)
                 self.assertIn(setting, result.stderr)
-                self.assertEqual(result.stderr.count("\n"), 1, "one report")
+                self.assertEqual(result.stderr.splitlines()[1:], second, "one report")
                 after = bbsfix.read_dir(tree.listing("MODS"))
                 if touched:
                     # The first write comes before the archiver runs: the entry before it

@@ -72,9 +72,9 @@ class SecondLineTest(BbsTestCase):
                               f"({tree.extended_path}, owner root, mode 644): {READ_WRITE}",
                  "output", True),
                 ("full disk", lambda tree: self.small_disk(self.host("TL", "backup"), 16), None,
-                 "I/O error 101 (disk write error) writing C:\\TL\\backup\\MODS.DIR",
-                 lambda tree: f"The file system of {self.host('TL', 'backup')} is full: make "
-                              "room on it.", "stderr", True),
+                 "I/O error 101 (disk write error) writing C:\\TL\\backup\\",
+                 lambda tree: f"The file system of {self.host('TL', 'backup')} is full, or the "
+                              "user's quota on it is used up: make room on it.", "stderr", True),
             ]
         for name, spoil, account, first, second, where, logged in cases:
             with self.subTest(case=name):
@@ -90,8 +90,10 @@ class SecondLineTest(BbsTestCase):
                     code, output, stderr = result.code, result.output, result.stderr
                 self.assertNotEqual(code, 0)
                 lines = (output if where == "output" else stderr).split("\n")
-                self.assertIn(first, lines, output + stderr)
-                self.assertEqual(lines[lines.index(first) + 1], second(tree))
+                # The first line as the Part has it (the backup's copy names its own file).
+                at = next((i for i, line in enumerate(lines) if line.startswith(first)), None)
+                self.assertIsNotNone(at, output + stderr)
+                self.assertEqual(lines[at + 1], second(tree))
                 log = self.host("TL", "TUNELORE.LOG")
                 if logged:
                     stopped = [line for line in log_lines(log) if "stopped: " in line]

@@ -172,12 +172,11 @@ class BackupTest(BbsTestCase):
                 self.assertEqual(result.code, 1, result.stderr)
                 self.assertEqual(result.lines, screen.lines)
                 backup = self.host("TL", "backup")
+                # A backup is made whole or not at all: the listing's copy made before the
+                # stop is not left as a backup.
+                self.assertEqual(os.listdir(backup), [])
                 if missing == "extended":
-                    self.assertEqual(sorted(os.listdir(backup)), ["MODS.DIR"])
-                    self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), listing_bytes)
                     self.assertEqual(read_file(listing), listing_bytes)
-                else:
-                    self.assertEqual(os.listdir(backup), [])
                 self.assertEqual(os.listdir(self.temp_host()), [])
 
     def test_missing_module_stops_the_walk_there(self):

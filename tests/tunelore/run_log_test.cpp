@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <string>
@@ -130,18 +133,44 @@ TEST_F(RunLogTest, SummaryOfARunOverEveryArea) {
 }
 
 TEST_F(RunLogTest, AFullDiskIsReportedOnceAndTheLogGivenUp) {
-  log_.Start(clock_, "/dev/full");
+  // The file-size limit stands for the full disk: the log may not grow at all.
+  const std::string path = HostPath("FULL.LOG");
+  log_.Start(clock_, path);
   log_.Open(*dos_);
   Entry(0, "SONG.MOD", {Outcome::kWritten, "description"});
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
   try {
     log_.Flush();
-    FAIL() << "the write to a full disk was taken as done";
+    ADD_FAILURE() << "the write to a full disk was taken as done";
   } catch (const dos::IoFailure& failure) {
     EXPECT_EQ(failure.error, dos::DosError::kDiskWrite);
-    EXPECT_EQ(failure.file, "/dev/full");
+    EXPECT_EQ(failure.file, path);
   }
   Entry(1, "MORE.MOD", {Outcome::kWritten, "description"});
   EXPECT_EQ(log_.Finish(log_.Summary(101)), dos::DosError::kNone);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+}
+
+// The log is opened as the program's own file: never through a link, never a FIFO.
+TEST_F(RunLogTest, ALinkOrAFifoIsNoLog) {
+  PutFile("TARGET.DAT", {1, 2, 3});
+  ASSERT_EQ(::symlink(HostPath("TARGET.DAT").c_str(), HostPath("LINK.LOG").c_str()), 0);
+  ASSERT_EQ(::mkfifo(HostPath("FIFO.LOG").c_str(), 0666), 0);
+  for (const std::string name : {"LINK.LOG", "FIFO.LOG"}) {
+    tunelore::RunLog log;
+    log.Start(clock_, HostPath(name));
+    try {
+      log.Open(*dos_);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const dos::IoFailure& failure) {
+      EXPECT_EQ(failure.error, dos::DosError::kAccessDenied) << name;
+    }
+  }
+  EXPECT_EQ(GetFile("TARGET.DAT"), (renegade_test::Bytes{1, 2, 3}));
 }
 
 TEST(RunLogPath, FromTheSetting) {
