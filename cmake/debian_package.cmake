@@ -23,6 +23,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # (--all-formats), so the linker cannot tell it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "arj, libopenmpt0")
-# The package's lintian overrides, which `make install` does not put in place.
-set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_package_extras.cmake)
 include(CPack)

@@ -19,8 +19,6 @@ ADAPTER_LINKS = ["lib/tunelore/ARJ.EXE", "lib/tunelore/LHARC.EXE"]
 MANUALS = ["share/doc/tunelore/TUNELORE.DOC", "share/doc/tunelore/copyright",
            "share/doc/tunelore/changelog.gz", "share/man/man1/tunelore.1.gz",
            "share/man/man1/tunelore-setup.1.gz", "share/man/man1/dirview.1.gz"]
-# What the package holds besides what `make install` puts in place.
-PACKAGE_ONLY = ["share/lintian/overrides/tunelore"]
 
 
 def make(*args):
@@ -144,7 +142,7 @@ class DebTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
         subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
         usr = os.path.join(unpacked, "usr")
-        self.assertEqual(files_below(usr), sorted(installed + PACKAGE_ONLY))
+        self.assertEqual(files_below(usr), sorted(installed))
         check_programs(self, usr)
         needed = subprocess.run(["readelf", "-d", os.path.join(usr, "lib/tunelore/PKUNZIP.EXE")],
                                 capture_output=True, text=True, check=True).stdout
