@@ -140,4 +140,11 @@ int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const 
   return 1;
 }
 
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
+  const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
+  if (adapter) return RunAdapter(*adapter, argc, argv, envp);
+  std::cerr << "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
+  return 1;
+}
+
 }  // namespace archivers

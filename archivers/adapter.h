@@ -30,7 +30,12 @@ extern const Adapter kPkunzip;
 extern const Adapter kArj;
 extern const Adapter kLharc;
 
+// The adapter whose name is the last part of a program's path, in either case, or null.
+const Adapter* AdapterNamed(std::string_view program_path);
+
 // envp: the environment, as main is given it.
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp);
+// RunAdapter for the adapter that argv[0] names; any other name is a usage error (exit 1).
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp);
 
 }  // namespace archivers

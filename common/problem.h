@@ -34,8 +34,8 @@ class [[nodiscard]] OrProblem {
   std::variant<T, std::string> held_;
 };
 
-// An orderly stop of a program, thrown by its own code and caught by its main, which shows
-// the message (when it has not been shown already) and ends with the exit code.
+// An orderly stop of a program, thrown by its own code and caught by its main, which ends
+// with the exit code; the message is shown by main, or was shown already and is logged.
 struct Stop {
   int exit_code;
   std::string message = {};

@@ -65,6 +65,7 @@ class HostConsoleImpl : public HostConsole {
       console_clock = key_ended_waits_.get();
     } else {
       display_ = std::make_unique<PlainDisplay>(FileDescriptorSink(kOutput));
+      CatchEndSignals();
     }
     console_ = std::make_unique<Console>(*display_, *console_clock);
   }
@@ -77,7 +78,11 @@ class HostConsoleImpl : public HostConsole {
 
   void Restore() override {
     console_->Flush();
-    if (session_) session_->Restore();
+    if (session_) {
+      session_->Restore();
+    } else {
+      ReleaseEndSignals();
+    }
   }
 
  private:

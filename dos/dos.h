@@ -80,6 +80,19 @@ class Dos {
   // Moves a file to a new name, also into another directory of the same host file system;
   // a new name that exists already is refused with kAccessDenied.
   DosError Rename(std::string_view from, std::string_view to);
+  // Why Open refuses a file that is there, in the host's words, with the host path, owner
+  // and mode: kind kNone (and no text) when the file is missing or would open now.
+  struct Refusal {
+    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile };
+    Kind kind = Kind::kNone;
+    std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
+  };
+  Refusal WhyRefused(std::string_view path);
+  // Why a write to a file failed with kDiskWrite, and what to do: the process's file-size
+  // limit (ulimit -f) is reached, or else its file system is full (or the quota there used
+  // up); "" when the path names no place.
+  std::string WhyWriteFailed(std::string_view path);
+
   // Moves a file over another in one step: whoever looks finds the old file or the new one.
   DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.

@@ -8,6 +8,7 @@
 #include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/extended_file.h"
 
 namespace tunelore {
@@ -24,9 +25,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
     for (const BackupPair& source : pairs) {
       auto source_identity = program.dos.Identity(source.source.view());
       if (!source_identity || *source_identity != *copy_identity) continue;
-      ColorWriteLn(program.console, Text("^12Error!^04  ") + source.source + " and the backup copy " +
-                                        copy.copy + " are one file.  Nothing was changed.");
-      throw Stop{kOrderlyStopCode};
+      StopWithOwnMessage(program, "^12Error!^04  " + source.source.str() + " and the backup copy " + copy.copy.str() +
+                                      " are one file.  Nothing has been changed.");
     }
   }
 }
@@ -36,10 +36,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
-    ColorWriteLn(program.console,
-                 "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
-                     "^04 under it would need more than 255 characters.");
-    throw Stop{kOrderlyStopCode};
+    StopWithOwnMessage(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
+                                    "^04 under it would need more than 255 characters.");
   }
   value = path;
   if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
@@ -51,8 +49,16 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination,
   crt::Console& console = program.console;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
-    ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
-    throw Stop{kOrderlyStopCode};
+    // A listing word without extension was tried with ".DIR" too: both names are said.
+    const Text data_path = program.settings.config.DataPath();
+    if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
+      const Text first = Text("^12Error!^04  ") + source + " not found.";
+      const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
+      ColorWriteLn(console, first);
+      WriteMessage(console, second, program.settings.plain_output);
+      throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
+    }
+    StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
   }
   ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");

@@ -19,9 +19,6 @@ using renegade::RecordLayouts;
 
 namespace {
 
-// tunelore's windows are 79 columns wide.
-constexpr std::size_t kMessageWidth = 79;
-
 // The text in lines of at most width characters, broken at blanks; a word longer than a
 // line stands alone on its line.
 std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) {
@@ -188,16 +185,16 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   return verdict;
 }
 
-[[noreturn]] void StopUnclear(Program& program, const Text& heading, const std::string& problem) {
+[[noreturn]] void StopUnclear(Program& program, const std::string& heading, const std::string& problem) {
   // What was seen goes on lines of its own, broken between words, so that long paths
   // cannot cut it off and the sysop can read the figures whole.
-  ColorWriteLn(program.console, heading);
+  WriteMessage(program.console, heading, program.settings.plain_output);
   // Written as it is, not as markup: it may quote the setting's value, carets and all.
   program.console.SetTextColor(4);
   for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
   ColorWriteLn(program.console, "^04Nothing has been changed.");
   ColorWriteLn(program.console, Text("^12") + renegade::kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
-  throw Stop{kOrderlyStopCode};
+  throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
 }
 
 // The listing's verdict, or the stop; none when a file cannot be opened.
@@ -208,7 +205,7 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
   const Text texts_path = TextsPath(program);
   std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, texts_path);
   if (verdict && !verdict->layouts) {
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" + texts_path +
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path.str() + "^04 and ^12" + texts_path.str() +
                              "^04 is not clear:",
                 verdict->problem);
   }
@@ -261,7 +258,7 @@ void ChooseFileBases(Program& program) {
   const std::optional<renegade::FileBaseLayout> layout =
       renegade::DetectFileBases(std::span(head).first(*read), *size, problem);
   if (!layout)
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path + "^04 is not clear:", problem);
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", problem);
   program.file_bases = *layout;
 }
 
@@ -291,7 +288,7 @@ void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
     const renegade::ExtendedLayout had = first->verdict.layouts->extended;
     const renegade::ExtendedLayout has = verdict->layouts->extended;
     if (had == has) continue;
-    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program) + "^04:",
+    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program).str() + "^04:",
                 first->listing_name.str() + " goes with " + Lines(had) + ", " + first->verdict.extended_reason +
                     ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason);
   }

@@ -1,6 +1,7 @@
 #include "tunelore/extended_file.h"
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -50,9 +51,8 @@ void OpenTexts(Program& program) {
   const Text path = TextsPath(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12" + path + "^04 not found!");
     program.log.EndEntry({Outcome::kNotFound, path.str()});
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12" + path + "^04 not found!", path.view());
   }
   CheckTexts(program, program.texts->Use(std::move(*opened), program.journal, path.str()), "opening");
 }

@@ -14,13 +14,13 @@ namespace {
 
 constexpr int kJournalPauseMs = 1000;
 
-Text Record(const dos::ReplayedRecord& record) {
-  return Text(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
+std::string Record(const dos::ReplayedRecord& record) {
+  return std::string(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
 }
 
 // "1 record", "3 texts".
-Text Counted(int count, bool texts) {
-  return Text(std::to_string(count)) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
+std::string Counted(int count, bool texts) {
+  return std::to_string(count) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
 }
 
 // One line for a lone record, as before; one line for each file otherwise.
@@ -44,22 +44,21 @@ void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& recor
   if (!lone) return;
   const bool finished = outcome == dos::Replay::kFinished;
   if (files.size() == 1 && counts[0] == 1) {
-    ColorWriteLn(program.console,
-                 finished ? Text("^14Journal:^03 finished the write of ^11") + Record(*lone) +
-                                "^03 that a stopped run left cut short."
-                          : Text("^12Journal:^04 ") + Record(*lone) +
-                                " was changed after a stopped run wrote it; left as it is.");
+    WriteMessage(program.console,
+                 finished ? "^11Journal:^03 finished the write of ^11" + Record(*lone) + "^03 that a stopped run left cut short."
+                          : "^12Journal:^04 " + Record(*lone) + " was changed after a stopped run wrote it; left as it is.",
+                 program.settings.plain_output);
     return;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const Text count = Counted(counts[i], texts[i]);
+    const std::string count = Counted(counts[i], texts[i]);
     const bool one = counts[i] == 1;
-    ColorWriteLn(program.console,
-                 finished ? Text("^14Journal:^03 wrote ") + count + " of ^11" + files[i] +
-                                "^03 that a stopped run left unwritten."
-                          : Text("^12Journal:^04 ") + count + " of " + files[i] +
+    WriteMessage(program.console,
+                 finished ? "^11Journal:^03 wrote " + count + " of ^11" + files[i] + "^03 that a stopped run left unwritten."
+                          : "^12Journal:^04 " + count + " of " + files[i] +
                                 (one ? " was changed after a stopped run wrote it; left as it is."
-                                     : " were changed after a stopped run wrote them; left as they are."));
+                                     : " were changed after a stopped run wrote them; left as they are."),
+                 program.settings.plain_output);
   }
 }
 
@@ -72,8 +71,9 @@ void MoveAside(Program& program, const std::string& why) {
   if (program.dos.Identity(bad.view())) dos::CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
   dos::CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
   program.console.WriteLn();
-  ColorWriteLn(program.console, Text("^12Journal:^04 ") + path + " was not replayed: " + why + "; moved aside to " +
-                                    bad + ".");
+  WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
+                                    bad.str() + ".",
+               program.settings.plain_output);
   program.console.Pause(kJournalPauseMs);
 }
 

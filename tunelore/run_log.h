@@ -67,8 +67,9 @@ class RunLog {
   // The counts per outcome, the time taken and the exit code, as one line without the time
   // stamp.
   std::string Summary(int exit_code) const;
-  // Ends an entry that the run's stop left open, as stopped for the reason given.
-  void StopEntry(std::string_view reason);
+  // The run (or, over every area, the area) stops for the reason given: the entry its stop
+  // left open ends as stopped, else a line of its own says it.
+  void Stopped(std::string_view reason);
   // Appends the summary line, writes everything and closes the file. Returns what the last
   // write gave; the log's path is then in path().
   dos::DosError Finish(std::string_view summary);
@@ -81,6 +82,7 @@ class RunLog {
   void StartLine(std::int64_t now_ns);
   void MaybeFlush(std::int64_t now_ns);
   dos::DosError WriteOut(std::int64_t now_ns);
+  void ArmSignalNote();
   std::int64_t Now() const;
 
   const host::Clock* clock_ = nullptr;

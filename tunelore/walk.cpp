@@ -12,6 +12,7 @@
 
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/module_analysis.h"
@@ -240,8 +241,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   const Text path = ListingDir(program) + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
-    ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
   dos::RecordFile listing(std::move(*file), program.dir_record.size());
   dos::CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);

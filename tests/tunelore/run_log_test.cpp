@@ -58,7 +58,7 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
   EXPECT_EQ(LogText(), first_second);
 
   log_.BeginEntry(3, "GONE.MOD");
-  log_.StopEntry("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
+  log_.Stopped("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
   clock_.Advance(300ms);
   EXPECT_EQ(log_.Finish(log_.Summary(5)), dos::DosError::kNone);
   EXPECT_EQ(LogText(),
@@ -68,6 +68,22 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
                 "2026-12-24 05:06:08 summary: 4 entries (1 written, 0 unchanged, 1 not a MOD "
                 "module, 0 not a module, 1 no module in the archive, 0 archiver failed, 0 cannot process, 0 not "
                 "found, 1 stopped), 1.3 s, exit code 5\n");
+}
+
+// A stop before the walk, or after an entry's own line, has a line of its own.
+TEST_F(RunLogTest, AStopWithNoEntryOpenHasItsOwnLine) {
+  log_.Start(clock_, data_path_ + "RUN.LOG");
+  log_.Open(*dos_);
+  log_.Stopped("Error!  Another run is using C:\\TL\\temp.");
+  log_.SetListing("C:\\DATA\\MODS.DIR");
+  Entry(0, "GONE.MOD", {Outcome::kNotFound, "C:\\FILES\\GONE.MOD"});
+  log_.Stopped("C:\\FILES\\GONE.MOD not found!");
+  EXPECT_EQ(log_.Finish(""), dos::DosError::kNone);
+  EXPECT_EQ(LogText(),
+            "2026-12-24 05:06:07 stopped: Error!  Another run is using C:\\TL\\temp.\n"
+            "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR 0 GONE.MOD not found: C:\\FILES\\GONE.MOD\n"
+            "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR stopped: C:\\FILES\\GONE.MOD not found!\n"
+            "2026-12-24 05:06:07 \n");
 }
 
 TEST_F(RunLogTest, AppendsToWhatTheFileHolds) {
