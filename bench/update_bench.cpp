@@ -130,7 +130,8 @@ class Bbs {
 void CutBack(benchmark::State& state, Bbs& bbs, const Scene& scene) {
   if (scene.extended != ExtendedUse::kAdd) return;
   state.PauseTiming();
-  ::truncate(bbs.Host("EXTENDED.DAT").c_str(), kExtendedCount * 204);
+  if (::truncate(bbs.Host("EXTENDED.DAT").c_str(), kExtendedCount * 204) != 0)
+    state.SkipWithError("EXTENDED.DAT cannot be cut back");
   state.ResumeTiming();
 }
 
