@@ -1,11 +1,12 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
-#include <filesystem>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "host/file_rules.h"
+#include "host/file_tree.h"
 #include "host/mapped_file.h"
 #include "host/process.h"
 #include "archivers/staging_dir.h"
@@ -16,7 +17,6 @@
 
 namespace archivers {
 namespace {
-namespace fs = std::filesystem;
 
 std::string Usage(const Adapter& adapter) {
   std::string usage = "usage: ";
@@ -32,8 +32,8 @@ struct HostPaths {
   std::string target;
 };
 
-// The DOS paths of the tail on the host; the problem, or "".
-std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
+// The DOS paths of the tail on the host.
+common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
                       const std::string& drive_map, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
@@ -42,47 +42,46 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
   const std::string& archive = words[first];
 
   dos::StartedHere started = dos::StartHere(drive_map);
-  if (!started.dos) return started.problem;
+  if (!started) return started.problem();
 
-  std::error_code error;
-  const auto archive_host = started.dos->HostPath(archive);
+  int err = 0;
+  const auto archive_host = (*started)->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
-  if (!fs::is_regular_file(*archive_host, error)) return archive + ": archive not found";
+  if (!host::IsRegularFile(*archive_host, err)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
   if (archive_host->find_first_of("*?[") != std::string::npos)
     return archive + ": a name with wildcard characters is not unpacked";
   paths.archive = *archive_host;
 
   // LHARC.EXE unpacks where it was started.
-  paths.target = fs::current_path(error).string();
-  if (error) return "cannot find the current directory: " + error.message();
+  paths.target = host::CurrentDirectory(err);
+  if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
   if (adapter.names_target) {
-    const auto host = started.dos->HostPath(words.back());
+    const auto host = (*started)->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
-    if (!fs::is_directory(paths.target, error)) return words.back() + ": directory not found";
+    if (!host::IsDirectory(paths.target, err)) return words.back() + ": directory not found";
   }
   return {};
 }
 
 // Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
 // are refused whole, before anything is written.
-std::string CheckArchive(const Adapter& adapter, const std::string& archive,
+common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
                          const std::string& archive_host, const settings::ArchiveLimits& limits) {
-  std::string problem;
-  const auto mapped = host::MappedFile::Open(archive_host, problem);
-  if (!mapped) return archive + ": cannot read the archive (" + problem + ")";
+  int err = 0;
+  const auto mapped = host::MappedFile::Open(archive_host, err);
+  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
   const Listing listing = adapter.list(mapped->bytes());
-  if (!listing.problem.empty()) return archive + ": " + listing.problem;
+  if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
     return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
            " entries";
   bool holds_file = false;
   std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
-    const std::string reason = UnsafeReason(entry);
-    if (!reason.empty())
-      return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + reason;
+    if (const common::Problem reason = UnsafeReason(entry))
+      return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + *reason;
     if (adapter.refuses_dot_names && entry.kind == EntryKind::kFile &&
         !IsVisibleName(BareName(entry.name)))
       return archive + ": refused, entry \"" + Printable(entry.name) +
@@ -98,46 +97,43 @@ std::string CheckArchive(const Adapter& adapter, const std::string& archive,
 }
 
 // Unpacks into a staging directory inside the target and moves its ordinary files out.
-std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target) {
+common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target) {
   RemoveStaleStaging(target);
-  std::string problem;
-  auto staging = StagingDir::Make(target, problem);
-  if (!staging) return problem;
+  auto staging = StagingDir::Make(target);
+  if (!staging) return staging.problem();
   job.staging = staging->path();
   std::vector<StagedFile> files;
-  problem = adapter.unpack(job, files);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = adapter.unpack(job, files)) return problem;
   if (files.empty()) return job.archive + ": the archive holds no file";
-  problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = MoveFlat(files, target, adapter.unpack == UnpackArj)) return problem;
   return staging->Remove();
 }
 
 // From here on the adapter and the archiver it starts may write only inside the target, where
 // the staging folder is made, and read only the archive and what a program loads; an archive
 // that would lead anywhere else is stopped by the kernel. Without Landlock, as before.
-std::string Confine(const HostPaths& paths, const std::string& tool) {
+common::Problem Confine(const HostPaths& paths, const std::string& tool) {
   host::FileRules rules;
   // The local time zone dates what is unpacked; arj looks for the archive in its folder.
   rules.read = {paths.archive, "/etc/localtime"};
-  rules.list = {fs::path(paths.archive).parent_path().string()};
+  rules.list = {paths.archive.substr(0, paths.archive.find_last_of('/') + 1)};
   rules.run = host::LoaderFiles();
   if (!tool.empty())
     for (const std::string& file : host::ProgramFiles(tool)) rules.run.push_back(file);
   // The archiver's standard input is /dev/null.
   rules.write = {paths.target, "/dev/null"};
-  std::string problem;
-  if (host::ConfineFiles(rules, problem) == host::Confinement::kFailed)
-    return "cannot confine the unpacking to its folder (" + problem + ")";
-  return {};
+  int err = 0;
+  std::string step;
+  if (host::ConfineFiles(rules, err, step) == host::Confinement::kFailed)
+    return "cannot confine the unpacking to its folder (" + step + ": " + std::strerror(err) + ")";
+  return std::nullopt;
 }
 
-// One run; returns the problem, or "" when the archive was unpacked.
-std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words,
-                   const settings::Settings& environment) {
+// One run; nothing when the archive was unpacked.
+common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
+                       const settings::Settings& environment) {
   HostPaths paths;
-  std::string problem = FindPaths(adapter, words, environment.drives, paths);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = FindPaths(adapter, words, environment.drives, paths)) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
     return *limit_problem;
@@ -147,10 +143,9 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
     if (!found) return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package arj)";
     tool = *found;
   }
-  problem = Confine(paths, tool);
-  if (!problem.empty()) return problem;
-  problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = Confine(paths, tool)) return problem;
+  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits))
+    return problem;
   return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, tool}, paths.target);
 }
 
@@ -168,9 +163,16 @@ std::string Printable(std::string name) {
 }
 
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp) {
-  const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv), settings::Read(envp));
-  if (problem.empty()) return 0;
-  std::cerr << adapter.name << ": " << problem << '\n';
+  const common::Problem problem = Unpack(adapter, dos::CommandWords(argc, argv), settings::Read(envp));
+  if (!problem) return 0;
+  std::cerr << adapter.name << ": " << *problem << '\n';
+  return 1;
+}
+
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
+  const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
+  if (adapter) return RunAdapter(*adapter, argc, argv, envp);
+  std::cerr << "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
   return 1;
 }
 

@@ -20,7 +20,7 @@ struct Adapter {
   std::string_view verb;  // the tail's first word ("e"), or empty when there is none
   bool names_target;      // the target directory ends the tail; else the current one
   Listing (*list)(std::span<const std::uint8_t> archive);
-  std::string (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
+  common::Problem (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
   std::string_view tool;  // the host's archiver it starts, found on PATH; empty: none
   // Debian's arj never ends on a member whose bare name starts with a dot, so such an archive
   // is refused instead of unpacked without it.
@@ -31,7 +31,12 @@ extern const Adapter kPkunzip;
 extern const Adapter kArj;
 extern const Adapter kLharc;
 
+// The adapter whose name is the last part of a program's path, in either case, or null.
+const Adapter* AdapterNamed(std::string_view program_path);
+
 // envp: the environment, as main is given it.
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp);
+// RunAdapter for the adapter that argv[0] names; any other name is a usage error (exit 1).
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp);
 
 }  // namespace archivers

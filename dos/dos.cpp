@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <ctime>
+#include <cstdio>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <filesystem>
 
 #include "common/ascii_case.h"
+#include "host/account.h"
 #include "host/directory.h"
 #include "dos/resolver.h"
 #include "dos/wildcard.h"
@@ -292,6 +295,40 @@ Result<File> Dos::OpenFile(std::string_view path) {
   return OpenHost(*target, O_RDWR);
 }
 
+Dos::Refusal Dos::WhyRefused(std::string_view path) {
+  const DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return {};
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target || !target->exists()) return {};
+  const std::string host = target->Host();
+  const struct stat& status = target->status;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
+  const std::string facts =
+      " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+  using Kind = Refusal::Kind;
+  if (!S_ISREG(status.st_mode))
+    return {Kind::kNoFile, std::string(S_ISDIR(status.st_mode) ? "it is a directory" : "it is no ordinary file") + facts};
+  if (IsReadOnly(status)) return {Kind::kReadOnly, "the file exists but is read-only" + facts};
+  if (::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return {};
+  if (errno == EROFS) return {Kind::kReadOnlyFileSystem, "the file exists on a file system mounted read-only" + facts};
+  return {Kind::kNoWriteRight,
+          "the file exists but cannot be written by user " + host::UserName(host::EffectiveUser()) + facts};
+}
+
+std::string Dos::WhyWriteFailed(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(ParseDosPath(path));
+  if (!target) return {};
+  // The write's own bytes may have been given back since (a copy that failed is removed).
+  struct statvfs disk;
+  const bool full = ::statvfs(target->HostParent().c_str(), &disk) == 0 && disk.f_bavail == 0;
+  rlimit limit;
+  if (!full && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "the process may write files of at most " + std::to_string(limit.rlim_cur) +
+           " bytes: raise the limit (ulimit -f)";
+  return "the file system of " + target->HostParent() + " is full, or the user's quota on it is used up: make room on it";
+}
+
 Result<File> Dos::OpenForReading(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
@@ -414,17 +451,15 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const std::time_t now = static_cast<std::time_t>(impl_->cache.clock().NowNs() / 1'000'000'000);
-  struct tm local {};
-  ::localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const host::LocalTime now = host::LocalTimeOf(impl_->cache.clock().NowNs());
+  return {now.year, now.month, now.day};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
 DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
 
-void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
+void Dos::UseClock(const host::Clock& clock) { impl_->cache.UseClock(clock); }
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);

@@ -15,7 +15,7 @@
 #include "dos/drive_map.h"
 #include "dos/file.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -80,6 +80,19 @@ class Dos {
   // Moves a file to a new name, also into another directory of the same host file system;
   // a new name that exists already is refused with kAccessDenied.
   DosError Rename(std::string_view from, std::string_view to);
+  // Why Open refuses a file that is there, in the host's words, with the host path, owner
+  // and mode: kind kNone (and no text) when the file is missing or would open now.
+  struct Refusal {
+    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile };
+    Kind kind = Kind::kNone;
+    std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
+  };
+  Refusal WhyRefused(std::string_view path);
+  // Why a write to a file failed with kDiskWrite, and what to do: the process's file-size
+  // limit (ulimit -f) is reached, or else its file system is full (or the quota there used
+  // up); "" when the path names no place.
+  std::string WhyWriteFailed(std::string_view path);
+
   // Moves a file over another in one step: whoever looks finds the old file or the new one.
   DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.
@@ -116,7 +129,7 @@ class Dos {
   void InjectFaults(WriteFaults* faults);
   // The clock of the layer: today's date, and whether a directory's last change is old enough
   // for its listing to be trusted; the host's until then. It must outlive the layer.
-  void UseClock(const host::WallClock& clock);
+  void UseClock(const host::Clock& clock);
 
   // Holds the directory a path names now, by descriptor, to the layer's end: every later path
   // that begins with the same components (in any case, or by the same 8.3 alias) goes on

@@ -53,6 +53,8 @@ class File {
   ~File();
 
   bool is_open() const { return fd_.valid(); }
+  // The host's descriptor, for a note that a signal handler appends (host/end_note.h).
+  int descriptor() const { return fd_.get(); }
 
   // Reads up to out.size() bytes at offset; the count may be short at the end of the file.
   Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);

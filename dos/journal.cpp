@@ -102,7 +102,7 @@ std::optional<Entry> ParseEntry(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Journal::Journal(File file, std::string name, const host::WallClock* clock, JournalLimits limits)
+Journal::Journal(File file, std::string name, const host::Clock* clock, JournalLimits limits)
     : file_(std::move(file)), name_(std::move(name)), clock_(clock), limits_(limits) {
   // Room for every entry between two fresh starts; a larger entry is written.
   file_.MapForWrites(limits_.bytes + kMappedSpare);

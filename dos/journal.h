@@ -24,7 +24,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -54,7 +54,7 @@ class Journal {
   // Takes an empty journal file, which failures name by name (a DOS path); its first bytes are
   // mapped, so an entry costs no system call. The clock tells when a group is due; without
   // one, groups go by their count alone.
-  Journal(File file, std::string name, const host::WallClock* clock = nullptr, JournalLimits limits = {});
+  Journal(File file, std::string name, const host::Clock* clock = nullptr, JournalLimits limits = {});
   Journal(Journal&&) noexcept = default;
   Journal& operator=(Journal&&) noexcept = default;
 
@@ -130,7 +130,7 @@ class Journal {
 
   File file_;
   std::string name_;
-  const host::WallClock* clock_ = nullptr;
+  const host::Clock* clock_ = nullptr;
   JournalLimits limits_;
   std::vector<Target> targets_;
   std::vector<Held> held_;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
 #include <utility>
 
@@ -72,30 +71,25 @@ std::uint64_t Handled(int version) {
   return handled;
 }
 
-std::string Failed(const char* step, const std::string& path = {}) {
-  return std::string(step) + (path.empty() ? "" : " " + path) + ": " + std::strerror(errno);
+// Says which step failed, and keeps its errno.
+bool Failed(int& err, std::string& step, const char* what, const std::string& path = {}) {
+  err = errno;
+  step = std::string(what) + (path.empty() ? "" : " " + path);
+  return false;
 }
 
 // Allows access below path (on path alone where it is no folder); a missing path is left out.
-bool Allow(int ruleset, const std::string& path, std::uint64_t access, std::uint64_t handled, std::string& problem) {
+bool Allow(int ruleset, const std::string& path, std::uint64_t access, std::uint64_t handled, int& err,
+           std::string& step) {
   UniqueFd fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno == ENOENT) return true;
-    problem = Failed("opening", path);
-    return false;
-  }
+  if (!fd.valid()) return errno == ENOENT || Failed(err, step, "opening", path);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) {
-    problem = Failed("reading the status of", path);
-    return false;
-  }
+  if (::fstat(fd.get(), &status) != 0) return Failed(err, step, "reading the status of", path);
   PathBeneathAttr rule{};
   rule.allowed_access = access & handled & (S_ISDIR(status.st_mode) ? ~std::uint64_t{0} : kFileAccess);
   rule.parent_fd = fd.get();
-  if (::syscall(SYS_landlock_add_rule, ruleset, kRulePathBeneath, &rule, 0) != 0) {
-    problem = Failed("adding a rule for", path);
-    return false;
-  }
+  if (::syscall(SYS_landlock_add_rule, ruleset, kRulePathBeneath, &rule, 0) != 0)
+    return Failed(err, step, "adding a rule for", path);
   return true;
 }
 
@@ -103,7 +97,7 @@ bool Allow(int ruleset, const std::string& path, std::uint64_t access, std::uint
 
 bool FileRulesOffered() { return LandlockVersion() > 0; }
 
-Confinement ConfineFiles(const FileRules& rules, std::string& problem) {
+Confinement ConfineFiles(const FileRules& rules, int& err, std::string& step) {
   const int version = LandlockVersion();
   if (version <= 0) return Confinement::kNotOffered;
   RulesetAttr attributes{};
@@ -113,19 +107,19 @@ Confinement ConfineFiles(const FileRules& rules, std::string& problem) {
   const std::size_t size = version >= 4 ? sizeof attributes : sizeof attributes.handled_access_fs;
   UniqueFd ruleset(static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, size, 0)));
   if (!ruleset.valid()) {
-    problem = Failed("making the rules");
+    Failed(err, step, "making the rules");
     return Confinement::kFailed;
   }
   for (const auto& [paths, access] :
        {std::pair{&rules.read, kRead}, {&rules.list, kReadDir}, {&rules.run, kRun}, {&rules.write, kWrite}})
     for (const std::string& path : *paths)
-      if (!Allow(ruleset.get(), path, access, attributes.handled_access_fs, problem)) return Confinement::kFailed;
+      if (!Allow(ruleset.get(), path, access, attributes.handled_access_fs, err, step)) return Confinement::kFailed;
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-    problem = Failed("giving up new privileges");
+    Failed(err, step, "giving up new privileges");
     return Confinement::kFailed;
   }
   if (::syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0) {
-    problem = Failed("confining the process");
+    Failed(err, step, "confining the process");
     return Confinement::kFailed;
   }
   return Confinement::kConfined;

@@ -21,8 +21,9 @@ enum class Confinement { kConfined, kNotOffered, kFailed };
 // True when the kernel offers Landlock.
 bool FileRulesOffered();
 // Confines this process to rules, and with them every TCP connection it might make. A path
-// that does not exist is left out; where another step fails, problem says which.
-Confinement ConfineFiles(const FileRules& rules, std::string& problem);
+// that does not exist is left out; where another step fails, err is its errno and step says
+// which ("adding a rule for /tmp/x").
+Confinement ConfineFiles(const FileRules& rules, int& err, std::string& step);
 // A program to start and, where it is a script, the interpreter its first line names.
 std::vector<std::string> ProgramFiles(const std::string& program);
 // What a dynamically linked program loads before it runs: the loader's cache and the folders

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "common/ascii_case.h"
+#include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
+#include "dos/dos_path.h"
 #include "settings/config_file.h"
 #include "setup/path_check.h"
 
@@ -18,32 +20,27 @@ using common::ConfigText;
 
 constexpr char kProgram[] = "tunelore-setup";
 
-constexpr char kHelp[] = R"(Usage: tunelore-setup                 edit TUNELORE.CFG in the current directory
+std::string Help() {
+  const common::ProgramReference& reference = common::SetupReference();
+  return R"(Usage: tunelore-setup                 edit TUNELORE.CFG in the current directory
        tunelore-setup --show          print the four paths of TUNELORE.CFG
        tunelore-setup --set NAME=PATH ...
                                       store paths without the form
        tunelore-setup --help | --version
 
 Without options, setup shows its full-screen form on a terminal of at least 80x25.
-TUNELORE.CFG is created with the default paths where it is missing (also by --set).
+After a save, by the form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE,
+LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved either way.
 
---set stores each PATH as the form would: in capitals, with a trailing backslash, at
-most 255 characters. NAME is PKUNZIP, ARJ, LHARC or DATA (the folders of PKUNZIP.EXE,
-ARJ.EXE, LHARC.EXE and of Renegade's data files); an empty PATH skips that kind of
-archive. --show prints the paths in the same form, one a line. After a save, by the
-form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE, LHARC.EXE and FBASES.DAT
-tunelore will not find; the file is saved either way.
-
-Settings:
-  TUNELORE_DRIVES  the host folder of each DOS drive letter, for example
-                   'C=/;R=/home/sysop/renegade/bbs' (default: C: is /)
-
+Options:
+)" + common::HelpList(reference.options) +
+         R"(
+Settings (environment variables):
+)" + common::HelpList(reference.settings) +
+         R"(
 Exit codes:
-  0         a normal end
-  1         an orderly stop with a message (no terminal for the form, a wrong
-            command line, no TUNELORE.CFG for --show)
-  2 to 101  an input/output failure: the DOS error number, reported on standard error
-)";
+)" + common::HelpList(reference.exit_codes);
+}
 
 struct Name {
   const char* word;
@@ -110,7 +107,7 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     return std::nullopt;
   }
   common::Text path(common::AsciiUpper(*bytes));
-  common::AddBackslash(path);
+  dos::AddBackslash(path);
   return Assignment{known->text, path};
 }
 
@@ -132,7 +129,7 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
         << "; run " << kProgram << " there to make one\n";
     return 1;
   }
-  if (!config) throw dos::IoFailure{config.error(), "opening", common::kConfigFileName};
+  if (!config) dos::CheckIo(config.error(), "opening", common::kConfigFileName);
   settings::CloseConfigFile(*config);
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
@@ -143,7 +140,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   // The form saves all four texts: those not named too are in capitals with a backslash.
   for (const Name& name : kNames) {
     common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
-    common::AddBackslash(text);
+    dos::AddBackslash(text);
     config.record.Set(name.text, text);
   }
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
@@ -162,7 +159,7 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
   const std::string& option = words.front();
   const bool alone = words.size() == 1;
   if (option == "--help" && alone) {
-    out << kHelp;
+    out << Help();
     return 0;
   }
   if (option == "--version" && alone) {
@@ -183,12 +180,12 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
   }
 
   dos::StartedHere started = start();
-  if (!started.dos) {
-    err << kProgram << ": " << started.problem << "\n";
+  if (!started) {
+    err << kProgram << ": " << started.problem() << "\n";
     return 1;
   }
   try {
-    return option == "--show" ? Show(*started.dos, out, err) : Set(*started.dos, assignments, err);
+    return option == "--show" ? Show(**started, out, err) : Set(**started, assignments, err);
   } catch (const dos::IoFailure& failure) {
     err << dos::IoErrorReport(failure.error, failure.operation, failure.file) << "\n";
     return dos::Number(failure.error);

@@ -22,11 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_path.h"
 #include "dos/start_here.h"
+#include "common/problem.h"
 #include "listing_check.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
@@ -38,10 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Failure {
-  std::string message;
-};
 
 // Blanks and the PC's graphics show as they would on its screen; control codes as \xNN, so
 // that a name stored with odd bytes can be told from one stored with blanks.
@@ -81,14 +79,14 @@ class Drives {
     if (IsDosPath(path)) {
       if (!mapped_) {
         dos::StartedHere started = dos::StartHere(drive_map_);
-        if (!started.dos) throw Failure{started.problem};
-        mapped_ = std::move(started.dos);
+        if (!started) throw common::Stop{1, started.problem()};
+        mapped_ = std::move(*started);
       }
       return {*mapped_, std::string(path), std::string(path)};
     }
     if (!host_) {
       auto started = dos::Dos::Start(dos::DriveMap::Default(), fs::current_path().string());
-      if (!started) throw Failure{"the current directory: " + std::string(dos::Meaning(started.error()))};
+      if (!started) throw common::Stop{1, "the current directory: " + std::string(dos::Meaning(started.error()))};
       host_ = std::move(*started);
     }
     return {*host_, path.starts_with('/') ? "C:" + std::string(path) : std::string(path), std::string(path)};
@@ -121,12 +119,12 @@ std::string WhyNotOpened(const Place& place, dos::DosError error) {
 std::optional<std::vector<std::uint8_t>> ReadBytes(const Place& place, bool may_be_missing = false) {
   auto opened = place.dos.OpenForReading(place.path);
   if (!opened && may_be_missing && opened.error() == dos::DosError::kFileNotFound) return std::nullopt;
-  if (!opened) throw Failure{place.shown + " cannot be opened: " + WhyNotOpened(place, opened.error())};
+  if (!opened) throw common::Stop{1, place.shown + " cannot be opened: " + WhyNotOpened(place, opened.error())};
   auto size = opened->Size();
-  if (!size) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(size.error()))};
+  if (!size) throw common::Stop{1, place.shown + " cannot be read: " + std::string(dos::Meaning(size.error()))};
   std::vector<std::uint8_t> bytes(*size);
   auto read = opened->ReadAt(0, bytes);
-  if (!read) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
+  if (!read) throw common::Stop{1, place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
   bytes.resize(*read);
   return bytes;
 }
@@ -214,7 +212,7 @@ bool TodaysListing(Drives& drives, const Place& listing, const std::vector<std::
 
 int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name) {
   if (std::string why = tools::NotATodaysListing(bytes); !why.empty())
-    throw Failure{listing.shown + " is not a listing: " + why};
+    throw common::Stop{1, listing.shown + " is not a listing: " + why};
   const std::size_t cut = listing.path.find_last_of("\\/:");
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
   const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
@@ -268,7 +266,9 @@ renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& lis
   return evidence.Decide();
 }
 
-constexpr char kHelp[] = R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
+std::string Help() {
+  const common::ProgramReference& reference = common::DirviewReference();
+  return R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
        dirview --help | --version
 
 Shows every entry of a Renegade listing (.DIR file): its index, the file name as
@@ -279,25 +279,34 @@ Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, with the drives of
 TUNELORE_DRIVES) or a host path. Without EXTENDED.DAT the one in the listing's
 own directory is used, when there is one.
 
+Options:
+)" + common::HelpList(reference.options) +
+         R"(
 Settings (environment variables):
-  TUNELORE_DRIVES          DOS drives on the host (default: C: is the host's root)
-  TUNELORE_EXTENDED_LINES  4 or 9: the EXTENDED.DAT layout where files cannot tell
-
+)" + common::HelpList(reference.settings) +
+         R"(
 Exit codes:
-  0  the listing was shown
-  1  a file could not be opened or read, is no listing, or its layout is not clear
-  2  wrong arguments
-
+)" + common::HelpList(reference.exit_codes) +
+         R"(
 See dirview(1).
 )";
+}
 
 int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-    std::cout << (std::string_view(argv[1]) == "--help" ? std::string(kHelp)
+    std::cout << (std::string_view(argv[1]) == "--help" ? Help()
                                                         : std::string("dirview ") + common::kVersion + "\n");
     return 0;
   }
-  if (argc < 2 || argc > 3) {
+  // Any other word starting with "--" is a wrong command line; an unknown option is named.
+  bool wrong = argc < 2 || argc > 3;
+  for (int i = 1; i < argc && !wrong; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with("--")) continue;
+    if (word != "--help" && word != "--version") std::cerr << "dirview: unknown option " << word << "\n";
+    wrong = true;
+  }
+  if (wrong) {
     std::cerr << "usage: dirview LISTING.DIR [EXTENDED.DAT]\n"
                  "Shows every entry of a Renegade listing: its index, the file name as stored,\n"
                  "the description and the extended description it points at.\n";
@@ -309,7 +318,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
     return ShowTodaysListing(drives, listing, listing_bytes, argv[1]);
   if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
-    throw Failure{listing.shown + " is not a listing: " + why};
+    throw common::Stop{1, listing.shown + " is not a listing: " + why};
   const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
   const std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(extended_place, argc == 2);
   const std::optional<std::string> extended_path =
@@ -332,7 +341,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   if (verdict.layouts) verdict.problem = renegade::PointerOutside(listing_bytes, 0, *verdict.layouts, extended_bytes.size());
   if (!verdict.problem.empty()) verdict.layouts.reset();
   if (!verdict.layouts) {
-    throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
+    throw common::Stop{1, std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
                   " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
   const renegade::RecordLayouts layouts = *verdict.layouts;
@@ -364,9 +373,9 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
 int main(int argc, char** argv, char** envp) {
   try {
     return Run(argc, argv, settings::Read(envp));
-  } catch (const Failure& failure) {
-    std::cerr << "dirview: " << failure.message << '\n';
-    return 1;
+  } catch (const common::Stop& stop) {
+    std::cerr << "dirview: " << stop.message << '\n';
+    return stop.exit_code;
   } catch (const fs::filesystem_error& error) {
     std::cerr << "dirview: " << error.what() << '\n';
     return 1;

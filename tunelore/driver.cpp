@@ -5,10 +5,10 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
@@ -26,8 +26,7 @@ namespace {
 dos::DirectoryLock LockTempDir(Program& program) {
   auto lock = program.dos.LockDirectory(program.temp_dir.view());
   if (!lock) {
-    ColorWriteLn(program.console, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
-    throw Stop{kOrderlyStopCode};
+    StopWithOwnMessage(program, "^12Error!^04  Another run is using ^12" + program.temp_dir.str() + "^04.");
   }
   return std::move(*lock);
 }
@@ -38,9 +37,17 @@ Text ListingWord(Program& program, const std::string& word) {
   const std::string_view name = dos::LastComponent(word);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
-  if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
+  // A file that is there but refused counts: its stop says why.
+  const auto there = [&program](const Text& listing) {
+    const Text path = program.settings.config.DataPath() + listing;
+    return program.dos.Open(path.view()) || program.dos.WhyRefused(path.view()).kind != dos::Dos::Refusal::Kind::kNone;
+  };
+  if (there(typed)) return typed;
   const Text with_extension = typed + ".DIR";
-  if (!program.dos.Open((program.settings.config.DataPath() + with_extension).view())) return typed;
+  if (!there(with_extension)) {
+    program.listing_also_tried = with_extension;
+    return typed;
+  }
   return with_extension;
 }
 
@@ -128,7 +135,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
       continue;
     }
     auto identity = opened->Identity();
-    CheckIo(identity.error(), "reading", path);
+    dos::CheckIo(identity.error(), "reading", path);
     CheckLogIsNoRunFile(program, AreaFiles(program, area));
     if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
       program.log.SkipListing(path.view(), "the listing of an earlier area");
@@ -188,12 +195,17 @@ void RunAllAreas(Program& program) {
     program.listing_name = area.listing_name;
     program.listing_dir = area.listing_dir;
     program.area_dir = area.area_dir;
+    // A log or a mail from cron says where one area ends and the next begins.
+    if (program.settings.plain_output) {
+      const Text dir = area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir;
+      program.console.WriteLn("Area: " + area.name.str() + " (" + dir.str() + area.listing_name.str() + ")");
+    }
     ChooseLayouts(program);
     try {
       WalkListing(program, program.listing_name);
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
-      program.log.StopEntry("orderly stop, exit code " + std::to_string(stop.exit_code));
+      program.log.Stopped(stop.message);
       program.console.Pause(1000);
       worst = std::max(worst, stop.exit_code);
     }

@@ -1,7 +1,7 @@
 #include "tunelore/extended_file.h"
 
 #include "tunelore/color_write.h"
-#include "tunelore/io_check.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -42,7 +42,7 @@ std::vector<Text> AreaFiles(const Program& program, const FileArea& area) {
 
 void CheckTexts(const Program& program, dos::DosError error, const char* operation) {
   // The path is formed only for the report, so a run of successful calls builds no text.
-  if (error != dos::DosError::kNone) CheckIo(error, operation, TextsPath(program));
+  if (error != dos::DosError::kNone) dos::CheckIo(error, operation, TextsPath(program));
 }
 
 void OpenTexts(Program& program) {
@@ -51,9 +51,8 @@ void OpenTexts(Program& program) {
   const Text path = TextsPath(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12" + path + "^04 not found!");
     program.log.EndEntry({Outcome::kNotFound, path.str()});
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12" + path + "^04 not found!", path.view());
   }
   CheckTexts(program, program.texts->Use(std::move(*opened), program.journal, path.str()), "opening");
 }

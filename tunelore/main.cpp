@@ -14,17 +14,19 @@
 #include "modules/module_formats.h"
 #include "tunelore/load_config.h"
 #include "tunelore/options.h"
+#include "tunelore/orderly_stop.h"
+#include "host/end_note.h"
 #include "tunelore/process_mode.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
 
 namespace {
 
-[[noreturn]] void StopWith(crt::Console& console, const std::string& problem) {
-  tunelore::ColorWriteLn(console, "^12Error!^04  " + problem + ".");
-  throw tunelore::Stop{tunelore::kOrderlyStopCode};
+[[noreturn]] void StopWith(crt::Console& console, const std::string& problem, bool on_terminal) {
+  tunelore::WriteMessage(console, "^12Error!^04  " + problem + ".", !on_terminal);
+  throw tunelore::Stop{tunelore::kOrderlyStopCode, "Error!  " + problem + "."};
 }
 
 // Everything the run reads once before it starts; every setting is checked here, before
@@ -37,14 +39,14 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.extended_lines_setting = environment.extended_lines;
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
-      StopWith(services.console, "--all-formats needs the module library: " + *problem);
+      StopWith(services.console, "--all-formats needs the module library: " + *problem, on_terminal);
     settings.formats = &tunelore::AllFormatRules();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   if (const std::optional<std::string> problem =
           environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries}))
-    StopWith(services.console, *problem);
+    StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
   services.log.Start(services.clock, tunelore::RunLogPath(environment.log ? environment.log->c_str() : nullptr));
@@ -60,13 +62,19 @@ int main(int argc, char** argv, char** envp) {
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
+  if (!options.unknown.empty()) {
+    std::cerr << tunelore::UnknownOptionText(options.unknown);
+    return tunelore::kCommandLineCode;
+  }
   if (options.help || options.version) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
-  auto host = crt::HostConsole::Open();
+  // An end signal leaves its stopped: line in the run log once the log is open.
+  crt::SetEndSignalHook(host::WriteEndNote);
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
-  host::HostWallClock clock;
   host::HostProcessRunner runner;
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
@@ -76,12 +84,13 @@ int main(int argc, char** argv, char** envp) {
   std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
+  std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere(environment.drives);
-    if (!started.dos) StopWith(console, started.problem);
-    dos_layer = std::move(started.dos);
+    if (!started) StopWith(console, started.problem(), host->on_terminal());
+    dos_layer = std::move(*started);
     dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
     settings = ReadSettings(services, environment, options, words, host->on_terminal());
@@ -93,10 +102,11 @@ int main(int argc, char** argv, char** envp) {
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
+    stop_reason = stop.message;
     if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;
-    exit_code = dos::Number(caught.error);
+    exit_code = tunelore::IoFailureCode(caught.error);
     if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
@@ -105,9 +115,13 @@ int main(int argc, char** argv, char** envp) {
   if (failure) {
     report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
     std::cerr << report << std::endl;
+    if (const std::string line = dos_layer ? tunelore::IoFailureLine(*dos_layer, *failure) : ""; !line.empty()) {
+      std::cerr << line << std::endl;
+      report += " " + line;
+    }
   }
   if (log.begun()) {
-    log.StopEntry(failure ? report : "orderly stop, exit code " + std::to_string(exit_code));
+    if (failure || !stop_reason.empty()) log.Stopped(failure ? report : stop_reason);
     const std::string summary = log.Summary(exit_code);
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
       std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/problem.h"
 #include "common/short_text.h"
 #include "crt/console.h"
 #include "dos/dos.h"
 #include "dos/file.h"
 #include "dos/journal.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_texts.h"
 #include "renegade/file_base_record.h"
@@ -45,7 +46,7 @@ struct Services {
   dos::Dos& dos;
   crt::Console& console;
   host::ProcessRunner& runner;
-  const host::WallClock& clock;
+  const host::Clock& clock;
   RunLog& log;  // what happened to each entry
 };
 
@@ -58,6 +59,7 @@ struct Program : Services {
 
   // The walk's state.
   Text listing_name{};            // ListingName: word 1 as typed
+  Text listing_also_tried{};      // word 1 + ".DIR", when neither names a file
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
@@ -82,12 +84,18 @@ struct Program : Services {
   int failed_archives = 0;           // archives the walk could not unpack
 };
 
-// An orderly stop: the message has been shown; main ends the program with exit_code.
-struct Stop {
-  int exit_code;
-};
+// An orderly stop: its message has been shown on the console and goes into the run log's
+// "stopped:" line; main ends the program with the exit code.
+using common::Stop;
 
 inline constexpr int kOrderlyStopCode = 1;
+// An unknown option: nothing was read or created.
+inline constexpr int kCommandLineCode = 2;
+// An input/output failure ends with its DOS error number, but file not found (2) with path not
+// found (3): code 2 is the command line's.
+inline int IoFailureCode(dos::DosError error) {
+  return error == dos::DosError::kFileNotFound ? dos::Number(dos::DosError::kPathNotFound) : dos::Number(error);
+}
 // A run that walked to its end but could not unpack every archive; no DOS or run-time error
 // number that an input/output report carries.
 inline constexpr int kArchiveFailureCode = 110;

@@ -7,7 +7,6 @@
 #include "tunelore/choose_layouts.h"
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -15,13 +14,13 @@ namespace {
 
 constexpr int kJournalPauseMs = 1000;
 
-Text Record(const dos::ReplayedRecord& record) {
-  return Text(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
+std::string Record(const dos::ReplayedRecord& record) {
+  return std::string(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
 }
 
 // "1 record", "3 texts".
-Text Counted(int count, bool texts) {
-  return Text(std::to_string(count)) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
+std::string Counted(int count, bool texts) {
+  return std::to_string(count) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
 }
 
 // One line for a lone record, as before; one line for each file otherwise.
@@ -45,22 +44,21 @@ void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& recor
   if (!lone) return;
   const bool finished = outcome == dos::Replay::kFinished;
   if (files.size() == 1 && counts[0] == 1) {
-    ColorWriteLn(program.console,
-                 finished ? Text("^14Journal:^03 finished the write of ^11") + Record(*lone) +
-                                "^03 that a stopped run left cut short."
-                          : Text("^12Journal:^04 ") + Record(*lone) +
-                                " was changed after a stopped run wrote it; left as it is.");
+    WriteMessage(program.console,
+                 finished ? "^11Journal:^03 finished the write of ^11" + Record(*lone) + "^03 that a stopped run left cut short."
+                          : "^12Journal:^04 " + Record(*lone) + " was changed after a stopped run wrote it; left as it is.",
+                 program.settings.plain_output);
     return;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const Text count = Counted(counts[i], texts[i]);
+    const std::string count = Counted(counts[i], texts[i]);
     const bool one = counts[i] == 1;
-    ColorWriteLn(program.console,
-                 finished ? Text("^14Journal:^03 wrote ") + count + " of ^11" + files[i] +
-                                "^03 that a stopped run left unwritten."
-                          : Text("^12Journal:^04 ") + count + " of " + files[i] +
+    WriteMessage(program.console,
+                 finished ? "^11Journal:^03 wrote " + count + " of ^11" + files[i] + "^03 that a stopped run left unwritten."
+                          : "^12Journal:^04 " + count + " of " + files[i] +
                                 (one ? " was changed after a stopped run wrote it; left as it is."
-                                     : " were changed after a stopped run wrote them; left as they are."));
+                                     : " were changed after a stopped run wrote them; left as they are."),
+                 program.settings.plain_output);
   }
 }
 
@@ -70,11 +68,12 @@ Text BadPath(const Program& program) { return JournalPath(program) + ".bad"; }
 void MoveAside(Program& program, const std::string& why) {
   const Text path = JournalPath(program);
   const Text bad = BadPath(program);
-  if (program.dos.Identity(bad.view())) CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
-  CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
+  if (program.dos.Identity(bad.view())) dos::CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
+  dos::CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
   program.console.WriteLn();
-  ColorWriteLn(program.console, Text("^12Journal:^04 ") + path + " was not replayed: " + why + "; moved aside to " +
-                                    bad + ".");
+  WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
+                                    bad.str() + ".",
+               program.settings.plain_output);
   program.console.Pause(kJournalPauseMs);
 }
 
@@ -121,14 +120,14 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
   if (!program.dos.Identity(path.view())) return;
   auto journal = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!journal) {
-    if (journal.error() != dos::DosError::kAccessDenied) CheckIo(journal.error(), "opening", path);
+    if (journal.error() != dos::DosError::kAccessDenied) dos::CheckIo(journal.error(), "opening", path);
     MoveAside(program, "it is no ordinary file");
     return;
   }
   const std::vector<dos::JournalTarget> targets = RunFiles(program, areas);
   auto report = dos::ReplayJournal(program.dos, *journal, targets);
-  if (!report) CheckIo(report.error(), "writing what the journal holds from", path);
-  CheckIo(journal->Close(), "closing", path);
+  if (!report) dos::CheckIo(report.error(), "writing what the journal holds from", path);
+  dos::CheckIo(journal->Close(), "closing", path);
   if (report->refused) {
     MoveAside(program, report->why);
     return;
@@ -143,24 +142,24 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
 void StartJournal(Program& program) {
   const Text path = JournalPath(program);
   auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
-  if (!created) CheckIo(created.error(), "creating", path);
+  if (!created) dos::CheckIo(created.error(), "creating", path);
   program.journal = dos::Journal(std::move(*created), path.str(), &program.clock, program.settings.journal_limits);
 }
 
 void EndJournalUnit(Program& program) {
   const dos::DosError ended = program.journal.EndUnit();
-  if (ended != dos::DosError::kNone) CheckIo(ended, "writing", Text(program.journal.failed_name()));
+  if (ended != dos::DosError::kNone) dos::CheckIo(ended, "writing", Text(program.journal.failed_name()));
 }
 
 void SyncJournal(Program& program) {
   const dos::DosError synced = program.journal.Checkpoint();
-  if (synced != dos::DosError::kNone) CheckIo(synced, "flushing", Text(program.journal.failed_name()));
+  if (synced != dos::DosError::kNone) dos::CheckIo(synced, "flushing", Text(program.journal.failed_name()));
 }
 
 void EndJournal(Program& program) {
   const Text path = JournalPath(program);
-  CheckIo(program.journal.Close(), "closing", path);
-  CheckIo(program.dos.Delete(path.view()), "deleting", path);
+  dos::CheckIo(program.journal.Close(), "closing", path);
+  dos::CheckIo(program.dos.Delete(path.view()), "deleting", path);
 }
 
 void EndJournalAfterStop(Program& program) {

@@ -1,10 +1,11 @@
 #include "tunelore/run_log.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
 #include <span>
 
 #include "crt/cp437.h"
+#include "host/end_note.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -79,7 +80,7 @@ std::optional<std::string> RunLogPath(const char* setting) {
   return std::string(value);
 }
 
-void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path) {
+void RunLog::Start(const host::Clock& clock, std::optional<std::string> path) {
   clock_ = &clock;
   started_ns_ = flushed_ns_ = clock.NowNs();
   path_ = std::move(path);
@@ -90,8 +91,15 @@ void RunLog::Open(dos::Dos& dos) {
   if (!path_) return;
   // Never through a link, never waiting on a FIFO: an ordinary file or the error report.
   auto file = dos.OpenOwn(*path_, dos::Dos::Own::kAppend);
-  if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
+  if (!file) dos::CheckIo(file.error(), "opening", *path_);
   file_ = std::move(*file);
+  ArmSignalNote();
+}
+
+// An end signal leaves a stopped: line behind; the lines gathered for the last second are
+// lost with the process, as with a kill.
+void RunLog::ArmSignalNote() {
+  if (file_.is_open()) host::ArmEndNote(file_.descriptor(), listing_ + (listing_.empty() ? "" : " ") + "stopped: ended by signal ");
 }
 
 std::optional<dos::FileIdentity> RunLog::Identity() const {
@@ -113,11 +121,10 @@ void RunLog::StartLine(std::int64_t now_ns) {
   const std::int64_t second = now_ns / kFlushIntervalNs;
   if (second != stamp_second_) {
     stamp_second_ = second;
-    const auto time = static_cast<std::time_t>(second);
-    // One thread; the standard call's shared result is used at once.
-    const std::tm* local = std::localtime(&time);
-    char stamp[32] = "0000-00-00 00:00:00 ";
-    if (local) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", local);
+    const host::LocalTime local = host::LocalTimeOf(now_ns);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
     stamp_ = stamp;
   }
   buffer_ += stamp_;
@@ -126,6 +133,7 @@ void RunLog::StartLine(std::int64_t now_ns) {
 void RunLog::SetListing(std::string_view listing_path) {
   listing_.clear();
   AppendField(listing_, listing_path);
+  ArmSignalNote();
   ++listings_walked_;
 }
 
@@ -190,8 +198,19 @@ std::string RunLog::Summary(int exit_code) const {
   return out;
 }
 
-void RunLog::StopEntry(std::string_view reason) {
-  if (entry_open_) EndEntry({Outcome::kStopped, std::string(reason)});
+void RunLog::Stopped(std::string_view reason) {
+  if (entry_open_) return EndEntry({Outcome::kStopped, std::string(reason)});
+  if (!file_.is_open()) return;
+  const std::int64_t now = Now();
+  StartLine(now);
+  if (!listing_.empty()) {
+    buffer_ += listing_;
+    buffer_ += ' ';
+  }
+  buffer_ += "stopped: ";
+  AppendDetail(buffer_, reason);
+  buffer_ += '\n';
+  MaybeFlush(now);
 }
 
 dos::DosError RunLog::Finish(std::string_view summary) {
@@ -201,19 +220,18 @@ dos::DosError RunLog::Finish(std::string_view summary) {
   buffer_ += summary;
   buffer_ += '\n';
   dos::DosError error = WriteOut(now);
+  host::DisarmEndNote();
   const dos::DosError closed = file_.Close();
   return error != dos::DosError::kNone ? error : closed;
 }
 
 void RunLog::MaybeFlush(std::int64_t now_ns) {
   if (buffer_.size() < kBlockSize && now_ns - flushed_ns_ < kFlushIntervalNs) return;
-  if (const dos::DosError error = WriteOut(now_ns); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(now_ns), "writing", path_.value_or(""));
 }
 
 void RunLog::Flush() {
-  if (const dos::DosError error = WriteOut(Now()); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(Now()), "writing", path_.value_or(""));
 }
 
 dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
@@ -223,7 +241,10 @@ dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
   const dos::DosError error = file_.Append(std::span(bytes, buffer_.size()));
   buffer_.clear();
   // A log that cannot be written is given up: the run's report says so once.
-  if (error != dos::DosError::kNone) file_ = dos::File();
+  if (error != dos::DosError::kNone) {
+    host::DisarmEndNote();
+    file_ = dos::File();
+  }
   return error;
 }
 

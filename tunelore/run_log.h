@@ -12,7 +12,7 @@
 
 #include "common/short_text.h"
 #include "dos/dos.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace tunelore {
 
@@ -43,7 +43,7 @@ class RunLog {
   // Starts the run's timer and names the log's file (a DOS path; none: the log is off). Lines
   // are stamped with the clock's time in the local time zone. A log never started writes
   // nowhere and takes no time.
-  void Start(const host::WallClock& clock, std::optional<std::string> path);
+  void Start(const host::Clock& clock, std::optional<std::string> path);
   // The run has begun (its configuration is read): from now on lines go to the file, appended
   // to what it holds, and the run ends with a summary. A file that cannot be opened is an
   // input/output failure.
@@ -67,8 +67,9 @@ class RunLog {
   // The counts per outcome, the time taken and the exit code, as one line without the time
   // stamp.
   std::string Summary(int exit_code) const;
-  // Ends an entry that the run's stop left open, as stopped for the reason given.
-  void StopEntry(std::string_view reason);
+  // The run (or, over every area, the area) stops for the reason given: the entry its stop
+  // left open ends as stopped, else a line of its own says it.
+  void Stopped(std::string_view reason);
   // Appends the summary line, writes everything and closes the file. Returns what the last
   // write gave; the log's path is then in path().
   dos::DosError Finish(std::string_view summary);
@@ -81,9 +82,10 @@ class RunLog {
   void StartLine(std::int64_t now_ns);
   void MaybeFlush(std::int64_t now_ns);
   dos::DosError WriteOut(std::int64_t now_ns);
+  void ArmSignalNote();
   std::int64_t Now() const;
 
-  const host::WallClock* clock_ = nullptr;
+  const host::Clock* clock_ = nullptr;
   std::int64_t started_ns_ = 0;
   std::int64_t flushed_ns_ = 0;
   bool begun_ = false;

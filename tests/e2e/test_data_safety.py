@@ -127,7 +127,7 @@ class BackupTest(BbsTestCase):
         run = self.run_tunelore(listing_name, "2")
         self.assertEqual(run.code, 1, run.stderr)
         shown = run.output.replace("\n", "")
-        self.assertIn(f"and the backup copy {shown_copy} are one file.  Nothing was changed.", shown)
+        self.assertIn(f"and the backup copy {shown_copy} are one file.  Nothing has been changed.", shown)
         self.assertNotIn("Copying", shown)
         self.assertEqual(self.data_files(), before)
         return shown
