@@ -10,7 +10,7 @@
 //   ... -> records synced -> journal starts again from its first byte
 //
 // A power cut then leaves every record old or new, and the next start writes the new bytes
-// of every whole entry. Groups are synced every few hundred units or milliseconds, so a run
+// of every whole entry. Groups are synced every 2048 units or 250 milliseconds, so a run
 // pays a sync now and then, not one per record. Until then, reads through a RecordFile see
 // the bytes the journal holds.
 
@@ -45,7 +45,7 @@ inline constexpr std::size_t kAppended = 0;
 struct JournalLimits {
   std::size_t units = 2048;
   std::int64_t ns = 250'000'000;
-  std::uint64_t bytes = 4 << 20;
+  std::uint64_t bytes = 1 << 20;
 };
 
 class Journal {
