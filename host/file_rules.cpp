@@ -140,7 +140,11 @@ std::vector<std::string> ProgramFiles(const std::string& program) {
 }
 
 std::vector<std::string> LoaderFiles() {
+#ifdef TUNELORE_SANITIZED
+  return {"/etc/ld.so.cache", "/lib", "/lib64", "/usr/lib", "/usr/lib64", "/proc"};
+#else
   return {"/etc/ld.so.cache", "/lib", "/lib64", "/usr/lib", "/usr/lib64"};
+#endif
 }
 
 }  // namespace host
