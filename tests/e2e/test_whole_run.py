@@ -477,9 +477,9 @@ class BackupTest(BbsTestCase):
                 self.assertEqual(read_file(tree.listing("MODS")), listing_before)
 
 
-class HandWrittenRecordsTest(BbsTestCase):
-    """The records a run leaves, written out by hand rather than by the model above, so that
-    a misreading shared by the model and the program cannot pass."""
+class RecordsReadBackTest(BbsTestCase):
+    """The records a run leaves, read back field by field: the first module an archive
+    unpacks, and mode 4's new records with the gaps before them."""
 
     ENTRIES = [
         # Made by the real zip in this order: the search in temp gives ZZ.MOD first.
