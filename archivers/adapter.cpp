@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "host/mapped_file.h"
+#include "host/process.h"
+#include "host/serving.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -95,25 +97,56 @@ std::string CheckArchive(const Adapter& adapter, const std::string& archive,
   return {};
 }
 
-// Unpacks into a staging directory inside the target and moves its ordinary files out.
-std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target) {
-  RemoveStaleStaging(target);
-  std::string problem;
-  auto staging = StagingDir::Make(target, problem);
-  if (!staging) return problem;
-  job.staging = staging->path();
+// What the archives of one run share: the staging directory, made once for a target and
+// emptied after every archive, and where Debian's arj is, looked up once.
+struct Session {
+  bool serving = false;  // else the run is one archive, and the staging directory goes with it
+  std::optional<StagingDir> staging{};
+  std::string staging_parent{};
+  std::optional<std::optional<std::string>> arj{};
+
+  // The staging directory inside target, empty; the problem, or "".
+  std::string Stage(const std::string& target) {
+    if (staging && staging_parent == target) return {};
+    staging.reset();
+    RemoveStaleStaging(target);
+    std::string problem;
+    std::optional<StagingDir> made = StagingDir::Make(target, problem);
+    if (made) staging.emplace(std::move(*made));
+    staging_parent = target;
+    return problem;
+  }
+
+  // After an archive: the directory empty again, or gone with a run of one archive.
+  std::string Clear() {
+    std::string problem = serving ? staging->Empty() : staging->Remove();
+    if (!serving || !problem.empty()) staging.reset();
+    return problem;
+  }
+
+  const std::optional<std::string>& Arj(const std::string& search_path) {
+    if (!arj) arj = host::FindOnPath("arj", search_path);
+    return *arj;
+  }
+};
+
+// Unpacks into the staging directory inside the target and moves its ordinary files out.
+std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target,
+                       Session& session) {
+  std::string problem = session.Stage(target);
+  if (!problem.empty()) return problem;
+  job.staging = session.staging->path();
   std::vector<StagedFile> files;
   problem = adapter.unpack(job, files);
-  if (!problem.empty()) return problem;
-  if (files.empty()) return job.archive + ": the archive holds no file";
-  problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
-  if (!problem.empty()) return problem;
-  return staging->Remove();
+  if (problem.empty() && files.empty()) problem = job.archive + ": the archive holds no file";
+  if (problem.empty()) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
+  const std::string cleared = session.Clear();
+  return problem.empty() ? cleared : problem;
 }
 
 // One run; returns the problem, or "" when the archive was unpacked.
 std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words,
-                   const settings::Settings& environment) {
+                   const settings::Settings& environment, Session& session) {
   HostPaths paths;
   std::string problem = FindPaths(adapter, words, environment.drives, paths);
   if (!problem.empty()) return problem;
@@ -122,7 +155,47 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
     return *limit_problem;
   problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits);
   if (!problem.empty()) return problem;
-  return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, environment.path}, paths.target);
+  UnpackJob job{archive, paths.archive, {}, environment.archive_limits, std::nullopt};
+  if (adapter.unpack == UnpackArj) job.arj = session.Arj(environment.path);
+  return UnpackFlat(adapter, std::move(job), paths.target, session);
+}
+
+// What a start of its own for the command line would come to.
+host::ChildExit RunOnce(const Adapter& adapter, const std::vector<std::string>& words,
+                        const settings::Settings& environment, Session& session) {
+  host::ChildExit exit;
+  exit.started = true;
+  const std::string problem = Unpack(adapter, words, environment, session);
+  if (problem.empty()) return exit;
+  exit.exit_code = 1;
+  exit.output = std::string(adapter.name) + ": " + problem + "\n";
+  return exit;
+}
+
+// One command line after another from the channel, each in the directory it names, as a
+// start of its own there would run it; the staging directory goes at the end.
+int Serve(const Adapter& adapter, const settings::Settings& environment) {
+  std::optional<host::RequestChannel> channel = host::RequestChannel::FromStdin();
+  if (!channel) {
+    std::cerr << adapter.name << ": " << host::kServeOption << " needs the socket that tunelore gives it\n";
+    return 1;
+  }
+  Session session{.serving = true};
+  while (const std::optional<host::ServedRequest> request = channel->Next()) {
+    host::ChildExit exit;
+    std::error_code error;
+    fs::current_path(request->cwd, error);
+    if (error) {
+      exit.start_errno = error.value();
+    } else {
+      std::vector<const char*> argv;
+      for (const std::string& word : request->argv) argv.push_back(word.c_str());
+      exit = RunOnce(adapter, dos::CommandWords(static_cast<int>(argv.size()), argv.data()),
+                     environment, session);
+    }
+    if (!channel->Answer(exit)) break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -139,10 +212,12 @@ std::string Printable(std::string name) {
 }
 
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp) {
-  const std::string problem = Unpack(adapter, dos::CommandWords(argc, argv), settings::Read(envp));
-  if (problem.empty()) return 0;
-  std::cerr << adapter.name << ": " << problem << '\n';
-  return 1;
+  const settings::Settings environment = settings::Read(envp);
+  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(adapter, environment);
+  Session session;
+  const host::ChildExit exit = RunOnce(adapter, dos::CommandWords(argc, argv), environment, session);
+  std::cerr << exit.output;
+  return exit.exit_code;
 }
 
 }  // namespace archivers

@@ -30,7 +30,10 @@ extern const Adapter kPkunzip;
 extern const Adapter kArj;
 extern const Adapter kLharc;
 
-// envp: the environment, as main is given it.
+// envp: the environment, as main is given it. With host::kServeOption as its one argument,
+// and the socket tunelore gives it as stdin, it serves one command tail after another for
+// the whole run, answering each with the exit code and the message that a start of its own
+// would have given.
 int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp);
 
 }  // namespace archivers

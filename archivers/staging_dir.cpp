@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "common/ascii_case.h"
+#include "host/folder_lock.h"
 
 namespace archivers {
 namespace fs = std::filesystem;
@@ -48,7 +49,13 @@ std::optional<StagingDir> StagingDir::Make(const std::string& parent, std::strin
     problem = "cannot make a directory in " + parent + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  return StagingDir(std::move(pattern));
+  host::UniqueFd lock = host::LockFolder(pattern);
+  if (!lock.valid()) {
+    problem = "cannot lock " + pattern + ": " + std::strerror(errno);
+    RemoveTree(pattern);
+    return std::nullopt;
+  }
+  return StagingDir(std::move(pattern), std::move(lock));
 }
 
 StagingDir::~StagingDir() {
@@ -58,15 +65,30 @@ StagingDir::~StagingDir() {
 std::string StagingDir::Remove() {
   std::string problem = RemoveTree(path_);
   path_.clear();
+  lock_.reset();
   return problem;
+}
+
+std::string StagingDir::Empty() {
+  std::error_code error;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+  std::vector<std::string> inside;
+  for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error))
+    inside.push_back(it->path().string());
+  if (error) return "cannot read " + path_ + ": " + error.message();
+  for (const std::string& path : inside)
+    if (std::string problem = RemoveTree(path); !problem.empty()) return problem;
+  return {};
 }
 
 void RemoveStaleStaging(const std::string& parent) {
   std::error_code error;
   for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().filename().string().starts_with(kStagingPrefix) &&
-        it->symlink_status(error).type() == fs::file_type::directory)
-      RemoveTree(it->path().string());
+    if (!it->path().filename().string().starts_with(kStagingPrefix) ||
+        it->symlink_status(error).type() != fs::file_type::directory)
+      continue;
+    const host::UniqueFd unused = host::LockFolder(it->path().string());
+    if (unused.valid()) RemoveTree(it->path().string());
   }
 }
 
