@@ -38,6 +38,8 @@ Settings (environment variables):
   TUNELORE_ARCHIVE_MAX_BYTES   the most one archive may unpack to, in bytes
                                (default 268435456, 256 MiB)
   TUNELORE_ARCHIVE_MAX_ENTRIES the most entries one archive may hold (default 10000)
+  TUNELORE_ARCHIVE_SECONDS     the most seconds one archive may take in tunelore's
+                               own unpacker (default 600)
   TUNELORE_READ_AHEAD          modules opened ahead of the walk (0 to 256, default 32)
 
 Exit codes:
