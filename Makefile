@@ -9,21 +9,22 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages, by what needs them: building and running the programs (all that
 # `make install` asks for), what `make deb` adds, and what the tests (which build the package
-# too), the demo, the fuzzers and the benchmarks add. The adapters link libarchive statically,
-# so the static libraries of what it unpacks with are named too: libarchive-dev brings none.
+# and check it with lintian), the demo, the fuzzers (which compare with unzip and lhasa) and
+# the benchmarks add.
 BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev \
-                 libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev
-RUN_PACKAGES   = unzip arj lhasa
+                 libarchive-dev
+RUN_PACKAGES   = arj
 TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                 tmux python3 time zip jlha-utils openmpt123 mandoc
+                 tmux python3 time zip unzip jlha-utils lhasa openmpt123 mandoc lintian
 DEB_PACKAGES   = dpkg-dev file
 
 CTEST = ctest --output-on-failure -j $(JOBS)
 # What `make install` put under PREFIX, one path a line, for `make uninstall`.
-INSTALLED_LIST = $(PREFIX)/share/tunelore/installed-files
+INSTALLED_LIST_NAME = share/tunelore/installed-files
+INSTALLED_LIST = $(PREFIX)/$(INSTALLED_LIST_NAME)
 
 .PHONY: all deps install-deps deb-deps programs build test test-plain test-asan demo install uninstall \
-        deb fuzz bench clean
+        deb chroot-test fuzz bench clean
 
 all: build
 
@@ -76,27 +77,50 @@ test: test-plain test-asan
 demo: build
 	tools/make_demo.sh $(BUILD)
 
+# The list holds the files installed and, ending in /, the folders below PREFIX that the
+# install made: a trial install into $(BUILD)/install-trial tells which those are.
 install: install-deps
 	$(MAKE) --no-print-directory programs
+	@prefix=$$(realpath -m $(PREFIX)); trial=$$(realpath -m $(BUILD)/install-trial); \
+	rm -rf "$$trial" && DESTDIR="$$trial" cmake --install $(BUILD) --prefix "$$prefix" >/dev/null && \
+	(cd "$$trial$$prefix" && find . -mindepth 1 -type d) | sed 's|^\.||' | \
+	  while IFS= read -r dir; do [ -d "$$prefix$$dir" ] || echo "$$prefix$$dir/"; done \
+	  >$(BUILD)/install-folders; \
+	list_dir=$$(dirname "$$prefix/$(INSTALLED_LIST_NAME)"); \
+	[ -d "$$list_dir" ] || grep -qxF "$$list_dir/" $(BUILD)/install-folders || echo "$$list_dir/" >>$(BUILD)/install-folders; \
+	rm -rf "$$trial"
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 	mkdir -p $(dir $(INSTALLED_LIST))
-	{ cat $(BUILD)/install_manifest.txt; echo; echo $(INSTALLED_LIST); } | grep -v '^$$' >$(INSTALLED_LIST)
+	{ cat $(BUILD)/install_manifest.txt; echo; echo $(INSTALLED_LIST); cat $(BUILD)/install-folders; } \
+	  | grep -v '^$$' >$(INSTALLED_LIST)
 
-# Removes what `make install` listed, only below PREFIX, then the folders left empty.
+# Removes what `make install` listed, only below PREFIX: the files, then the folders it made
+# that are empty now (the deepest first).
 uninstall:
 	@test -f $(INSTALLED_LIST) || { echo "Nothing to uninstall: $(INSTALLED_LIST) is missing"; exit 1; }
-	@prefix=$$(realpath -m $(PREFIX)); \
-	while IFS= read -r file; do \
-	  case "$$(realpath -m "$$file")" in "$$prefix"/*) rm -f "$$file";; *) echo "Left alone: $$file";; esac; \
-	done <$(INSTALLED_LIST)
-	@for dir in lib/tunelore share/tunelore share/doc/tunelore; do \
-	  [ ! -d $(PREFIX)/$$dir ] || rmdir --ignore-fail-on-non-empty $(PREFIX)/$$dir; \
+	@prefix=$$(realpath -m $(PREFIX)); list=$$(cat $(INSTALLED_LIST)); \
+	printf '%s\n' "$$list" | while IFS= read -r file; do \
+	  case "$$(realpath -m "$$file")" in \
+	    "$$prefix"/*) case "$$file" in */) ;; *) rm -f "$$file";; esac;; \
+	    *) echo "Left alone: $$file";; \
+	  esac; \
+	done; \
+	printf '%s\n' "$$list" | grep '/$$' | sort -r | while IFS= read -r dir; do \
+	  case "$$(realpath -m "$$dir")" in \
+	    "$$prefix"/*) [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir";; \
+	  esac; \
 	done
 
 # A Debian package of the programs, the adapters and the manuals, in $(BUILD).
 deb: deb-deps
 	$(MAKE) --no-print-directory programs
 	cd $(BUILD) && cpack -G DEB
+
+# The package installed in a fresh Debian 12 made by debootstrap, and run there on a BBS with
+# ZIP, ARJ and LZH archives (as root; about half a minute). Not part of `make test`.
+chroot-test: deb
+	$(call need-packages,debootstrap)
+	tests/package/chroot_test.sh $(BUILD)/tunelore_$(shell sed -n 's/.*kVersion\[\] = "\(.*\)".*/\1/p' common/version.h)_amd64.deb
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTUNELORE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -160,24 +160,34 @@ std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words
   return UnpackFlat(adapter, std::move(job), paths.target, session);
 }
 
-// What a start of its own for the command line would come to.
-host::ChildExit RunOnce(const Adapter& adapter, const std::vector<std::string>& words,
-                        const settings::Settings& environment, Session& session) {
+constexpr char kUsage[] = "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
+
+// What a start of its own for the command line would come to: the adapter that argv[0] names
+// unpacks, any other name is a usage error.
+host::ChildExit RunOnce(int argc, const char* const* argv, const settings::Settings& environment,
+                        Session& session) {
   host::ChildExit exit;
   exit.started = true;
-  const std::string problem = Unpack(adapter, words, environment, session);
+  const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
+  if (!adapter) {
+    exit.exit_code = 1;
+    exit.output = kUsage;
+    return exit;
+  }
+  const std::string problem = Unpack(*adapter, dos::CommandWords(argc, argv), environment, session);
   if (problem.empty()) return exit;
   exit.exit_code = 1;
-  exit.output = std::string(adapter.name) + ": " + problem + "\n";
+  exit.output = std::string(adapter->name) + ": " + problem + "\n";
   return exit;
 }
 
 // One command line after another from the channel, each in the directory it names, as a
 // start of its own there would run it; the staging directory goes at the end.
-int Serve(const Adapter& adapter, const settings::Settings& environment) {
+int Serve(std::string_view program, const settings::Settings& environment) {
   std::optional<host::RequestChannel> channel = host::RequestChannel::FromStdin();
   if (!channel) {
-    std::cerr << adapter.name << ": " << host::kServeOption << " needs the socket that tunelore gives it\n";
+    std::cerr << BareName(std::string(program)) << ": " << host::kServeOption
+              << " needs the socket that tunelore gives it\n";
     return 1;
   }
   Session session{.serving = true};
@@ -190,8 +200,7 @@ int Serve(const Adapter& adapter, const settings::Settings& environment) {
     } else {
       std::vector<const char*> argv;
       for (const std::string& word : request->argv) argv.push_back(word.c_str());
-      exit = RunOnce(adapter, dos::CommandWords(static_cast<int>(argv.size()), argv.data()),
-                     environment, session);
+      exit = RunOnce(static_cast<int>(argv.size()), argv.data(), environment, session);
     }
     if (!channel->Answer(exit)) break;
   }
@@ -211,11 +220,11 @@ std::string Printable(std::string name) {
   return name;
 }
 
-int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp) {
+int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
   const settings::Settings environment = settings::Read(envp);
-  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(adapter, environment);
+  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(argv[0], environment);
   Session session;
-  const host::ChildExit exit = RunOnce(adapter, dos::CommandWords(argc, argv), environment, session);
+  const host::ChildExit exit = RunOnce(argc, argv, environment, session);
   std::cerr << exit.output;
   return exit.exit_code;
 }

@@ -2,6 +2,8 @@
 
 #include "archivers/adapter.h"
 
+#include "common/ascii_case.h"
+
 namespace archivers {
 
 const Adapter kPkunzip{
@@ -15,5 +17,14 @@ const Adapter kArj{
 const Adapter kLharc{
     .name = "LHARC.EXE", .verb = "e", .names_target = false, .list = ListLzh, .unpack = UnpackLzh,
     .refuses_dot_names = false};
+
+const Adapter* AdapterNamed(std::string_view program_path) {
+  const std::size_t slash = program_path.find_last_of('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
+  for (const Adapter* adapter : {&kPkunzip, &kArj, &kLharc})
+    if (common::SameLetters(name, adapter->name)) return adapter;
+  return nullptr;
+}
 
 }  // namespace archivers

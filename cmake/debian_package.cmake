@@ -6,16 +6,21 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tunelore)
 set(CPACK_PACKAGE_VERSION ${TUNELORE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Describes the MOD modules of a Renegade BBS file area")
-set(CPACK_PACKAGE_DESCRIPTION "tunelore writes the song details of MOD music modules, plain or \
-in ZIP, ARJ and LZH archives, into the file listings of a Renegade BBS; tunelore-setup keeps \
-its four directories in TUNELORE.CFG and dirview shows a listing.")
+# Lines of the extended description, each within Debian's 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "tunelore writes the song details of MOD music modules, plain or
+in ZIP, ARJ and LZH archives, into the file listings of a Renegade BBS;
+tunelore-setup keeps its four directories in TUNELORE.CFG and dirview shows
+a listing.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tunelore maintainers <tunelore@localhost>")
+set(TUNELORE_MAINTAINER "Tunelore maintainers <tunelore@example.org>" CACHE STRING
+  "The Maintainer: of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TUNELORE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The libraries the programs link, found by dpkg-shlibdeps, and the archivers the adapters run.
+# The libraries the programs link, found by dpkg-shlibdeps; besides them the arj that the
+# adapter runs for ARJ archives, and libopenmpt0, which tunelore loads while it runs
+# (--all-formats), so the linker cannot tell it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libopenmpt0 is loaded while tunelore runs (--all-formats), so the linker cannot tell it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, arj, lhasa, libopenmpt0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "arj, libopenmpt0")
 include(CPack)

@@ -75,6 +75,7 @@ class HostConsoleImpl : public HostConsole {
     } else {
       display_ = std::make_unique<PlainDisplay>(FileDescriptorSink(kOutput));
       clock_ = std::make_unique<HostClock>();
+      CatchEndSignals();
     }
     console_ = std::make_unique<Console>(*display_, *clock_);
   }
@@ -86,7 +87,11 @@ class HostConsoleImpl : public HostConsole {
 
   void Restore() override {
     console_->Flush();
-    if (session_) session_->Restore();
+    if (session_) {
+      session_->Restore();
+    } else {
+      ReleaseEndSignals();
+    }
   }
 
  private:

@@ -33,6 +33,8 @@ volatile std::sig_atomic_t resumed = 0;
 host::UniqueFd wake_read;
 host::UniqueFd wake_write;
 struct sigaction previous_end[std::size(kEndSignals)];
+bool end_signals_caught = false;
+void (*volatile end_hook)(int) = nullptr;
 struct sigaction previous_other[std::size(kOtherSignals)];
 
 // Async-signal-safe: fixed bytes, write and tcsetattr.
@@ -48,6 +50,7 @@ void Wake() {
 
 void OnEndSignal(int signal_number) {
   HandBack();
+  if (void (*hook)(int) = end_hook) hook(signal_number);
   // SA_RESETHAND put the previous default back; the signal acts once this handler returns.
   ::raise(signal_number);
 }
@@ -106,6 +109,21 @@ bool ForegroundTerminal() {
 
 }  // namespace
 
+void SetEndSignalHook(void (*hook)(int signal_number)) { end_hook = hook; }
+
+void CatchEndSignals() {
+  if (end_signals_caught) return;
+  end_signals_caught = true;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    Install(kEndSignals[i], OnEndSignal, SA_RESETHAND, previous_end[i]);
+}
+
+void ReleaseEndSignals() {
+  if (!end_signals_caught) return;
+  end_signals_caught = false;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &previous_end[i], nullptr);
+}
+
 std::optional<TerminalSize> OutputTerminalSize() {
   winsize size{};
   if (!::isatty(kOutput) || ::ioctl(kOutput, TIOCGWINSZ, &size) != 0) return std::nullopt;
@@ -134,8 +152,7 @@ TerminalSession::TerminalSession(TerminalDisplay& display) : display_(display) {
   } else {
     input_gone = 1;
   }
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-    Install(kEndSignals[i], OnEndSignal, SA_RESETHAND, previous_end[i]);
+  CatchEndSignals();
   Install(SIGTSTP, OnSuspend, SA_RESTART, previous_other[0]);
   Install(SIGCONT, OnContinue, SA_RESTART, previous_other[1]);
   Install(SIGWINCH, OnResize, SA_RESTART, previous_other[2]);
@@ -191,7 +208,7 @@ void TerminalSession::Restore() {
   // Keys typed while the program ran are not handed to the shell.
   if (raw_active) ::tcsetattr(kInput, TCSAFLUSH, &saved_mode);
   raw_active = 0;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &previous_end[i], nullptr);
+  ReleaseEndSignals();
   for (std::size_t i = 0; i < std::size(kOtherSignals); ++i)
     ::sigaction(kOtherSignals[i], &previous_other[i], nullptr);
   session_display = nullptr;

@@ -42,6 +42,15 @@ class TerminalSession {
   bool restored_ = false;
 };
 
+// Called in the handler of an end signal (INT, TERM, HUP, QUIT) before the signal takes its
+// course, with the terminal already put back; it must be async-signal-safe. Null: none.
+void SetEndSignalHook(void (*hook)(int signal_number));
+
+// The end signals' handler where no session is (plain output): it calls the hook, then lets
+// the signal act as before. Undone by ReleaseEndSignals; a session does both itself.
+void CatchEndSignals();
+void ReleaseEndSignals();
+
 // Standard output's size in cells, when it is a terminal.
 std::optional<TerminalSize> OutputTerminalSize();
 

@@ -55,6 +55,7 @@ class DirCache {
  public:
   explicit DirCache(const host::WallClock& clock) : clock_(&clock) {}
   void UseClock(const host::WallClock& clock) { clock_ = &clock; }
+  const host::WallClock& clock() const { return *clock_; }
 
   // True when the change times in status are old enough that no later change can share them,
   // so that equal times later mean no change.

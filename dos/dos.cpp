@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <filesystem>
 
 #include "common/ascii_case.h"
+#include "host/account.h"
 #include "host/directory.h"
 #include "dos/resolver.h"
 #include "dos/wildcard.h"
@@ -191,14 +195,15 @@ void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
   const std::int64_t read_ns = dir_status.st_size / kFolderBytesPerName * kReadNsPerName;
   if (saved_ns <= read_ns) return;
   int err = 0;
-  std::optional<std::vector<std::string>> names = host::ReadAllNames(dir.fd.get(), err);
-  if (!names) return;
   dir.ForgetNames();
-  dir.name_hashes.reserve(names->size());
-  dir.upper_hashes.reserve(names->size());
-  for (const std::string& name : *names) {
+  // Only the hashes are kept: a folder of 100,000 names takes 1.6 MB, not its names' 6.
+  const bool read = host::ForEachName(dir.fd.get(), err, [&](std::string_view name) {
     dir.name_hashes.push_back(NameHash(name));
     dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
+  });
+  if (!read) {
+    dir.ForgetNames();
+    return;
   }
   std::sort(dir.name_hashes.begin(), dir.name_hashes.end());
   std::sort(dir.upper_hashes.begin(), dir.upper_hashes.end());
@@ -291,6 +296,40 @@ Result<File> Dos::OpenFile(std::string_view path) {
   return OpenHost(*target, O_RDWR);
 }
 
+Dos::Refusal Dos::WhyRefused(std::string_view path) {
+  const DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return {};
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target || !target->exists()) return {};
+  const std::string host = target->Host();
+  const struct stat& status = target->status;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
+  const std::string facts =
+      " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+  using Kind = Refusal::Kind;
+  if (!S_ISREG(status.st_mode))
+    return {Kind::kNoFile, std::string(S_ISDIR(status.st_mode) ? "it is a directory" : "it is no ordinary file") + facts};
+  if (IsReadOnly(status)) return {Kind::kReadOnly, "the file exists but is read-only" + facts};
+  if (::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return {};
+  if (errno == EROFS) return {Kind::kReadOnlyFileSystem, "the file exists on a file system mounted read-only" + facts};
+  return {Kind::kNoWriteRight,
+          "the file exists but cannot be written by user " + host::UserName(host::EffectiveUser()) + facts};
+}
+
+std::string Dos::WhyWriteFailed(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(ParseDosPath(path));
+  if (!target) return {};
+  // The write's own bytes may have been given back since (a copy that failed is removed).
+  struct statvfs disk;
+  const bool full = ::statvfs(target->HostParent().c_str(), &disk) == 0 && disk.f_bavail == 0;
+  rlimit limit;
+  if (!full && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "the process may write files of at most " + std::to_string(limit.rlim_cur) +
+           " bytes: raise the limit (ulimit -f)";
+  return "the file system of " + target->HostParent() + " is full, or the user's quota on it is used up: make room on it";
+}
+
 Result<File> Dos::OpenForReading(std::string_view path) {
   DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
@@ -330,6 +369,30 @@ Result<File> Dos::Create(std::string_view path) {
 
 Result<File> Dos::Append(std::string_view path) { return OpenOrMake(*impl_, path, O_WRONLY | O_APPEND); }
 
+Result<File> Dos::OpenOwn(std::string_view path, Own how) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  flags |= how == Own::kAppend ? O_WRONLY | O_APPEND | O_CREAT : how == Own::kCreate ? O_RDWR | O_CREAT : O_RDWR;
+  const std::string& name = target->components.back();
+  const int fd = target->parent_fd >= 0 ? ::openat(target->parent_fd, name.c_str(), flags, 0666)
+                                        : ::open(target->Host().c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied : ErrnoError();
+  File file(fd);
+  if (!target->exists()) impl_->Changed(target->HostParent());
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return ErrnoError();
+  if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return DosError::kAccessDenied;
+  if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return ErrnoError();
+  file.InjectFaults(impl_->faults);
+  if (how == Own::kCreate)
+    if (DosError emptied = file.Resize(0); emptied != DosError::kNone) return emptied;
+  return file;
+}
+
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
   if (!target) return target.error();
@@ -365,6 +428,21 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   return DosError::kNone;
 }
 
+DosError Dos::Replace(std::string_view from, std::string_view to) {
+  Result<Resolved> source = WritableFile(*impl_, from);
+  if (!source) return source.error();
+  DosPath parsed = ParseDosPath(to);
+  if (!NamesFile(parsed)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target) return target.error();
+  if (target->exists() && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
   if (!target) return target.error();
@@ -374,13 +452,15 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = static_cast<std::time_t>(impl_->cache.clock().NowNs() / 1'000'000'000);
   struct tm local {};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
+
+DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
 
 void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
 

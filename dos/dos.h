@@ -68,12 +68,33 @@ class Dos {
   // kAccessDenied. Every File::Append goes to the file's end as it is then, so two programs
   // appending to one log never write over each other's lines.
   Result<File> Append(std::string_view path);
+  // Opens a file that is the program's own (its journal, its log) without following a
+  // symbolic link and without waiting on a FIFO or a device: anything but an ordinary file is
+  // refused with kAccessDenied. kCreate empties it, kAppend appends to it; both make it when
+  // it is missing.
+  enum class Own { kOpen, kCreate, kAppend };
+  Result<File> OpenOwn(std::string_view path, Own how);
   // Deletes a file; a read-only one is refused with kAccessDenied.
   DosError Delete(std::string_view path);
   DosError ClearReadOnly(std::string_view path);
   // Moves a file to a new name, also into another directory of the same host file system;
   // a new name that exists already is refused with kAccessDenied.
   DosError Rename(std::string_view from, std::string_view to);
+  // Why Open refuses a file that is there, in the host's words, with the host path, owner
+  // and mode: kind kNone (and no text) when the file is missing or would open now.
+  struct Refusal {
+    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile };
+    Kind kind = Kind::kNone;
+    std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
+  };
+  Refusal WhyRefused(std::string_view path);
+  // Why a write to a file failed with kDiskWrite, and what to do: the process's file-size
+  // limit (ulimit -f) is reached, or else its file system is full (or the quota there used
+  // up); "" when the path names no place.
+  std::string WhyWriteFailed(std::string_view path);
+
+  // Moves a file over another in one step: whoever looks finds the old file or the new one.
+  DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.
   Result<FileIdentity> Identity(std::string_view path);
 
@@ -96,7 +117,7 @@ class Dos {
   // started has started false and start_errno set.
   Result<host::ChildExit> Exec(std::string_view program, std::string_view tail, host::ProcessRunner& runner);
 
-  // Today's date as DOS gives it.
+  // Today's date as DOS gives it, by the layer's clock (see UseClock) in the local time zone.
   struct Date {
     int year;
     int month;
@@ -106,9 +127,15 @@ class Dos {
 
   // Every file opened or created from now on lets faults cut its writes short (null: none).
   void InjectFaults(WriteFaults* faults);
-  // The clock that tells whether a directory's last change is old enough for its listing to
-  // be trusted; the host's until then. It must outlive the layer.
+  // The clock of the layer: today's date, and whether a directory's last change is old enough
+  // for its listing to be trusted; the host's until then. It must outlive the layer.
   void UseClock(const host::WallClock& clock);
+
+  // Holds the directory a path names now, by descriptor, to the layer's end: every later path
+  // that begins with the same components (in any case, or by the same 8.3 alias) goes on
+  // from the directory held, and its alias is never looked up again. An alias names another
+  // folder once a sibling sharing its first characters is made; a run must not follow it.
+  DosError HoldDirectory(std::string_view path);
 
   // Locks a directory for this process alone, without waiting: kAccessDenied while another
   // holder has it, kPathNotFound when it is no directory.

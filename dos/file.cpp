@@ -54,17 +54,23 @@ Result<std::size_t> File::WriteAt(std::uint64_t offset, std::span<const std::uin
   const std::size_t reaching = faults_ ? std::min(faults_->Reaching(in.size()), in.size()) : in.size();
   if (mapping_ && offset <= mapping_->bytes().size() && in.size() <= mapping_->bytes().size() - offset) {
     std::copy_n(in.data(), reaching, mapping_->bytes().data() + offset);
+    if (faults_) Told(offset, in.first(reaching));
     if (reaching < in.size()) faults_->Cut();
     return reaching;
   }
   for (;;) {
     ssize_t n = ::pwrite(fd_.get(), in.data(), reaching, static_cast<off_t>(offset));
     if (n >= 0) {
+      if (faults_) Told(offset, in.first(static_cast<std::size_t>(n)));
       if (reaching < in.size()) faults_->Cut();
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) return WriteError(errno);
   }
+}
+
+void File::Told(std::uint64_t offset, std::span<const std::uint8_t> written) const {
+  if (Result<FileIdentity> identity = Identity()) faults_->Wrote(*identity, offset, written);
 }
 
 DosError File::Append(std::span<const std::uint8_t> in) {
@@ -97,7 +103,25 @@ void File::WillNeed(std::uint64_t offset, std::uint64_t length) const {
 
 DosError File::Sync() {
   if (::fsync(fd_.get()) != 0) return WriteError(errno);
+  if (faults_)
+    if (Result<FileIdentity> identity = Identity()) faults_->Synced(*identity);
   return DosError::kNone;
+}
+
+DosError File::Resize(std::uint64_t size) {
+  while (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0)
+    if (errno != EINTR) return WriteError(errno);
+  if (faults_)
+    if (Result<FileIdentity> identity = Identity()) faults_->Resized(*identity, size);
+  return DosError::kNone;
+}
+
+Result<File> File::Duplicate() const {
+  const int fd = ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return FromErrno(errno);
+  File copy(fd);
+  copy.faults_ = faults_;
+  return copy;
 }
 
 DosError File::Lock(bool wait) {
@@ -133,8 +157,10 @@ DosError RecordFile::Seek(std::int64_t index) {
 
 DosError RecordFile::Read(std::span<std::uint8_t> record) {
   record = record.first(std::min(record.size(), record_size_));
-  Result<std::size_t> n = file_.ReadAt(Offset(position_), record);
+  const std::uint64_t offset = Offset(position_);
+  Result<std::size_t> n = file_.ReadAt(offset, record);
   if (!n) return n.error();
+  if (journal_) *n = journal_->Overlay(journal_target_, offset, record, *n);
   if (*n != record.size()) return DosError::kReadPastEnd;
   if (journal_) {
     known_.assign(record.begin(), record.end());
@@ -154,7 +180,7 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
       old = {true, known_};
     else if (known_size_ >= 0 && offset >= static_cast<std::uint64_t>(known_size_))
       old = {true, {}};
-    n = journal_->Write(file_, journal_name_, offset, record, old);
+    n = journal_->Write(journal_target_, offset, record, old);
     known_index_ = -1;
     if (!n) known_size_ = -1;
     else if (known_size_ >= 0) known_size_ = std::max<std::int64_t>(known_size_, static_cast<std::int64_t>(offset + *n));
@@ -167,15 +193,20 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
   return DosError::kNone;
 }
 
-void RecordFile::UseJournal(Journal& journal, std::string name) {
+DosError RecordFile::UseJournal(Journal& journal, std::string name) {
+  Result<int> target = journal.Adopt(file_, std::move(name), record_size_);
+  if (!target) return target.error();
   journal_ = &journal;
-  journal_name_ = std::move(name);
+  journal_target_ = *target;
+  return DosError::kNone;
 }
 
 Result<std::size_t> RecordFile::ReadBlock(std::span<std::uint8_t> out) {
   std::size_t wanted = out.size() / record_size_;
-  Result<std::size_t> n = file_.ReadAt(Offset(position_), out.first(wanted * record_size_));
+  const std::uint64_t offset = Offset(position_);
+  Result<std::size_t> n = file_.ReadAt(offset, out.first(wanted * record_size_));
   if (!n) return n.error();
+  if (journal_) *n = journal_->Overlay(journal_target_, offset, out.first(wanted * record_size_), *n);
   std::size_t records = *n / record_size_;
   position_ += static_cast<std::int64_t>(records);
   return records;
@@ -193,7 +224,10 @@ Result<std::size_t> RecordFile::WriteBlock(std::span<const std::uint8_t> in) {
 Result<std::int64_t> RecordFile::RecordCount() const {
   Result<std::uint64_t> size = file_.Size();
   if (!size) return size.error();
-  if (journal_) known_size_ = static_cast<std::int64_t>(*size);
+  if (journal_) {
+    *size = std::max(*size, journal_->PendingEnd(journal_target_));
+    known_size_ = static_cast<std::int64_t>(*size);
+  }
   return static_cast<std::int64_t>(*size / record_size_);
 }
 
@@ -201,6 +235,13 @@ Result<bool> RecordFile::Eof() const {
   Result<std::int64_t> count = RecordCount();
   if (!count) return count.error();
   return position_ >= *count;
+}
+
+DosError RecordFile::Sync() {
+  if (journal_) {
+    if (DosError written = journal_->Flush(); written != DosError::kNone) return written;
+  }
+  return file_.Sync();
 }
 
 DosError RecordFile::Close() { return file_.Close(); }

@@ -28,7 +28,8 @@ struct FileIdentity {
 };
 
 // A test's hand on the writes of the files a Dos opens: it may cut a write short, as a kill
-// during the kernel's copy does, and then end its process.
+// during the kernel's copy does, and then end its process; and it hears of every write, size
+// change and sync that reaches a file, to play a power cut at any of them.
 class WriteFaults {
  public:
   virtual ~WriteFaults() = default;
@@ -36,6 +37,9 @@ class WriteFaults {
   virtual std::size_t Reaching(std::size_t size) = 0;
   // Called once a cut write has put its bytes down.
   virtual void Cut() = 0;
+  virtual void Wrote(FileIdentity, std::uint64_t /*offset*/, std::span<const std::uint8_t>) {}
+  virtual void Resized(FileIdentity, std::uint64_t /*size*/) {}
+  virtual void Synced(FileIdentity) {}
 };
 
 class File {
@@ -49,6 +53,8 @@ class File {
   ~File();
 
   bool is_open() const { return fd_.valid(); }
+  // The host's descriptor, for a note that a signal handler appends (host/end_note.h).
+  int descriptor() const { return fd_.get(); }
 
   // Reads up to out.size() bytes at offset; the count may be short at the end of the file.
   Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
@@ -62,6 +68,10 @@ class File {
   Result<FileIdentity> Identity() const;
   // Puts the file's data on the disk (fsync): what was written survives a power cut.
   DosError Sync();
+  // Cuts or grows the file to size bytes.
+  DosError Resize(std::uint64_t size);
+  // A second descriptor of the same open file, with the same faults.
+  Result<File> Duplicate() const;
   // Asks the host to start reading length bytes at offset into its cache, for a read soon
   // (posix_fadvise WILLNEED); a hint only, so nothing can fail.
   void WillNeed(std::uint64_t offset, std::uint64_t length) const;
@@ -82,6 +92,8 @@ class File {
 
  private:
   void Unmap();
+  // Tells faults_ of a write that reached the file.
+  void Told(std::uint64_t offset, std::span<const std::uint8_t> written) const;
 
   host::UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
@@ -108,8 +120,10 @@ class RecordFile {
   // Writes the whole record at the position and moves past it; a short write is error 101.
   // With a journal, the write is recorded there first (see Journal).
   DosError Write(std::span<const std::uint8_t> record);
-  // Every later Write goes through journal, which names the file by name.
-  void UseJournal(Journal& journal, std::string name);
+  // Every later Write goes through journal, which names the file by name and keeps a
+  // descriptor of its own; reads see what the journal holds for the file and has not
+  // written yet.
+  DosError UseJournal(Journal& journal, std::string name);
   // DOS's block read and write: up to out.size() / record_size() records at the position in
   // one system call, giving the count of whole records done and moving past them. A short
   // count is not an error here; the caller decides (end of file, disk full).
@@ -119,7 +133,8 @@ class RecordFile {
   Result<std::int64_t> RecordCount() const;
   // True when the position is at or behind the last whole record.
   Result<bool> Eof() const;
-  DosError Sync() { return file_.Sync(); }
+  // With a journal, what it holds for the file is written first.
+  DosError Sync();
   DosError Close();
 
  private:
@@ -129,7 +144,7 @@ class RecordFile {
   std::size_t record_size_ = 1;
   std::int64_t position_ = 0;
   Journal* journal_ = nullptr;
-  std::string journal_name_;
+  int journal_target_ = -1;
   // With a journal, what spares reading a record's old bytes: the record just read and its
   // index (callers rewrite the record they just read), and the file's size in bytes once it
   // was asked (a new record behind the end has none).

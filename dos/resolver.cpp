@@ -1,7 +1,10 @@
 #include "dos/resolver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include "common/ascii_case.h"
 
 namespace dos {
 namespace {
@@ -81,7 +84,34 @@ Result<Resolved> Dos::Impl::Start(const DosPath& path) const {
     }
     resolved.components.emplace_back(component);
   }
+  // A held directory's components stand for it as they were found when it was held.
+  for (const HeldDir& held : held_dirs) {
+    if (held.drive != resolved.drive || resolved.components.size() < held.written.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < held.written.size() && same; ++i) {
+      same = resolved.components[i] == held.host_components[i] ||
+             common::SameLetters(resolved.components[i], held.written[i]);
+    }
+    if (!same) continue;
+    std::copy(held.host_components.begin(), held.host_components.end(), resolved.components.begin());
+    break;
+  }
   return resolved;
+}
+
+DosError Dos::Impl::Hold(const DosPath& path) {
+  Result<Resolved> written = Start(path);
+  if (!written) return written.error();
+  Result<Resolved> target = Resolve(path);
+  if (!target) return target.error();
+  if (!target->is_directory()) return DosError::kPathNotFound;
+  HeldDir held{target->drive, std::move(written->components), target->components, OpenHostDir(target->Host())};
+  if (!held.fd.valid()) return FromErrno(errno);
+  // The longest first, so a folder held inside another is found before it.
+  auto at = std::find_if(held_dirs.begin(), held_dirs.end(),
+                         [&](const HeldDir& other) { return other.written.size() < held.written.size(); });
+  held_dirs.insert(at, std::move(held));
+  return DosError::kNone;
 }
 
 Result<Resolved> Dos::Impl::Resolve(const DosPath& path, bool stat_last) {

@@ -73,6 +73,14 @@ struct KnownDir {
   }
 };
 
+// A directory held by Dos::HoldDirectory: its components as written and as found.
+struct HeldDir {
+  int drive = 0;
+  std::vector<std::string> written;
+  std::vector<std::string> host_components;
+  host::UniqueFd fd;
+};
+
 struct Dos::Impl {
   DriveMap drives;
   int current_drive = 2;
@@ -84,6 +92,7 @@ struct Dos::Impl {
   WriteFaults* faults = nullptr;  // handed to every file opened
   // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;
+  std::vector<HeldDir> held_dirs;
   // Moves whenever a known directory goes or a current directory changes.
   std::uint64_t generation = 0;
   // The folder part of the last file path opened through a known directory, as written, and
@@ -97,6 +106,7 @@ struct Dos::Impl {
   // asked for its status (status_known false): the caller opens it and asks the descriptor.
   Result<Resolved> Resolve(const DosPath& path, bool stat_last = true);
   Result<Resolved> Resolve(std::string_view path) { return Resolve(ParseDosPath(path)); }
+  DosError Hold(const DosPath& path);
   // The directory a DOS path names, open, with its fresh status; valid until the next call.
   Result<KnownDir*> OpenDirectory(const DosPath& path, struct stat& status);
   // The known directory of a plain path's last component (no "." or ".." in the path): the

@@ -11,34 +11,42 @@
 
 namespace host {
 
+namespace {
+
 // getdents64 directly: opendir would stat the descriptor once more.
-std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err) {
+bool VisitNames(int dir_fd, int& err, const std::function<void(std::string_view)>& each) {
   alignas(dirent64) char buffer[32768];
-  std::vector<std::string> names;
   for (;;) {
-    ssize_t got = ::getdents64(dir_fd, buffer, sizeof buffer);
+    const ssize_t got = ::getdents64(dir_fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       err = errno;
-      return std::nullopt;
+      return false;
     }
-    if (got == 0) break;
+    if (got == 0) return true;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") each(name);
       at += entry->d_reclen;
     }
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err) {
+  std::vector<std::string> names;
+  if (!VisitNames(dir_fd, err, [&](std::string_view name) { names.emplace_back(name); })) return std::nullopt;
   return names;
 }
 
-std::optional<std::vector<std::string>> ReadAllNames(int dir_fd, int& err) {
+bool ForEachName(int dir_fd, int& err, const std::function<void(std::string_view)>& each) {
   if (::lseek(dir_fd, 0, SEEK_SET) < 0) {
     err = errno;
-    return std::nullopt;
+    return false;
   }
-  return ReadNames(dir_fd, err);
+  return VisitNames(dir_fd, err, each);
 }
 
 namespace {

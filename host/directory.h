@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace host {
 // The names of an open directory, from where its descriptor stands, "." and ".." left out,
 // in the order the host keeps them. Nothing (err set) when it cannot be read.
 std::optional<std::vector<std::string>> ReadNames(int dir_fd, int& err);
-// The same from the directory's start, wherever its descriptor stood.
-std::optional<std::vector<std::string>> ReadAllNames(int dir_fd, int& err);
+// Calls each with every name of an open directory from its start, wherever its descriptor
+// stood, "." and ".." left out, without keeping them. False (err set) when it cannot be read.
+bool ForEachName(int dir_fd, int& err, const std::function<void(std::string_view)>& each);
 
 struct EntryStatus {
   struct stat status {};

@@ -1,5 +1,6 @@
 #include "renegade/extended_texts.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace renegade {
@@ -9,10 +10,10 @@ std::unique_ptr<ExtendedTexts> TextsOf(const RecordLayouts& layouts) {
   return std::make_unique<ExtendedDatTexts>(layouts.extended);
 }
 
-void ExtendedDatTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
+dos::DosError ExtendedDatTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
   file_ = dos::RecordFile(std::move(file), buffer_.size());
-  file_.UseJournal(journal, std::move(name));
   count_ = -1;
+  return file_.UseJournal(journal, std::move(name));
 }
 
 dos::DosError ExtendedDatTexts::Read(const DirRecord& entry, TextLines& lines) {
@@ -56,11 +57,19 @@ dos::DosError ExtendedDatTexts::Replace(DirRecord& entry, const TextLines& lines
   return WriteAt(entry.ExtendedPointer(), lines);
 }
 
-void TextFileTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
+dos::DosError TextFileTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
   file_ = std::move(file);
   journal_ = &journal;
-  name_ = std::move(name);
   size_ = -1;
+  dos::Result<int> target = journal.Adopt(file_, std::move(name), dos::kAppended);
+  if (!target) return target.error();
+  journal_target_ = *target;
+  return dos::DosError::kNone;
+}
+
+dos::DosError TextFileTexts::Sync() {
+  if (dos::DosError written = journal_->Flush(); written != dos::DosError::kNone) return written;
+  return file_.Sync();
 }
 
 dos::DosError TextFileTexts::Read(const DirRecord& entry, TextLines& lines) {
@@ -68,9 +77,11 @@ dos::DosError TextFileTexts::Read(const DirRecord& entry, TextLines& lines) {
   const std::int16_t size = entry.TextSize();
   if (pointer < 1 || size < 0) return dos::DosError::kReadPastEnd;
   read_.resize(static_cast<std::size_t>(size));
-  auto got = file_.ReadAt(static_cast<std::uint64_t>(pointer) - 1, read_);
+  const std::uint64_t offset = static_cast<std::uint64_t>(pointer) - 1;
+  auto got = file_.ReadAt(offset, read_);
   if (!got) return got.error();
-  if (*got != read_.size()) return dos::DosError::kReadPastEnd;
+  // A text appended earlier in the run may still be held by the journal.
+  if (journal_->Overlay(journal_target_, offset, read_, *got) != read_.size()) return dos::DosError::kReadPastEnd;
   auto text = ReadTextLines(read_);
   if (!text) return dos::DosError::kReadPastEnd;
   lines = std::move(*text);
@@ -81,12 +92,12 @@ dos::DosError TextFileTexts::Add(DirRecord& entry, const TextLines& lines) {
   if (size_ < 0) {
     auto size = file_.Size();
     if (!size) return size.error();
-    size_ = static_cast<std::int64_t>(*size);
+    size_ = static_cast<std::int64_t>(std::max(*size, journal_->PendingEnd(journal_target_)));
   }
   const std::vector<std::uint8_t> bytes = TextBytes(lines);
   // VPointer is 32 bits and 1-based: a text must start within them.
   if (size_ >= std::numeric_limits<std::int32_t>::max()) return dos::DosError::kDiskWrite;
-  auto written = journal_->Write(file_, name_, static_cast<std::uint64_t>(size_), bytes, {true, {}});
+  auto written = journal_->Write(journal_target_, static_cast<std::uint64_t>(size_), bytes, {true, {}});
   if (!written) return written.error();
   if (*written != bytes.size()) return dos::DosError::kDiskWrite;
   entry.SetExtendedPointer(static_cast<std::int32_t>(size_ + 1));

@@ -28,8 +28,9 @@ class ExtendedTexts {
   // false where only filled lines are stored, one after the other (.EXT).
   virtual bool FixedLines() const = 0;
 
-  // Takes the open file of the texts; every write goes through journal, naming it by name.
-  virtual void Use(dos::File file, dos::Journal& journal, std::string name) = 0;
+  // Takes the open file of the texts; every write goes through journal, naming it by name,
+  // and reads see what the journal holds for it.
+  virtual dos::DosError Use(dos::File file, dos::Journal& journal, std::string name) = 0;
   virtual bool is_open() const = 0;
 
   // The text entry points at (it has one).
@@ -56,7 +57,7 @@ class ExtendedDatTexts final : public ExtendedTexts {
 
   int MostLines() const override { return buffer_.line_count(); }
   bool FixedLines() const override { return true; }
-  void Use(dos::File file, dos::Journal& journal, std::string name) override;
+  dos::DosError Use(dos::File file, dos::Journal& journal, std::string name) override;
   bool is_open() const override { return file_.is_open(); }
   dos::DosError Read(const DirRecord& entry, TextLines& lines) override;
   dos::DosError Add(DirRecord& entry, const TextLines& lines) override;
@@ -84,18 +85,18 @@ class TextFileTexts final : public ExtendedTexts {
  public:
   int MostLines() const override { return kMostTextLines; }
   bool FixedLines() const override { return false; }
-  void Use(dos::File file, dos::Journal& journal, std::string name) override;
+  dos::DosError Use(dos::File file, dos::Journal& journal, std::string name) override;
   bool is_open() const override { return file_.is_open(); }
   dos::DosError Read(const DirRecord& entry, TextLines& lines) override;
   dos::DosError Add(DirRecord& entry, const TextLines& lines) override;
   dos::DosError Replace(DirRecord& entry, const TextLines& lines, bool changed, bool& entry_changed) override;
-  dos::DosError Sync() override { return file_.Sync(); }
+  dos::DosError Sync() override;
   dos::DosError Close() override { return file_.Close(); }
 
  private:
   dos::File file_;
   dos::Journal* journal_ = nullptr;
-  std::string name_;
+  int journal_target_ = -1;
   std::int64_t size_ = -1;  // the file's size once asked; the lock keeps other writers out
   std::vector<std::uint8_t> read_;
 };

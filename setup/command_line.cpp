@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/ascii_case.h"
+#include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "settings/config_file.h"
@@ -18,32 +19,27 @@ using common::ConfigText;
 
 constexpr char kProgram[] = "tunelore-setup";
 
-constexpr char kHelp[] = R"(Usage: tunelore-setup                 edit TUNELORE.CFG in the current directory
+std::string Help() {
+  const common::ProgramReference& reference = common::SetupReference();
+  return R"(Usage: tunelore-setup                 edit TUNELORE.CFG in the current directory
        tunelore-setup --show          print the four paths of TUNELORE.CFG
        tunelore-setup --set NAME=PATH ...
                                       store paths without the form
        tunelore-setup --help | --version
 
 Without options, setup shows its full-screen form on a terminal of at least 80x25.
-TUNELORE.CFG is created with the default paths where it is missing (also by --set).
+After a save, by the form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE,
+LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved either way.
 
---set stores each PATH as the form would: in capitals, with a trailing backslash, at
-most 255 characters. NAME is PKUNZIP, ARJ, LHARC or DATA (the folders of PKUNZIP.EXE,
-ARJ.EXE, LHARC.EXE and of Renegade's data files); an empty PATH skips that kind of
-archive. --show prints the paths in the same form, one a line. After a save, by the
-form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE, LHARC.EXE and FBASES.DAT
-tunelore will not find; the file is saved either way.
-
-Settings:
-  TUNELORE_DRIVES  the host folder of each DOS drive letter, for example
-                   'C=/;R=/home/sysop/renegade/bbs' (default: C: is /)
-
+Options:
+)" + common::HelpList(reference.options) +
+         R"(
+Settings (environment variables):
+)" + common::HelpList(reference.settings) +
+         R"(
 Exit codes:
-  0         a normal end
-  1         an orderly stop with a message (no terminal for the form, a wrong
-            command line, no TUNELORE.CFG for --show)
-  2 to 101  an input/output failure: the DOS error number, reported on standard error
-)";
+)" + common::HelpList(reference.exit_codes);
+}
 
 struct Name {
   const char* word;
@@ -131,7 +127,7 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
   const std::string& option = words.front();
   const bool alone = words.size() == 1;
   if (option == "--help" && alone) {
-    out << kHelp;
+    out << Help();
     return 0;
   }
   if (option == "--version" && alone) {

@@ -21,11 +21,12 @@ std::string_view HelpName(int item_id) {
 }
 
 // A missing file's line fits the screen: a long path keeps its end, which names the file.
+// A long path loses its start, never its file name.
 std::string MissingLine(const MissingFile& file) {
   constexpr std::size_t kRoom = 70;
-  std::string why = file.why.empty() ? "" : " (" + file.why + ")";
+  const std::string why = file.why.empty() ? "" : " (" + file.why + ")";
   std::string path = file.path;
-  if (path.size() + why.size() > kRoom) path = "..." + path.substr(path.size() + why.size() + 3 - kRoom);
+  if (path.size() + why.size() > kRoom) path = "..." + path.substr(path.size() - (kRoom - why.size() - 3));
   return " " + path + why + " ";
 }
 

@@ -15,19 +15,19 @@ int main(int argc, char** argv, char** envp) {
   if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, start_here);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
   if (auto problem = crt::TerminalProblem()) {
-    std::cerr << "setup: " << *problem << "\n";
+    std::cerr << "tunelore-setup: " << *problem << "\n";
     return 1;
   }
   auto started = start_here();
   if (!started.dos) {
-    std::cerr << "setup: " << started.problem << "\n";
+    std::cerr << "tunelore-setup: " << started.problem << "\n";
     return 1;
   }
 
   auto host = crt::HostConsole::Open({.mouse = true});
   if (host->session() == nullptr || !host->session()->reads_keys()) {
     host->Restore();
-    std::cerr << "setup: the terminal cannot be read from here (a background job?)\n";
+    std::cerr << "tunelore-setup: the terminal cannot be read from here (a background job?)\n";
     return 1;
   }
   tot::TerminalKeys keys(*host->session(), host->console(), environment.term);

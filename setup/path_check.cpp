@@ -8,9 +8,10 @@ namespace {
 
 using common::Text;
 
-// setup runs where tunelore starts.
-Text WhereTuneloreLooks(dos::Dos& dos, const Text& dir, std::string_view name) {
-  return Text(dos::FromTempDir(dos.CurrentDir(), dir.view())) + name;
+// setup runs where tunelore starts. The whole path, for the sysop to read: tunelore's own
+// (a short text) loses the file name's end when the folder's path is long.
+std::string WhereTuneloreLooks(dos::Dos& dos, const Text& dir, std::string_view name) {
+  return dos::FromTempDir(dos.CurrentDir(), dir.view()) + std::string(name);
 }
 
 std::string Why(dos::DosError error) {
@@ -21,17 +22,17 @@ std::string Why(dos::DosError error) {
 
 std::optional<MissingFile> CheckProgram(dos::Dos& dos, const Text& dir, std::string_view name) {
   if (dir.empty()) return std::nullopt;
-  const Text path = WhereTuneloreLooks(dos, dir, name);
-  auto found = dos.Find(path.view(), dos::attr::kArchive);
+  const std::string path = WhereTuneloreLooks(dos, dir, name);
+  auto found = dos.Find(Text(path).view(), dos::attr::kArchive);
   if (found && !found->empty()) return std::nullopt;
-  return MissingFile{path.str(), found ? "" : Why(found.error())};
+  return MissingFile{path, found ? "" : Why(found.error())};
 }
 
 std::optional<MissingFile> CheckData(dos::Dos& dos, const Text& dir) {
-  const Text path = WhereTuneloreLooks(dos, dir, "FBASES.DAT");
-  auto opened = dos.Open(path.view());
+  const std::string path = WhereTuneloreLooks(dos, dir, "FBASES.DAT");
+  auto opened = dos.Open(Text(path).view());
   if (opened) return std::nullopt;
-  return MissingFile{path.str(), Why(opened.error())};
+  return MissingFile{path, Why(opened.error())};
 }
 
 }  // namespace

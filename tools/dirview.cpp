@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
 #include "dos/dos.h"
@@ -268,7 +269,9 @@ renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& lis
   return evidence.Decide();
 }
 
-constexpr char kHelp[] = R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
+std::string Help() {
+  const common::ProgramReference& reference = common::DirviewReference();
+  return R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
        dirview --help | --version
 
 Shows every entry of a Renegade listing (.DIR file): its index, the file name as
@@ -279,25 +282,34 @@ Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, with the drives of
 TUNELORE_DRIVES) or a host path. Without EXTENDED.DAT the one in the listing's
 own directory is used, when there is one.
 
+Options:
+)" + common::HelpList(reference.options) +
+         R"(
 Settings (environment variables):
-  TUNELORE_DRIVES          DOS drives on the host (default: C: is the host's root)
-  TUNELORE_EXTENDED_LINES  4 or 9: the EXTENDED.DAT layout where files cannot tell
-
+)" + common::HelpList(reference.settings) +
+         R"(
 Exit codes:
-  0  the listing was shown
-  1  a file could not be opened or read, is no listing, or its layout is not clear
-  2  wrong arguments
-
+)" + common::HelpList(reference.exit_codes) +
+         R"(
 See dirview(1).
 )";
+}
 
 int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-    std::cout << (std::string_view(argv[1]) == "--help" ? std::string(kHelp)
+    std::cout << (std::string_view(argv[1]) == "--help" ? Help()
                                                         : std::string("dirview ") + common::kVersion + "\n");
     return 0;
   }
-  if (argc < 2 || argc > 3) {
+  // Any other word starting with "--" is a wrong command line; an unknown option is named.
+  bool wrong = argc < 2 || argc > 3;
+  for (int i = 1; i < argc && !wrong; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with("--")) continue;
+    if (word != "--help" && word != "--version") std::cerr << "dirview: unknown option " << word << "\n";
+    wrong = true;
+  }
+  if (wrong) {
     std::cerr << "usage: dirview LISTING.DIR [EXTENDED.DAT]\n"
                  "Shows every entry of a Renegade listing: its index, the file name as stored,\n"
                  "the description and the extended description it points at.\n";

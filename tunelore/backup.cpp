@@ -8,6 +8,7 @@
 #include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
 
@@ -25,9 +26,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
     for (const BackupPair& source : pairs) {
       auto source_identity = program.dos.Identity(source.source.view());
       if (!source_identity || *source_identity != *copy_identity) continue;
-      ColorWriteLn(program.console, Text("^12Error!^04  ") + source.source + " and the backup copy " +
-                                        copy.copy + " are one file.  Nothing was changed.");
-      throw Stop{kOrderlyStopCode};
+      StopWithOwnMessage(program, "^12Error!^04  " + source.source.str() + " and the backup copy " + copy.copy.str() +
+                                      " are one file.  Nothing has been changed.");
     }
   }
 }
@@ -37,10 +37,8 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
   if (path.size() > Text::kMax) {
-    ColorWriteLn(program.console,
-                 "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
-                     "^04 under it would need more than 255 characters.");
-    throw Stop{kOrderlyStopCode};
+    StopWithOwnMessage(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
+                                    "^04 under it would need more than 255 characters.");
   }
   value = path;
   if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
@@ -48,14 +46,22 @@ void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
-void CopyDataFile(Program& program, const Text& source, const Text& destination) {
+void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as) {
   crt::Console& console = program.console;
   auto source_file = program.dos.Open(source.view());
   if (!source_file) {
-    ColorWriteLn(console, Text("^12Error!^04  ") + source + " not found.");
-    throw Stop{kOrderlyStopCode};
+    // A listing word without extension was tried with ".DIR" too: both names are said.
+    const Text data_path = program.settings.config.DataPath();
+    if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
+      const Text first = Text("^12Error!^04  ") + source + " not found.";
+      const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
+      ColorWriteLn(console, first);
+      WriteMessage(console, second, program.settings.plain_output);
+      throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
+    }
+    StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
   }
-  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + destination + "^11 ... ");
+  ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
   auto created = program.dos.Create(destination.view());
@@ -125,8 +131,21 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   RefuseCopyOntoSource(program, pairs);
   if (own_texts)
     for (std::size_t i = 1; i < pairs.size(); i += 2) MakeMissingTexts(program, pairs[i].source);
+  // Each copy is made whole under a name of its own first; a copy cut short (a full disk)
+  // is deleted and leaves the last whole backup as it was, with no generation made of it.
+  std::vector<Text> fresh;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    fresh.emplace_back(dos::JoinDosPath(program.backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
+    try {
+      CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy);
+    } catch (...) {
+      for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
+      throw;
+    }
+  }
   KeepGeneration(program, pairs);
-  for (const BackupPair& pair : pairs) CopyDataFile(program, pair.source, pair.copy);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
   // The copies' names too must survive a power cut.
   CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

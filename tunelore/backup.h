@@ -12,8 +12,9 @@ namespace tunelore {
 
 // value := StartDir joined with name ("backup" or "temp"), entered, and made first when missing.
 void EnterWorkDir(Program& program, std::string_view name, Text& value);
-// Copies source to destination with its progress lines, or stops.
-void CopyDataFile(Program& program, const Text& source, const Text& destination);
+// Copies source to destination with its progress lines (naming the copy shown_as, the name
+// it will have), or stops.
+void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as);
 // The backup step with its screen: the areas' listings, then EXTENDED.DAT; in the releases of
 // today each listing and then its .EXT file, made empty first where it is missing, as
 // Renegade makes one.

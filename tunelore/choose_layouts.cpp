@@ -20,9 +20,6 @@ using renegade::RecordLayouts;
 
 namespace {
 
-// tunelore's windows are 79 columns wide.
-constexpr std::size_t kMessageWidth = 79;
-
 // The text in lines of at most width characters, broken at blanks; a word longer than a
 // line stands alone on its line.
 std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) {
@@ -56,8 +53,10 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
 
 namespace {
 
-// Whole records of every listing layout: 148 * 146 * 124 bytes.
-constexpr std::size_t kBlockBytes = 148 * 146 * 124;
+// Whole records of every listing layout: the least common multiple of 148, 146 and 124
+// bytes (327 KiB), so that a long listing is read in blocks that take little memory.
+constexpr std::size_t kBlockBytes = 4 * 37 * 73 * 31;
+static_assert(kBlockBytes % 148 == 0 && kBlockBytes % 146 == 0 && kBlockBytes % 124 == 0);
 
 // Calls each with every block of the file, read kBlockBytes at a time, so that a listing of
 // any length takes little memory; the first block is given to first before.
@@ -187,16 +186,16 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   return verdict;
 }
 
-[[noreturn]] void StopUnclear(Program& program, const Text& heading, const std::string& problem) {
+[[noreturn]] void StopUnclear(Program& program, const std::string& heading, const std::string& problem) {
   // What was seen goes on lines of its own, broken between words, so that long paths
   // cannot cut it off and the sysop can read the figures whole.
-  ColorWriteLn(program.console, heading);
+  WriteMessage(program.console, heading, program.settings.plain_output);
   // Written as it is, not as markup: it may quote the setting's value, carets and all.
   program.console.SetTextColor(4);
   for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
   ColorWriteLn(program.console, "^04Nothing has been changed.");
   ColorWriteLn(program.console, Text("^12") + renegade::kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
-  throw Stop{kOrderlyStopCode};
+  throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
 }
 
 // The listing's verdict, or the stop; none when a file cannot be opened.
@@ -207,7 +206,7 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
   const Text texts_path = TextsPath(program);
   std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, texts_path);
   if (verdict && !verdict->layouts) {
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path + "^04 and ^12" + texts_path +
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path.str() + "^04 and ^12" + texts_path.str() +
                              "^04 is not clear:",
                 verdict->problem);
   }
@@ -222,6 +221,28 @@ void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
 }
 
 }  // namespace
+
+std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) {
+  const Text path = AreaFiles(program, area).front();
+  auto listing = program.dos.Open(path.view());
+  if (!listing) return std::nullopt;
+  auto size = listing->Size();
+  CheckIo(size.error(), "sizing", path);
+  std::vector<std::uint8_t> head(kBlockBytes);
+  auto read = listing->ReadAt(0, head);
+  CheckIo(read.error(), "reading", path);
+  CheckIo(listing->Close(), "closing", path);
+  // The texts' size is left out: a cut may have left it at any length.
+  const std::string& setting = program.settings.extended_lines_setting;
+  const renegade::LayoutVerdict verdict =
+      renegade::DetectLayoutsFromHead(std::span(head).first(*read), *size, 0, setting, program.file_bases);
+  if (!verdict.layouts) return std::nullopt;
+  JournalLayouts layouts{verdict.layouts->listing, std::nullopt};
+  if (program.file_bases == renegade::FileBaseLayout::k221 || !setting.empty() ||
+      (!verdict.listing_empty && layouts.listing == renegade::ListingLayout::k148))
+    layouts.texts = verdict.layouts->extended;
+  return layouts;
+}
 
 void ChooseFileBases(Program& program) {
   const Text path = program.settings.config.DataPath() + "FBASES.DAT";
@@ -238,7 +259,7 @@ void ChooseFileBases(Program& program) {
   const std::optional<renegade::FileBaseLayout> layout =
       renegade::DetectFileBases(std::span(head).first(*read), *size, problem);
   if (!layout)
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path + "^04 is not clear:", problem);
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", problem);
   program.file_bases = *layout;
 }
 
@@ -268,7 +289,7 @@ void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
     const renegade::ExtendedLayout had = first->verdict.layouts->extended;
     const renegade::ExtendedLayout has = verdict->layouts->extended;
     if (had == has) continue;
-    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program) + "^04:",
+    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program).str() + "^04:",
                 first->listing_name.str() + " goes with " + Lines(had) + ", " + first->verdict.extended_reason +
                     ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason);
   }

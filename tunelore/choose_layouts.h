@@ -2,7 +2,10 @@
 // The run's choice of record layouts, before anything is written: files that fit no layout,
 // or contradict each other, stop the run before its backup.
 
+#include <optional>
 #include <vector>
+
+#include "renegade/record_layout.h"
 
 #include "tunelore/file_area.h"
 #include "tunelore/program.h"
@@ -19,6 +22,16 @@ void ChooseFileBases(Program& program);
 // layout are an orderly stop with a message. A file that cannot be opened is left to the
 // backup, which says so.
 void ChooseLayouts(Program& program);
+// What a stopped run's journal may have written into an area's files, before any pointer is
+// looked at (it may have left one whose text is not written yet) and whatever size a cut left
+// EXTENDED.DAT at: the listing's layout, and the texts' where TUNELORE_EXTENDED_LINES, a
+// 148-byte listing or today's file bases tell it. None when the listing's layout is not clear
+// or it does not open.
+struct JournalLayouts {
+  renegade::ListingLayout listing = renegade::ListingLayout::k146;
+  std::optional<renegade::ExtendedLayout> texts;  // none: four or nine lines, not told
+};
+std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area);
 // ChooseLayouts for each area's listing in turn, which must all agree on EXTENDED.DAT's
 // layout, since they share the file; a listing that holds no record has no say. Two that
 // disagree are an orderly stop with a message too. Leaves program.listing_name and

@@ -18,8 +18,8 @@ void LockDataDir(Program& program) {
   if (!file) return;
   dos::DosError locked = file->Lock(/*wait=*/false);
   if (locked == dos::DosError::kAccessDenied) {
-    ColorWriteLn(program.console, Text("^14Waiting:^03 another run is using ^11") + path +
-                                      "^03; this one goes on when it ends.");
+    WriteMessage(program.console, "^11Waiting:^03 another run is using ^11" + path.str() + "^03; this one goes on when it ends.",
+                 program.settings.plain_output);
     program.console.Flush();
     locked = file->Lock(/*wait=*/true);
   }

@@ -34,9 +34,9 @@ bool SameLines(const renegade::TextLines& a, const renegade::TextLines& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.view() == y.view(); });
 }
 
-// Reads the entry's text, lets change_lines change it and stores it.
+// Reads the entry's text, lets change_lines change it and stores it; true when it changed.
 template <class ChangeLines>
-void RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record_index, ChangeLines change_lines) {
+bool RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record_index, ChangeLines change_lines) {
   OpenTexts(program);
   renegade::TextLines lines;
   CheckTexts(program, program.texts->Read(program.dir_record, lines), "reading");
@@ -46,6 +46,7 @@ void RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record
   bool entry_changed = false;
   CheckTexts(program, program.texts->Replace(program.dir_record, lines, changed, entry_changed), "writing");
   if (entry_changed) WriteListingRecord(program, listing, record_index);
+  return changed;
 }
 
 EntryResult WroteLine(std::size_t number) {
@@ -100,9 +101,16 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
     return WroteLine(1);
   }
   EntryResult result;
-  RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
+  const bool changed = RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
     result = place(lines, program.texts->MostLines(), summary_line);
   });
+  // A text of free length is written only when it changed, and is full at its most lines.
+  if (program.texts->FixedLines()) return result;
+  const std::string most = std::to_string(program.texts->MostLines());
+  if (result.outcome == Outcome::kWritten && !changed)
+    return {Outcome::kUnchanged, result.detail + " holds the summary already"};
+  if (result.outcome == Outcome::kUnchanged && result.detail == "every extended line holds another text")
+    return {Outcome::kUnchanged, "the extended text holds " + most + " lines, none of them the summary"};
   return result;
 }
 

@@ -5,9 +5,11 @@
 
 #include "tunelore/backup.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
+#include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
@@ -25,8 +27,7 @@ namespace {
 dos::DirectoryLock LockTempDir(Program& program) {
   auto lock = program.dos.LockDirectory(program.temp_dir.view());
   if (!lock) {
-    ColorWriteLn(program.console, Text("^12Error!^04  Another run is using ^12") + program.temp_dir + "^04.");
-    throw Stop{kOrderlyStopCode};
+    StopWithOwnMessage(program, "^12Error!^04  Another run is using ^12" + program.temp_dir.str() + "^04.");
   }
   return std::move(*lock);
 }
@@ -37,10 +38,44 @@ Text ListingWord(Program& program, const std::string& word) {
   const std::string_view name = dos::LastComponent(word);
   const Text typed(word);
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
-  if (program.dos.Open((program.settings.config.DataPath() + typed).view())) return typed;
+  // A file that is there but refused counts: its stop says why.
+  const auto there = [&program](const Text& listing) {
+    const Text path = program.settings.config.DataPath() + listing;
+    return program.dos.Open(path.view()) || program.dos.WhyRefused(path.view()).kind != dos::Dos::Refusal::Kind::kNone;
+  };
+  if (there(typed)) return typed;
   const Text with_extension = typed + ".DIR";
-  if (!program.dos.Open((program.settings.config.DataPath() + with_extension).view())) return typed;
+  if (!there(with_extension)) {
+    program.listing_also_tried = with_extension;
+    return typed;
+  }
   return with_extension;
+}
+
+// The log must be no file the run reads or writes: its lines would go into the data.
+void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
+  const std::optional<dos::FileIdentity> log = program.log.Identity();
+  if (!log) return;
+  for (const Text& path : paths) {
+    auto identity = program.dos.Identity(path.view());
+    if (!identity || *identity != *log) continue;
+    program.log.Drop();
+    ColorWriteLn(program.console, Text("^12Error!^04  The log ^12") + path +
+                                      "^04 is a file this run reads or writes; TUNELORE_LOG must name another.");
+    throw Stop{kOrderlyStopCode};
+  }
+}
+
+// The files every run reads or writes, whatever its listings.
+std::vector<Text> SharedRunFiles(Program& program) {
+  return {Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.CFG")), JournalPath(program),
+          program.settings.config.DataPath() + "FBASES.DAT", ExtendedPath(program)};
+}
+
+// An area's base name that would lead out of the data directory: a path, not a name.
+bool LeavesDataDir(const Text& listing_name) {
+  const std::string_view name = listing_name.view();
+  return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
 }
 
 // A listing of the releases of today is named by its area's FileName + ".DIR": a word
@@ -62,13 +97,16 @@ dos::DirectoryLock StartRun(Program& program) {
   EnterWorkDir(program, "backup", program.backup_dir);
   EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
+  // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
+  for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.settings.config.DataPath()})
+    static_cast<void>(program.dos.HoldDirectory(dir.view()));
+  CheckLogIsNoRunFile(program, SharedRunFiles(program));
   LockDataDir(program);
-  // What a killed run left half written is finished before the backup copies it.
-  ReplayLeftJournal(program);
   return temp_lock;
 }
 
 void EndRun(Program& program) {
+  SyncJournal(program);
   SyncTexts(program);
   CloseTexts(program);
   EndJournal(program);
@@ -81,23 +119,30 @@ void EndRun(Program& program) {
 // The others are logged and passed over.
 std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
+  std::vector<dos::FileIdentity> listings;  // of the areas walked: one file under two spellings is one
   for (FileArea& area : ReadFileAreas(program)) {
     const Text path = (area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir) + area.listing_name;
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
     }
-    if (std::any_of(walked.begin(), walked.end(),
-                    [&](const FileArea& earlier) {
-                      return earlier.listing_name == area.listing_name && earlier.listing_dir == area.listing_dir;
-                    })) {
-      program.log.SkipListing(path.view(), "the listing of an earlier area");
+    if (LeavesDataDir(area.listing_name)) {
+      program.log.SkipListing(path.view(), "the area's base name is no plain file name");
       continue;
     }
-    if (auto opened = program.dos.Open(path.view()); !opened) {
+    auto opened = program.dos.Open(path.view());
+    if (!opened) {
       program.log.SkipListing(path.view(), "listing not found (" + std::string(dos::Meaning(opened.error())) + ")");
       continue;
     }
+    auto identity = opened->Identity();
+    CheckIo(identity.error(), "reading", path);
+    CheckLogIsNoRunFile(program, AreaFiles(program, area));
+    if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
+      program.log.SkipListing(path.view(), "the listing of an earlier area");
+      continue;
+    }
+    listings.push_back(*identity);
     walked.push_back(std::move(area));
   }
   return walked;
@@ -117,11 +162,20 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   if (area_first) {
     program.listing_name = AreaListingWord(listing_word);
     FindFileArea(program, common::UpperText(program.listing_name));
+    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
   }
+  const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
+  CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
+  // What a stopped run left unwritten is written before the layouts are checked and the
+  // backup copies the files.
+  ReplayLeftJournal(program, areas);
   ChooseLayouts(program);
-  BackupData(program, {{{}, program.listing_name, program.area_dir, program.listing_dir}});
+  BackupData(program, areas);
   StartJournal(program);
-  if (!area_first) FindFileArea(program, common::UpperText(program.listing_name));
+  if (!area_first) {
+    FindFileArea(program, common::UpperText(program.listing_name));
+    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+  }
   WalkListing(program, program.listing_name);
   EndRun(program);
 }
@@ -131,7 +185,9 @@ void RunAllAreas(Program& program) {
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
+  for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
+  ReplayLeftJournal(program, areas);
   ChooseSharedLayouts(program, areas);
   BackupData(program, areas);
   StartJournal(program);
@@ -140,12 +196,17 @@ void RunAllAreas(Program& program) {
     program.listing_name = area.listing_name;
     program.listing_dir = area.listing_dir;
     program.area_dir = area.area_dir;
+    // A log or a mail from cron says where one area ends and the next begins.
+    if (program.settings.plain_output) {
+      const Text dir = area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir;
+      program.console.WriteLn("Area: " + area.name.str() + " (" + dir.str() + area.listing_name.str() + ")");
+    }
     ChooseLayouts(program);
     try {
       WalkListing(program, program.listing_name);
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
-      program.log.StopEntry("orderly stop, exit code " + std::to_string(stop.exit_code));
+      program.log.Stopped(stop.reason);
       program.console.Pause(1000);
       worst = std::max(worst, stop.exit_code);
     }

@@ -1,6 +1,7 @@
 #include "tunelore/extended_file.h"
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/io_check.h"
 
 namespace tunelore {
@@ -17,11 +18,27 @@ Text ListingDir(const Program& program) {
 
 Text ListingPath(const Program& program) { return ListingDir(program) + program.listing_name; }
 
+namespace {
+
+// Beside the listing, its base name + ".EXT".
+Text TextFilePath(const Text& listing_dir, const Text& listing_name) {
+  const std::string_view name = listing_name.view();
+  const std::size_t dot = name.rfind('.');
+  return listing_dir + name.substr(0, dot == std::string_view::npos ? name.size() : dot) + ".EXT";
+}
+
+}  // namespace
+
 Text TextsPath(const Program& program) {
   if (program.layouts.extended != renegade::ExtendedLayout::kTextFile) return ExtendedPath(program);
-  const std::string_view name = program.listing_name.view();
-  const std::size_t dot = name.rfind('.');
-  return ListingDir(program) + name.substr(0, dot == std::string_view::npos ? name.size() : dot) + ".EXT";
+  return TextFilePath(ListingDir(program), program.listing_name);
+}
+
+std::vector<Text> AreaFiles(const Program& program, const FileArea& area) {
+  const Text dir = area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir;
+  std::vector<Text> files{dir + area.listing_name};
+  if (program.file_bases == renegade::FileBaseLayout::k221) files.push_back(TextFilePath(dir, area.listing_name));
+  return files;
 }
 
 void CheckTexts(const Program& program, dos::DosError error, const char* operation) {
@@ -35,11 +52,10 @@ void OpenTexts(Program& program) {
   const Text path = TextsPath(program);
   auto opened = program.dos.Open(path.view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12" + path + "^04 not found!");
     program.log.EndEntry({Outcome::kNotFound, path.str()});
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12" + path + "^04 not found!", path.view());
   }
-  program.texts->Use(std::move(*opened), program.journal, path.str());
+  CheckTexts(program, program.texts->Use(std::move(*opened), program.journal, path.str()), "opening");
 }
 
 void SyncTexts(Program& program) {

@@ -1,6 +1,7 @@
 #include "tunelore/file_area.h"
 
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/io_check.h"
 
@@ -12,8 +13,7 @@ dos::RecordFile OpenFileBases(Program& program) {
   const Text data_path = program.settings.config.DataPath();
   auto opened = program.dos.Open((data_path + "FBASES.DAT").view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12Error!^04 " + data_path + "FBASES.DAT not found!");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12Error!^04 " + data_path + "FBASES.DAT not found!", (data_path + "FBASES.DAT").view());
   }
   return dos::RecordFile(std::move(*opened), renegade::FileBaseRecordSize(program.file_bases));
 }
@@ -32,9 +32,8 @@ void FindFileArea(Program& program, const Text& lookup_key) {
     CheckIo(at_end.error(), "reading", path);
     if (*at_end) {
       // Without a match the walk would have no directory to look in.
-      ColorWriteLn(program.console, "^12Error!^04  No file area for ^12" + lookup_key + "^04 in ^12" +
-                                        data_path + "FBASES.DAT^04.");
-      throw Stop{kOrderlyStopCode};
+      StopWithOwnMessage(program, "^12Error!^04  No file area for ^12" + lookup_key.str() + "^04 in ^12" + data_path.str() +
+                                      "FBASES.DAT^04.");
     }
     CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;

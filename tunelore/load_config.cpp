@@ -2,6 +2,7 @@
 
 #include "settings/config_file.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -12,8 +13,10 @@ common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
     // A sysop reading a cron mail or a log is told where the file was looked for and what
     // SETUP.EXE is called here. The screen keeps the one line.
     if (plain_output) {
-      services.console.WriteLn("TUNELORE.CFG was looked for in " + services.dos.CurrentDir() +
-                               "; the setup program is installed as tunelore-setup.");
+      const std::string refused = RefusedOpenLine(services.dos, common::kConfigFileName);
+      services.console.WriteLn(!refused.empty() ? refused
+                                                : "TUNELORE.CFG was looked for in " + services.dos.CurrentDir() +
+                                                      "; the setup program is installed as tunelore-setup.");
     }
     throw Stop{kOrderlyStopCode};
   }

@@ -14,17 +14,20 @@
 #include "modules/module_formats.h"
 #include "tunelore/load_config.h"
 #include "tunelore/options.h"
+#include "tunelore/orderly_stop.h"
+#include "host/end_note.h"
 #include "tunelore/process_mode.h"
 #include "host/serving.h"
 #include "host/wall_clock.h"
+#include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
 
 namespace {
 
-[[noreturn]] void StopWith(crt::Console& console, const std::string& problem) {
-  tunelore::ColorWriteLn(console, "^12Error!^04  " + problem + ".");
-  throw tunelore::Stop{tunelore::kOrderlyStopCode};
+[[noreturn]] void StopWith(crt::Console& console, const std::string& problem, bool on_terminal) {
+  tunelore::WriteMessage(console, "^12Error!^04  " + problem + ".", !on_terminal);
+  throw tunelore::Stop{tunelore::kOrderlyStopCode, "Error!  " + problem + "."};
 }
 
 // Everything the run reads once before it starts; every setting is checked here, before
@@ -37,14 +40,14 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.extended_lines_setting = environment.extended_lines;
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
-      StopWith(services.console, "--all-formats needs the module library: " + *problem);
+      StopWith(services.console, "--all-formats needs the module library: " + *problem, on_terminal);
     settings.formats = &tunelore::AllFormatRules();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   if (const std::optional<std::string> problem =
           environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries, settings::kArchiveSeconds}))
-    StopWith(services.console, *problem);
+    StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
   services.log.Start(services.clock, tunelore::RunLogPath(environment.log ? environment.log->c_str() : nullptr));
@@ -72,10 +75,16 @@ int main(int argc, char** argv, char** envp) {
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
+  if (!options.unknown.empty()) {
+    std::cerr << tunelore::UnknownOptionText(options.unknown);
+    return tunelore::kCommandLineCode;
+  }
   if (options.help || options.version) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
+  // An end signal leaves its stopped: line in the run log once the log is open.
+  crt::SetEndSignalHook(host::WriteEndNote);
   auto host = crt::HostConsole::Open();
   crt::Console& console = host->console();
   host::HostWallClock clock;
@@ -85,27 +94,35 @@ int main(int argc, char** argv, char** envp) {
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;
+  // Outside the try, so that a stop can still write what the journal holds.
+  std::optional<tunelore::Settings> settings;
+  std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
+  std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere(environment.drives);
-    if (!started.dos) StopWith(console, started.problem);
+    if (!started.dos) StopWith(console, started.problem, host->on_terminal());
     dos_layer = std::move(started.dos);
+    dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
-    const tunelore::Settings settings = ReadSettings(services, environment, options, words, host->on_terminal());
-    tunelore::Program program(services, settings);
+    settings = ReadSettings(services, environment, options, words, host->on_terminal());
+    program.emplace(services, *settings);
     if (options.all_areas) {
-      tunelore::RunAllAreas(program);
+      tunelore::RunAllAreas(*program);
     } else {
-      tunelore::RunTunelore(program, words[0]);
+      tunelore::RunTunelore(*program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
+    stop_reason = stop.reason;
+    if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;
-    exit_code = dos::Number(caught.error);
+    exit_code = tunelore::IoFailureCode(caught.error);
+    if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
   host->Restore();
@@ -113,9 +130,13 @@ int main(int argc, char** argv, char** envp) {
   if (failure) {
     report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
     std::cerr << report << std::endl;
+    if (const std::string line = dos_layer ? tunelore::IoFailureLine(*dos_layer, *failure) : ""; !line.empty()) {
+      std::cerr << line << std::endl;
+      report += " " + line;
+    }
   }
   if (log.begun()) {
-    log.StopEntry(failure ? report : "orderly stop, exit code " + std::to_string(exit_code));
+    if (failure || !stop_reason.empty()) log.Stopped(failure ? report : stop_reason);
     const std::string summary = log.Summary(exit_code);
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
       std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;

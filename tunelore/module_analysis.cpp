@@ -2,6 +2,7 @@
 
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/io_check.h"
 #include "common/text_helpers.h"
 
@@ -48,9 +49,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
   auto opened = early ? dos::Result<dos::File>(std::move(early->file)) : program.dos.Open(open_path.view());
   if (!opened) {
-    ColorWriteLn(program.console, "^12" + cleaned + "^04 not found! ");
     program.log.EndEntry({Outcome::kNotFound, cleaned.str()});
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, "^12" + cleaned + "^04 not found! ", open_path.view());
   }
   module_file = std::move(*opened);
 

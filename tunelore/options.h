@@ -1,5 +1,6 @@
 #pragma once
-// The options that may stand before the two words of tunelore's command line.
+// The options of tunelore's command line: words starting with "--", before the listing word
+// or after it; "--" ends them, so that a later word may start with "--" too.
 
 #include <string>
 #include <vector>
@@ -11,10 +12,13 @@ struct RunOptions {
   bool all_areas = false;    // --all-areas: every area of FBASES.DAT; the one word is the mode
   bool help = false;         // --help
   bool version = false;      // --version
+  std::string unknown;       // the first word that looks like an option and is none, or ""
 };
 
-// Takes the options off the front of words, leaving the listing name and the process mode.
-// A word that is no option ends them: it is the listing name, as always.
+// Takes the options out of words, leaving the listing name and the process mode in order.
 RunOptions TakeOptions(std::vector<std::string>& words);
+
+// What tunelore says on standard error for an unknown option: one line and the synopsis.
+std::string UnknownOptionText(const std::string& option);
 
 }  // namespace tunelore

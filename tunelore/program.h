@@ -57,6 +57,7 @@ struct Program : Services {
 
   // The walk's state.
   Text listing_name{};            // ListingName: word 1 as typed
+  Text listing_also_tried{};      // word 1 + ".DIR", when neither names a file
   Text start_dir{};               // StartDir
   Text backup_dir{};              // BackupDir
   Text temp_dir{};                // TempDir
@@ -84,9 +85,17 @@ struct Program : Services {
 // An orderly stop: the message has been shown; main ends the program with exit_code.
 struct Stop {
   int exit_code;
+  std::string reason = {};  // the message, for the run log's "stopped:" line
 };
 
 inline constexpr int kOrderlyStopCode = 1;
+// An unknown option: nothing was read or created.
+inline constexpr int kCommandLineCode = 2;
+// An input/output failure ends with its DOS error number, but file not found (2) with path not
+// found (3): code 2 is the command line's.
+inline int IoFailureCode(dos::DosError error) {
+  return error == dos::DosError::kFileNotFound ? dos::Number(dos::DosError::kPathNotFound) : dos::Number(error);
+}
 // A run that walked to its end but could not unpack every archive; no DOS or run-time error
 // number that an input/output report carries.
 inline constexpr int kArchiveFailureCode = 110;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "crt/cp437.h"
+#include "host/end_note.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -88,9 +89,30 @@ void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path
 void RunLog::Open(dos::Dos& dos) {
   begun_ = true;
   if (!path_) return;
-  auto file = dos.Append(*path_);
+  // Never through a link, never waiting on a FIFO: an ordinary file or the error report.
+  auto file = dos.OpenOwn(*path_, dos::Dos::Own::kAppend);
   if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
   file_ = std::move(*file);
+  ArmSignalNote();
+}
+
+// An end signal leaves a stopped: line behind; the lines gathered for the last second are
+// lost with the process, as with a kill.
+void RunLog::ArmSignalNote() {
+  if (file_.is_open()) host::ArmEndNote(file_.descriptor(), listing_ + (listing_.empty() ? "" : " ") + "stopped: ended by signal ");
+}
+
+std::optional<dos::FileIdentity> RunLog::Identity() const {
+  if (!file_.is_open()) return std::nullopt;
+  auto identity = file_.Identity();
+  if (!identity) return std::nullopt;
+  return *identity;
+}
+
+void RunLog::Drop() {
+  static_cast<void>(file_.Close());
+  buffer_.clear();
+  begun_ = false;
 }
 
 std::int64_t RunLog::Now() const { return clock_ ? clock_->NowNs() : 0; }
@@ -112,6 +134,7 @@ void RunLog::StartLine(std::int64_t now_ns) {
 void RunLog::SetListing(std::string_view listing_path) {
   listing_.clear();
   AppendField(listing_, listing_path);
+  ArmSignalNote();
   ++listings_walked_;
 }
 
@@ -176,8 +199,19 @@ std::string RunLog::Summary(int exit_code) const {
   return out;
 }
 
-void RunLog::StopEntry(std::string_view reason) {
-  if (entry_open_) EndEntry({Outcome::kStopped, std::string(reason)});
+void RunLog::Stopped(std::string_view reason) {
+  if (entry_open_) return EndEntry({Outcome::kStopped, std::string(reason)});
+  if (!file_.is_open()) return;
+  const std::int64_t now = Now();
+  StartLine(now);
+  if (!listing_.empty()) {
+    buffer_ += listing_;
+    buffer_ += ' ';
+  }
+  buffer_ += "stopped: ";
+  AppendDetail(buffer_, reason);
+  buffer_ += '\n';
+  MaybeFlush(now);
 }
 
 dos::DosError RunLog::Finish(std::string_view summary) {
@@ -187,6 +221,7 @@ dos::DosError RunLog::Finish(std::string_view summary) {
   buffer_ += summary;
   buffer_ += '\n';
   dos::DosError error = WriteOut(now);
+  host::DisarmEndNote();
   const dos::DosError closed = file_.Close();
   return error != dos::DosError::kNone ? error : closed;
 }
@@ -209,7 +244,10 @@ dos::DosError RunLog::WriteOut(std::int64_t now_ns) {
   const dos::DosError error = file_.Append(std::span(bytes, buffer_.size()));
   buffer_.clear();
   // A log that cannot be written is given up: the run's report says so once.
-  if (error != dos::DosError::kNone) file_ = dos::File();
+  if (error != dos::DosError::kNone) {
+    host::DisarmEndNote();
+    file_ = dos::File();
+  }
   return error;
 }
 

@@ -49,6 +49,10 @@ class RunLog {
   // input/output failure.
   void Open(dos::Dos& dos);
   bool begun() const { return begun_; }
+  // Which file the open log is; none when it is off.
+  std::optional<dos::FileIdentity> Identity() const;
+  // Closes the log without a line more: it turned out to be a file the run must not write.
+  void Drop();
 
   // The listing whose entries follow, as a DOS path.
   void SetListing(std::string_view listing_path);
@@ -63,8 +67,9 @@ class RunLog {
   // The counts per outcome, the time taken and the exit code, as one line without the time
   // stamp.
   std::string Summary(int exit_code) const;
-  // Ends an entry that the run's stop left open, as stopped for the reason given.
-  void StopEntry(std::string_view reason);
+  // The run (or, over every area, the area) stops for the reason given: the entry its stop
+  // left open ends as stopped, else a line of its own says it.
+  void Stopped(std::string_view reason);
   // Appends the summary line, writes everything and closes the file. Returns what the last
   // write gave; the log's path is then in path().
   dos::DosError Finish(std::string_view summary);
@@ -77,6 +82,7 @@ class RunLog {
   void StartLine(std::int64_t now_ns);
   void MaybeFlush(std::int64_t now_ns);
   dos::DosError WriteOut(std::int64_t now_ns);
+  void ArmSignalNote();
   std::int64_t Now() const;
 
   const host::WallClock* clock_ = nullptr;

@@ -1,5 +1,7 @@
 #include "tunelore/walk.h"
 
+#include "tunelore/run_journal.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,6 +12,7 @@
 
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/io_check.h"
@@ -239,11 +242,10 @@ void WalkListing(Program& program, const Text& listing_name) {
   const Text path = ListingDir(program) + listing_name;
   auto file = program.dos.Open(path.view());
   if (!file) {
-    ColorWriteLn(program.console, Text("^12") + path + "^04 not found!  Check your setup and paths.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
   dos::RecordFile listing(std::move(*file), program.dir_record.size());
-  listing.UseJournal(program.journal, path.str());
+  CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);
   const auto record_count = listing.RecordCount();
   if (!record_count) CheckIo(record_count.error(), "reading", path);
 
@@ -276,6 +278,9 @@ void WalkListing(Program& program, const Text& listing_name) {
 
     const Text file_name = program.dir_record.FileName();
     program.log.BeginEntry(record_index, file_name);
+    // The entry's writes (a new EXTENDED.DAT record and the listing record that points at
+    // it) are one unit: a stop or a power cut leaves both or neither.
+    program.journal.BeginUnit();
     const Text ending = common::LastThree(file_name);
     EntryResult result;
     if (NamesModule(program, file_name)) {
@@ -296,10 +301,12 @@ void WalkListing(Program& program, const Text& listing_name) {
     } else {
       result = ReportCannotProcess(program, file_name, "not a module nor a ZIP, ARJ or LZH archive");
     }
+    EndJournalUnit(program);
     EmptyTempDir(program);
     program.log.EndEntry(result);
   }
   program.read_ahead.Stop();
+  SyncJournal(program);
   CheckIo(listing.Sync(), "flushing", path);
   CheckIo(listing.Close(), "closing", path);
 }

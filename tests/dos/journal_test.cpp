@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,15 @@
 namespace {
 
 using dos::Replay;
+
+// What a replay did to the one record of the file: nothing when it held its new bytes.
+std::optional<Replay> Outcome(const dos::ReplayReport& report) {
+  EXPECT_FALSE(report.refused) << report.why;
+  EXPECT_LE(report.records.size(), 1u);
+  if (report.records.empty()) return std::nullopt;
+  return report.records[0].outcome;
+}
+constexpr std::optional<Replay> kNothing = std::nullopt;
 
 // Cuts the nth write (counted from 1) after keep bytes, then dies by SIGKILL.
 class CutAndDie : public dos::WriteFaults {
@@ -59,7 +69,7 @@ class JournalTest : public dos_test::DosTest {
       dos->InjectFaults(&faults);
       dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")));
       dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), size);
-      file.UseJournal(journal, "C:\\DATA.DAT");
+      if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(2);
       if (before == Before::kReadTheRecord) {
         std::string read(size, '\0');
         if (file.Seek(index) != dos::DosError::kNone) ::_exit(2);
@@ -67,8 +77,8 @@ class JournalTest : public dos_test::DosTest {
       }
       if (before == Before::kCountedRecords && !file.RecordCount()) ::_exit(2);
       if (file.Seek(index) != dos::DosError::kNone) ::_exit(2);
-      const dos::DosError written = file.Write(
-          {reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()});
+      dos::DosError written = file.Write({reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()});
+      if (written == dos::DosError::kNone) written = journal.Flush();
       ::_exit(written == dos::DosError::kNone ? 0 : 1);
     }
     int status = 0;
@@ -76,10 +86,12 @@ class JournalTest : public dos_test::DosTest {
     return status;
   }
 
-  dos::ReplayReport ReplayNow() {
+  dos::ReplayReport ReplayNow(std::size_t record_size) {
     dos::Result<dos::File> journal = dos->Open("C:\\TUNELORE.JNL");
     EXPECT_TRUE(journal.ok());
-    dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal);
+    std::vector<dos::JournalTarget> targets;
+    if (auto identity = dos->Identity("C:\\DATA.DAT")) targets.push_back({"C:\\DATA.DAT", *identity, record_size});
+    dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal, targets);
     EXPECT_TRUE(report.ok()) << dos::Number(report.error());
     return *report;
   }
@@ -100,7 +112,7 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
     std::size_t records;
     int nth;
     std::size_t keep;
-    Replay outcome;
+    std::optional<Replay> outcome;
     bool holds_new;
     Before before = Before::kNothing;
   };
@@ -114,10 +126,9 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
       {"record just read, cut", 146, 2, 5, kRecordWrite, 90, Replay::kFinished, true, Before::kReadTheRecord},
       {"new record after the count, cut", 204, 6, 5, kRecordWrite, 10, Replay::kFinished, true,
        Before::kCountedRecords},
-      {"entry cut: record untouched", 146, 3, 5, kJournalWrite, 40, Replay::kNothing, false},
-      {"entry cut one byte short", 146, 3, 5, kJournalWrite, 30 + 11 + 2 * 146 - 1, Replay::kNothing,
-       false},
-      {"write not cut at all", 146, 3, 5, kNoCut, 0, Replay::kNothing, true},
+      {"entry cut: record untouched", 146, 3, 5, kJournalWrite, 40, kNothing, false},
+      {"entry cut one byte short", 146, 3, 5, kJournalWrite, 26 + 18 + 11 + 2 * 146 - 1, kNothing, false},
+      {"write not cut at all", 146, 3, 5, kNoCut, 0, kNothing, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,14 +145,14 @@ TEST_F(JournalTest, CutRecordWriteIsFinishedAndCutEntryLeavesTheRecordAlone) {
                 fresh.substr(0, c.keep) + old_record.substr(std::min(c.keep, old_record.size())));
     }
 
-    const dos::ReplayReport report = ReplayNow();
-    EXPECT_EQ(report.outcome, c.outcome);
+    const dos::ReplayReport report = ReplayNow(c.size);
+    EXPECT_EQ(Outcome(report), c.outcome);
     EXPECT_EQ(Record(c.size, c.index), c.holds_new ? fresh : old_record);
     if (c.outcome == Replay::kFinished) {
-      EXPECT_EQ(report.name, "C:\\DATA.DAT");
-      EXPECT_EQ(report.index, static_cast<std::uint64_t>(c.index));
+      EXPECT_EQ(report.records[0].name, "C:\\DATA.DAT");
+      EXPECT_EQ(report.records[0].index, static_cast<std::uint64_t>(c.index));
       // Finished once is finished: a second start finds nothing left to do.
-      EXPECT_EQ(ReplayNow().outcome, Replay::kNothing);
+      EXPECT_EQ(Outcome(ReplayNow(c.size)), kNothing);
     }
     // Every other record is as it was.
     const std::string all = root.Read("DATA.DAT");
@@ -159,21 +170,22 @@ TEST_F(JournalTest, RecordChangedSinceOrFileGoneIsLeftAsItIs) {
   std::string all = root.Read("DATA.DAT");
   all[146 + 100] = '!';  // another program wrote into the record since
   root.Write("DATA.DAT", all);
-  EXPECT_EQ(ReplayNow().outcome, Replay::kChangedSince);
+  EXPECT_EQ(Outcome(ReplayNow(146)), Replay::kChangedSince);
   EXPECT_EQ(root.Read("DATA.DAT"), all);
 
   // A file cut back below the old end of the record has been changed too.
   ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 2, 3, kRecordWrite, 60)));
   all = root.Read("DATA.DAT").substr(0, 2 * 146 + 10);
   root.Write("DATA.DAT", all);
-  EXPECT_EQ(ReplayNow().outcome, Replay::kChangedSince);
+  EXPECT_EQ(Outcome(ReplayNow(146)), Replay::kChangedSince);
   EXPECT_EQ(root.Read("DATA.DAT"), all);
 
   ASSERT_TRUE(WIFSIGNALED(WriteInChild(146, 1, 3, kRecordWrite, 60)));
   ASSERT_EQ(dos->Delete("C:\\DATA.DAT"), dos::DosError::kNone);
-  const dos::ReplayReport report = ReplayNow();
-  EXPECT_EQ(report.outcome, Replay::kMissing);
-  EXPECT_EQ(report.name, "C:\\DATA.DAT");
+  // A file gone is no file of the run's: the journal is refused, not replayed.
+  const dos::ReplayReport report = ReplayNow(146);
+  EXPECT_TRUE(report.refused);
+  EXPECT_EQ(report.why, "an entry names C:\\DATA.DAT, which is not a file of this run");
 }
 
 // The real fault: a record appended across a page boundary, as Renegade grows a listing, by
@@ -193,13 +205,14 @@ TEST_F(JournalTest, KilledAppendAcrossAPageLeavesOnlyWholeRecordsAfterTheReplay)
     if (child == 0) {
       dos::Journal journal(std::move(*dos->Open("C:\\TUNELORE.JNL")));
       const int cut_back = ::open((root / "DATA.DAT").c_str(), O_RDWR);
+      dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), kSize);
+      if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(1);
       for (;;) {  // the append again and again, each into a fresh page
         if (::ftruncate(cut_back, static_cast<off_t>(first.size())) != 0) ::_exit(1);
-        // As a new EXTENDED.DAT record is made: the file opened and sized, the record written.
-        dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), kSize);
-        file.UseJournal(journal, "C:\\DATA.DAT");
+        // As a new EXTENDED.DAT record is made: the file sized, the record written.
         if (!file.RecordCount() || file.Seek(static_cast<std::int64_t>(kBefore)) != dos::DosError::kNone ||
-            file.Write({reinterpret_cast<const std::uint8_t*>(appended.data()), kSize}) != dos::DosError::kNone)
+            file.Write({reinterpret_cast<const std::uint8_t*>(appended.data()), kSize}) != dos::DosError::kNone ||
+            journal.Flush() != dos::DosError::kNone)
           ::_exit(1);
       }
     }
@@ -211,7 +224,7 @@ TEST_F(JournalTest, KilledAppendAcrossAPageLeavesOnlyWholeRecordsAfterTheReplay)
 
     const std::string before = root.Read("DATA.DAT");
     if (before.size() != first.size() && before.size() != first.size() + kSize) ++torn_before_replay;
-    ReplayNow();
+    ReplayNow(kSize);
     const std::string after = root.Read("DATA.DAT");
     // Killed before the append began, or with it whole.
     ASSERT_TRUE(after == first || after == first + appended) << "kill " << kill << ": " << after.size();
@@ -223,7 +236,7 @@ TEST_F(JournalTest, EmptyOrForeignJournalHoldsNothing) {
   root.Write("DATA.DAT", Pattern(146, 'a'));
   for (const std::string& journal : {std::string(), std::string("TLJ1"), Pattern(600, 'x')}) {
     root.Write("TUNELORE.JNL", journal);
-    EXPECT_EQ(ReplayNow().outcome, Replay::kNothing);
+    EXPECT_EQ(Outcome(ReplayNow(146)), kNothing);
   }
   EXPECT_EQ(root.Read("DATA.DAT"), Pattern(146, 'a'));
 }

@@ -256,3 +256,30 @@ TEST(DriveMap, DefaultDriveIsTheHostRoot) {
 
 }  // namespace
 }  // namespace dos_test
+
+namespace {
+
+// A folder known by its alias (tunelore_work is TUNELO~1) is held; a sibling sharing its first
+// six characters made afterwards takes the alias, but the held folder keeps it for the paths
+// that begin with it.
+class HeldAliasTest : public dos_test::DosTest {};
+
+TEST_F(HeldAliasTest, AHeldFolderKeepsItsAliasWhenASiblingTakesIt) {
+  root.MakeDir("tunelore_work");
+  root.MakeDir("tunelore_work/temp");
+  root.Write("tunelore_work/temp/MINE.TXT", "mine");
+  ASSERT_EQ(dos->HoldDirectory("C:\\TUNELO~1"), dos::DosError::kNone);
+  EXPECT_EQ(ReadAll("C:\\TUNELO~1\\TEMP\\MINE.TXT"), "mine");
+
+  root.MakeDir("tunelo_aaa");  // sorts first: the alias TUNELO~1 is its own now
+  root.MakeDir("tunelo_aaa/temp");
+  root.Write("tunelo_aaa/temp/MINE.TXT", "the sibling's");
+  EXPECT_EQ(ReadAll("C:\\TUNELO~1\\TEMP\\MINE.TXT"), "mine");
+  EXPECT_EQ(ReadAll("C:\\tunelo~1\\temp\\MINE.TXT"), "mine");
+  auto found = dos->Find("C:\\TUNELO~1\\TEMP\\*.*", dos::attr::kArchive);
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(ReadAll("C:\\TUNELO~2\\TEMP\\MINE.TXT"), "mine");
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ TEST(Driver, HelpAndVersionOfTuneloreAndDirview) {
   };
   const std::vector<Case> cases = {
       {kTunelore, {"--help"}, {"Usage: tunelore [--all-formats] LISTING MODE\n", "TUNELORE_LOG ",
-                               "TUNELORE_DRIVES ", "Exit codes:", "2 to 101 "}},
+                               "TUNELORE_DRIVES ", "Exit codes:", "3 to 101 "}},
       {kTunelore, {"--help", "GENERAL.DIR", "2"}, {"Usage: tunelore "}},
       {kTunelore, {"--version"}, {"tunelore 1.0\n"}},
       {dirview, {"--help"}, {"Usage: dirview LISTING.DIR [EXTENDED.DAT]\n", "Exit codes:"}},
@@ -91,14 +91,16 @@ TEST(Driver, MissingConfigurationIsAnOrderlyStop) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(Driver, ReadOnlyConfigurationCountsAsMissing) {
+// Not found, as the Part says; in plain output the second line says why.
+TEST(Driver, ReadOnlyConfigurationIsNotFoundAndSaysWhy) {
   support::TempFolder dir;
   support::WriteFile(dir.path() / "TUNELORE.CFG", std::string(1024, '\0'));
   std::filesystem::permissions(dir.path() / "TUNELORE.CFG", std::filesystem::perms::owner_read |
                                                                 std::filesystem::perms::group_read);
   auto run = support::RunProgram(kTunelore, {"GENERAL.DIR", "2"}, InFolderAsDriveC(dir));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, kMissingConfig);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "TUNELORE.CFG not found!  Please run SETUP.EXE!\n");
+  EXPECT_NE(run.out.find("\nThe file exists but is read-only ("), std::string::npos) << run.out;
 }
 
 TEST(Driver, ShortConfigurationIsAReadPastTheEnd) {

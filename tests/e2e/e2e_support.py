@@ -372,3 +372,35 @@ def expected_run(tree, entries, mode, config, listing_before, extended_before,
                 model.describe(index, summary, bbsfix.expected_mod_lines(data))
     farewell(screen)
     return screen.lines, model.listing(), bytes(model.extended)
+
+
+# ---- TUNELORE.JNL, as a stopped run leaves it ---------------------------------------------
+
+MASK = (1 << 64) - 1
+
+
+def journal_checksum(data):
+    """The journal's check of a whole entry, as the program computes it."""
+    total = (0x9E3779B97F4A7C15 ^ len(data)) & MASK
+    i = 0
+    while i + 8 <= len(data):
+        word, = struct.unpack_from("<Q", data, i)
+        total = ((total ^ word) * 0xFF51AFD7ED558CCD) & MASK
+        total ^= total >> 32
+        i += 8
+    for byte in data[i:]:
+        total = ((total ^ byte) * 0x100000001B3) & MASK
+    return total ^ (total >> 29)
+
+
+def journal_entry(writes, sequence=1):
+    """One entry of TUNELORE.JNL holding writes [(DOS name, offset, new bytes[, old bytes])];
+    without old bytes the place held zeros."""
+    body = b""
+    for name, offset, new, *old in writes:
+        name = name.encode()
+        old = old[0] if old else bytes(len(new))
+        body += (struct.pack("<HIIQ", len(name), len(new), len(old), offset) + name +
+                 old + bytes(len(new) - len(old)) + new)
+    covered = struct.pack("<QHI", sequence, len(writes), 26 + len(body)) + body
+    return b"TLJ2" + struct.pack("<Q", journal_checksum(covered)) + covered

@@ -62,9 +62,12 @@ class AllAreasTest(BbsTestCase):
         self.assertLess(result.lines.index("Don't you feel better now?"),
                         result.lines.index(" Now processing SONG    .MOD ...  Please wait ..."))
         # The areas in file order, and one farewell at the end.
-        shown = [line for line in result.lines if line.startswith(" Now processing")]
-        self.assertEqual(shown, [f" Now processing {n} ...  Please wait ..."
-                                 for n in ("SONG    .MOD", "TUNE    .MOD", "PACK    .ZIP")])
+        shown = [line for line in result.lines if line.startswith((" Now processing", "Area: "))]
+        self.assertEqual(shown, [f"Area: General files ({DATA_DOS}GENERAL.DIR)",
+                                 " Now processing SONG    .MOD ...  Please wait ...",
+                                 f"Area: Music modules ({DATA_DOS}MODS.DIR)",
+                                 " Now processing TUNE    .MOD ...  Please wait ...",
+                                 " Now processing PACK    .ZIP ...  Please wait ..."])
         self.assertEqual(result.lines.count("Back to DOS ..."), 1)
         self.assertEqual(result.lines[-1], "Back to DOS ...")
 

@@ -78,11 +78,34 @@ class FileSizeLimitTest(BbsTestCase):
         done = subprocess.run([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
-        # The backup copy of the listing is the first file to outgrow the limit.
+        # The backup copy of the listing is the first file to outgrow the limit; it is made
+        # under a name of its own.
         self.assertEqual(done.returncode, 101, done.stderr)
         self.assertIn(b"I/O error 101", done.stderr)
-        self.assertIn(b"backup\\MODS.DIR", done.stderr)
+        self.assertIn(b"backup\\NEWCOPY.000", done.stderr)
         self.assertEqual(read_file(tree.listing("MODS")), listing_before)
+
+    def test_a_backup_cut_short_leaves_the_last_whole_backup(self):
+        tree = self.build(module_entries("A", 20))
+        run = self.run_tunelore("MODS.DIR", "0")
+        self.assertEqual(run.code, 0, run.stderr)
+        backup = self.host("TL", "backup")
+        whole = folder_files(backup)
+        self.assertEqual(sorted(whole), ["EXTENDED.DAT", "MODS.DIR"])
+        # The listing grows past the limit: its next copy is cut short.
+        with open(tree.listing("MODS"), "ab") as f:
+            f.write(read_file(tree.listing("MODS")))
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(whole["MODS.DIR"]) + 100,) * 2)
+
+        done = subprocess.run([TUNELORE, "MODS.DIR", "0"], cwd=self.host("TL"), env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
+        self.assertEqual(done.returncode, 101, done.stderr)
+        # The last whole backup stays, no dated generation was made of it, nothing half made.
+        self.assertEqual(folder_files(backup), whole)
+        self.assertEqual(sorted(os.listdir(backup)), ["EXTENDED.DAT", "MODS.DIR"])
 
 
 def folder_files(folder):
@@ -104,7 +127,7 @@ class BackupTest(BbsTestCase):
         run = self.run_tunelore(listing_name, "2")
         self.assertEqual(run.code, 1, run.stderr)
         shown = run.output.replace("\n", "")
-        self.assertIn(f"and the backup copy {shown_copy} are one file.  Nothing was changed.", shown)
+        self.assertIn(f"and the backup copy {shown_copy} are one file.  Nothing has been changed.", shown)
         self.assertNotIn("Copying", shown)
         self.assertEqual(self.data_files(), before)
         return shown

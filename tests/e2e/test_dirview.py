@@ -41,6 +41,20 @@ class DirviewTest(unittest.TestCase):
         return subprocess.run([DIRVIEW, *args], cwd=self.root, env=self.env, capture_output=True,
                               text=True, timeout=30)
 
+    def test_a_wrong_command_line_ends_with_2_and_the_usage(self):
+        listing = self.put("DATA/MODS.DIR", LISTING)
+        for args, first in [(["--bogus"], "dirview: unknown option --bogus"),
+                            ([listing, "--bogus"], "dirview: unknown option --bogus"),
+                            ([], "usage: dirview LISTING.DIR [EXTENDED.DAT]"),
+                            ([listing, listing, listing], "usage: dirview LISTING.DIR [EXTENDED.DAT]"),
+                            (["--help", listing], "usage: dirview LISTING.DIR [EXTENDED.DAT]")]:
+            with self.subTest(args=args):
+                shown = self.dirview(*args)
+                self.assertEqual(shown.returncode, 2, shown.stdout)
+                self.assertEqual(shown.stdout, "")
+                self.assertEqual(shown.stderr.splitlines()[0], first)
+                self.assertIn("usage: dirview LISTING.DIR [EXTENDED.DAT]", shown.stderr)
+
     def test_files_that_are_no_listing_are_refused_with_the_reason(self):
         padded = MODULE + bytes(146 * 20 - len(MODULE))  # a whole number of 146-byte records
         bad_name = bbsfix.dir_record("SONG.MOD") + bbsfix.dir_record("A*B.MOD")

@@ -62,7 +62,7 @@ class RunLogTest(BbsTestCase):
                 self.assertEqual(result.code, 1, result.stderr)
 
                 lines = log_lines(self.host("TL", "TUNELORE.LOG"))
-                self.assertEqual(len(lines), len(NAMES) + 1)
+                self.assertEqual(len(lines), len(NAMES) + 2)
                 broken = lines[20]
                 self.assertRegex(broken, r"^C:\\DATA\\MODS.DIR 20 BROKEN.ZIP archiver failed: "
                                          r"PKUNZIP.EXE ended with exit code [1-9]\d*: "
@@ -70,7 +70,8 @@ class RunLogTest(BbsTestCase):
                 expected = [f"C:\\DATA\\MODS.DIR {i} {name} {outcome}"
                             for i, (name, outcome) in enumerate(zip(NAMES, OUTCOMES[mode]))]
                 expected += [broken, "C:\\DATA\\MODS.DIR 21 GONE.MOD not found: "
-                                     "C:\\FILES\\MODS\\GONE.MOD"]
+                                     "C:\\FILES\\MODS\\GONE.MOD",
+                             "C:\\DATA\\MODS.DIR stopped: C:\\FILES\\MODS\\GONE.MOD not found!"]
                 self.assertEqual(lines[:-1], expected)
                 summary = re.escape(
                     "summary: 22 entries (13 written, 1 unchanged, 1 not a "
@@ -112,8 +113,12 @@ class RunLogTest(BbsTestCase):
     def test_a_log_that_cannot_be_written_stops_the_run(self):
         entries = [{"name": "SONG.MOD", **module("one tune")},
                    {"name": "PACK.ZIP", "archive": {"members": [("A.MOD", module("packed"))]}}]
-        for setting, code, touched in [("C:\\NOWHERE\\RUN.LOG", 3, False),
-                                       ("E:\\FULL", 101, True)]:
+        # A device is no log: refused when it is opened (access denied), before the backup.
+        # A device has a second line: what it is, and what tunelore needs.
+        device = ("It is no ordinary file (/dev/full, owner root, mode 666): tunelore needs a "
+                  "file of that name.")
+        for setting, code, touched, second in [("C:\\NOWHERE\\RUN.LOG", 3, False, []),
+                                               ("E:\\FULL", 5, False, [device])]:
             with self.subTest(setting=setting):
                 self.setUp()
                 self.env["TUNELORE_DRIVES"] += ";E=/dev"  # E:\FULL is the disk that is always full
@@ -123,7 +128,7 @@ class RunLogTest(BbsTestCase):
                 result = self.run_tunelore("MODS.DIR", "3")
                 self.assertEqual(result.code, code, result.lines)
                 self.assertIn(setting, result.stderr)
-                self.assertEqual(result.stderr.count("\n"), 1, "one report")
+                self.assertEqual(result.stderr.splitlines()[1:], second, "one report")
                 after = bbsfix.read_dir(tree.listing("MODS"))
                 if touched:
                     # The first write comes before the archiver runs: the entry before it
@@ -163,6 +168,22 @@ class RunLogTest(BbsTestCase):
         run.send_signal(signal.SIGKILL)
         run.wait(timeout=10)
         self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")), expected)
+
+    def test_an_end_signal_leaves_a_stopped_line(self):
+        for signal_number, name in [(signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT (Ctrl+C)")]:
+            with self.subTest(signal=name):
+                self.setUp()
+                started, release = self.host("started"), self.host("release")
+                install_fake(self.host("FAKE"), WAITER.format(started=started, release=release))
+                entries = [{"name": "S0.MOD", **module("tune 0")}]
+                self.build(entries + [{"name": "SLOW.ZIP", "missing": True}], config=FAKE_CONFIG)
+                run = self.start_tunelore("MODS.DIR", "3")
+                self.wait_for_file(started, "the archiver never ran")
+                run.send_signal(signal_number)
+                self.assertEqual(run.wait(timeout=10), -signal_number)
+                self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG")),
+                                 ["C:\\DATA\\MODS.DIR 0 S0.MOD written: description",
+                                  f"C:\\DATA\\MODS.DIR stopped: ended by signal {name}"])
 
 
 class TerminalRunLogTest(TerminalCase):

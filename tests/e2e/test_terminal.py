@@ -12,8 +12,8 @@ import unittest
 
 from e2e_support import ALL_ARCHIVERS, DATA_DOS, SOURCE_DIR, TUNELORE, TerminalCase, text_of
 
-BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = (
-    4, 1, 5, 6, 12, 13, 14, 9, 11, 15)
+BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHITE = (
+    4, 1, 5, 6, 12, 13, 14, 9, 15)
 
 
 class TerminalTest(TerminalCase):
@@ -166,8 +166,8 @@ class TerminalTest(TerminalCase):
         prompt = self.find_row(rows, "PROMPT")
         shown = [text_of(r).rstrip() for r in rows[prompt + 1:prompt + 8]]
         self.assertEqual(shown, [
-            f"Error!  The record layout of {DATA_DOS}MODS.DIR and {DATA_DOS}EXTENDED.DAT is not cl",
-            "ear:",
+            f"Error!  The record layout of {DATA_DOS}MODS.DIR and {DATA_DOS}EXTENDED.DAT is not",
+            "clear:",
             "EXTENDED.DAT holds 612 bytes, whole records of 204 bytes (four lines) and not",
             "of 459 (nine lines), but 148-byte listing records go with nine lines.",
             "Nothing has been changed.",
@@ -223,12 +223,13 @@ class TerminalTest(TerminalCase):
             rows = self.capture_when(
                 lambda rows: any(text_of(r).startswith("Waiting:") for r in rows))
             waiting = self.find_row(rows, "Waiting:")
-            self.assertEqual(text_of(rows[waiting]) + text_of(rows[waiting + 1]).rstrip(),
-                             f"Waiting: another run is using {DATA_DOS}EXTENDED.DAT; "
-                             "this one goes on when it ends.")
-            self.assert_colours(rows[waiting], [("Waiting:", YELLOW), (" another run is using", CYAN),
+            # Broken between words, in the cyan of the notes.
+            self.assertEqual([text_of(rows[waiting]).rstrip(), text_of(rows[waiting + 1]).rstrip()],
+                             [f"Waiting: another run is using {DATA_DOS}EXTENDED.DAT; "
+                              "this one goes on when it", "ends."])
+            self.assert_colours(rows[waiting], [("Waiting:", LIGHT_CYAN), (" another run is using", CYAN),
                                                 (f" {DATA_DOS}EXTENDED.DAT", LIGHT_CYAN),
-                                                ("; this one goes on when it end", CYAN)])
+                                                ("; this one goes on when it", CYAN)])
             time.sleep(0.3)
             self.assertEqual(os.listdir(self.host("TL", "backup")), [], "nothing done yet")
         # Let go: the run goes on to its end.

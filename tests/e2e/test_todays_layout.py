@@ -10,7 +10,8 @@ import struct
 import subprocess
 import unittest
 
-from e2e_support import ADAPTERS_DOS, BIN_DIR, DATA_DOS, BbsTestCase, bbsfix, read_file
+from e2e_support import (ADAPTERS_DOS, BIN_DIR, DATA_DOS, START_DOS, BbsTestCase, bbsfix, journal_entry,
+                         read_file)
 
 DIRVIEW = os.path.join(BIN_DIR, "dirview")
 
@@ -166,6 +167,12 @@ class TodaysModesTest(TodaysBbs):
         listing, ext = read_file(self.listing_path), read_file(self.ext_path)
         return [read_back(ext, r) for r in records_of(listing)]
 
+    def logged(self, name):
+        """What the last run's log says of the entry name."""
+        with open(os.path.join(self.host("TL"), "TUNELORE.LOG"), encoding="utf-8") as log:
+            lines = [line for line in log if f" {name} " in line]
+        return lines[-1].rstrip("\n").split(f" {name} ", 1)[1]
+
     def test_mode_1_three_times(self):
         before, ext0 = self.make()
         self.run_mode(1)
@@ -174,8 +181,11 @@ class TodaysModesTest(TodaysBbs):
             (SUMMED, ["about", S]), (PACK, [S])])
         self.assertEqual(self.texts(), [None, [S], ["line 1", S], ["line 1", "line 2", "line 3", S],
                                         NINETY_NINE, ["about", S], [S], ["about"]])
+        self.assertEqual(self.logged("FULL.MOD"), "unchanged: the extended text holds 99 lines, none of them the summary")
+        self.assertEqual(self.logged("THREE.MOD"), "written: extended line 4")
         self.run_mode(1)
         after2, ext2 = self.expect(after1, ext1, {}, [(EMPTY, [S])])
+        self.assertEqual(self.logged("THREE.MOD"), "unchanged: extended line 4 holds the summary")
         self.run_mode(1)
         self.expect(after2, ext2, {}, [])
         # Backups: the listing and its .EXT as the last run found them.
@@ -195,6 +205,9 @@ class TodaysModesTest(TodaysBbs):
             (FRESH, [S, S]), (ONE, ["line 1", S, S]), (THREE, ["line 1", "line 2", "line 3", S, S]),
             (PACK, [S, S])])
         self.assertEqual(self.texts()[SUMMED], ["about"])
+        self.assertEqual(self.logged("FULL.MOD"), "unchanged: extended line 99 holds the summary already")
+        self.assertEqual(self.logged("FRESH.MOD"), "written: extended line 2")
+        self.assertEqual(self.logged("SUMMED.MOD"), "unchanged: the description is the summary")
 
     def test_mode_3(self):
         before, ext0 = self.make()
@@ -250,8 +263,80 @@ class TodaysModesTest(TodaysBbs):
                                               "            1 |line 1", f"            2 |{S}"])
 
 
+class TodaysJournalTest(TodaysBbs):
+    """What a stopped run left in TUNELORE.JNL against an area's .EXT file and its listing."""
+
+    def stopped_unit(self, before, ext0, lines):
+        """The unit a stopped run made for FRESH: its text appended to MODS.EXT, then its
+        listing record pointing at it."""
+        data = text_bytes(lines)
+        record = bytearray(records_of(before)[FRESH])
+        record[117:123] = struct.pack("<ih", len(ext0) + 1, len(data))
+        self.journal = self.host("TL", "TUNELORE.JNL")
+        entry = journal_entry([(DATA_DOS + "MODS.EXT", len(ext0), data, b""),
+                               (DATA_DOS + "MODS.DIR", FRESH * 124, bytes(record), records_of(before)[FRESH])])
+        self.write(self.journal, entry)
+        return data, bytes(record)
+
+    def test_a_text_and_its_record_are_replayed_together(self):
+        for cut in ("before the text", "in the text's middle"):
+            with self.subTest(cut):
+                before, ext0 = self.make()
+                data, record = self.stopped_unit(before, ext0, ["left by a stopped run"])
+                if cut != "before the text":
+                    self.write(self.ext_path, ext0 + data[:7])
+                result = self.run_mode(0)
+                shown = result.output.replace("\n", "")
+                self.assertIn(f"Journal: wrote 1 text of {DATA_DOS}MODS.EXT that a stopped run left unwritten.", shown)
+                self.assertIn(f"Journal: wrote 1 record of {DATA_DOS}MODS.DIR that a stopped run left unwritten.",
+                              shown)
+                self.assertEqual(read_file(self.ext_path), ext0 + data)
+                want = records_of(before)
+                want[FRESH] = record
+                self.assertEqual(read_file(self.listing_path), b"".join(want))
+                self.assertEqual(read_back(read_file(self.ext_path), record), ["left by a stopped run"])
+                self.assertFalse(os.path.exists(self.journal))
+
+    def test_entries_that_are_no_write_of_the_run_are_moved_aside(self):
+        ext = DATA_DOS + "MODS.EXT"
+        listing = DATA_DOS + "MODS.DIR"
+        cases = [
+            ("a text behind the end of .EXT", lambda size: [(ext, size + 1, b"\x02hi", b"")],
+             lambda size: f"an entry writes {ext} at byte {size + 1}, behind its end"),
+            ("a record of the early listings", lambda size: [(listing, 0, bytes(146))],
+             lambda size: f"an entry writes 146 bytes at byte 0 of {listing}, which is no record of 124 bytes"),
+        ]
+        for what, writes, why in cases:
+            with self.subTest(what):
+                before, ext0 = self.make()
+                journal = self.host("TL", "TUNELORE.JNL")
+                self.write(journal, journal_entry(writes(len(ext0))))
+                result = self.run_mode(0)
+                self.assertIn(f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed: {why(len(ext0))}; moved aside "
+                              f"to {START_DOS}\\TUNELORE.JNL.bad.", result.output.replace("\n", ""))
+                self.assertEqual(read_file(self.ext_path), ext0)
+                self.assertEqual(read_file(self.listing_path), before)
+                os.remove(journal + ".bad")
+
+
 class MixedGenerationsTest(TodaysBbs):
     """A BBS half upgraded: nothing is backed up or written, and the stop says what was seen."""
+
+    def test_a_text_outside_the_ext_file_stops_before_the_backup(self):
+        for name, pointer, size in (("past the end", 40, 10), ("running over the end", 1, 400),
+                                    ("negative size", 1, -2)):
+            with self.subTest(name):
+                self.setUp()
+                before, ext0 = self.make([("ONE.MOD", "An upload", ["line 1"], "module")])
+                spoilt = bytearray(before)
+                spoilt[117:123] = struct.pack("<ih", pointer, size)
+                self.write(self.listing_path, bytes(spoilt))
+                result = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(result.code, 1, result.output + result.stderr)
+                self.assertIn("is not clear:", " ".join(result.lines))
+                self.assertEqual(read_file(self.listing_path), bytes(spoilt))
+                self.assertEqual(read_file(self.ext_path), ext0)
+                self.assertEqual(os.listdir(self.host("TL", "backup")), [])
 
     def test_mixed_files_are_refused(self):
         def early_listing():

@@ -183,7 +183,7 @@ class UnpackerFailureTest(BbsTestCase):
         self.assertEqual(len(children), 2, children)  # the unpacker and the arj it started
         unpacker = children[0]
         with open(f"/proc/{unpacker}/cmdline", "rb") as f:
-            self.assertTrue(f.read().endswith(b"ARJ.EXE\0--serve\0"))
+            self.assertTrue(f.read().endswith(b".EXE\0--serve\0"))
         os.kill(unpacker, signal.SIGKILL)
         self.finish(run, ["D:\\ARJ.EXE ended with exit code 137."])
         deadline = time.monotonic() + 5

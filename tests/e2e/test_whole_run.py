@@ -2,6 +2,7 @@
 the backup copies, the scratch directory and the lines shown, in every process mode."""
 
 import os
+import pwd
 import stat
 import unittest
 
@@ -160,18 +161,22 @@ class BackupTest(BbsTestCase):
                     screen.writeln(f"Error!  {DATA_DOS}EXTENDED.DAT not found.")
                 else:
                     screen.writeln(f"Error!  {DATA_DOS}MODS.DIR not found.")
+                if missing == "listing read-only":
+                    # Plain output says why a file that is there was refused.
+                    user = pwd.getpwuid(os.geteuid()).pw_name
+                    screen.writeln(f"The file exists but is read-only ({listing}, owner {user}, "
+                                   "mode 400): tunelore opens every file for reading and writing.")
 
                 result = self.run_tunelore("MODS.DIR", "2")
 
                 self.assertEqual(result.code, 1, result.stderr)
                 self.assertEqual(result.lines, screen.lines)
                 backup = self.host("TL", "backup")
+                # A backup is made whole or not at all: the listing's copy made before the
+                # stop is not left as a backup.
+                self.assertEqual(os.listdir(backup), [])
                 if missing == "extended":
-                    self.assertEqual(sorted(os.listdir(backup)), ["MODS.DIR"])
-                    self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), listing_bytes)
                     self.assertEqual(read_file(listing), listing_bytes)
-                else:
-                    self.assertEqual(os.listdir(backup), [])
                 self.assertEqual(os.listdir(self.temp_host()), [])
 
     def test_missing_module_stops_the_walk_there(self):
@@ -197,7 +202,7 @@ class BackupTest(BbsTestCase):
 
     def test_listing_name_without_extension(self):
         # The word as typed when that file exists, else with ".DIR" added, for the listing and
-        # the lookup alike; a word naming neither is reported as typed.
+        # the lookup alike; a word naming neither is reported by both names.
         for word, plain_file, outcome in [("MODS", False, "MODS.DIR"), ("mods", False, "mods.DIR"),
                                           ("MODS", True, "as typed"), ("NOPE", False, "missing")]:
             with self.subTest(word=word, plain_file=plain_file):
@@ -211,7 +216,8 @@ class BackupTest(BbsTestCase):
                 backup = os.listdir(self.host("TL", "backup"))
                 if outcome == "missing":
                     self.assertEqual(result.code, 1)
-                    self.assertEqual(result.lines[-1], f"Error!  {DATA_DOS}{word} not found.")
+                    self.assertEqual(result.lines[-2:], [f"Error!  {DATA_DOS}{word} not found.",
+                                                         f"Error!  {DATA_DOS}{word}.DIR not found either."])
                     self.assertEqual(backup, [])
                 elif outcome == "as typed":
                     self.assertEqual(result.code, 1)

@@ -1,7 +1,9 @@
 """`make install`, `make uninstall` and `make deb` as a sysop runs them, on the build tree of
-this test run: what lands where, stripped, and all of it gone again after uninstall."""
+this test run: what lands where, stripped, all of it gone again after uninstall, and the
+package as lintian sees it."""
 
 import glob
+import gzip
 import os
 import shutil
 import subprocess
@@ -11,10 +13,12 @@ import unittest
 SOURCE_DIR = os.environ["TUNELORE_SOURCE_DIR"]
 BUILD_DIR = os.environ["TUNELORE_BUILD_DIR"]
 
-PROGRAMS = ["bin/tunelore", "bin/tunelore-setup", "bin/dirview",
-            "lib/tunelore/PKUNZIP.EXE", "lib/tunelore/ARJ.EXE", "lib/tunelore/LHARC.EXE"]
-MANUALS = ["share/doc/tunelore/TUNELORE.DOC", "share/man/man1/tunelore.1",
-           "share/man/man1/tunelore-setup.1", "share/man/man1/dirview.1"]
+PROGRAMS = ["bin/tunelore", "bin/tunelore-setup", "bin/dirview", "lib/tunelore/PKUNZIP.EXE"]
+# The adapter's other names, links to it.
+ADAPTER_LINKS = ["lib/tunelore/ARJ.EXE", "lib/tunelore/LHARC.EXE"]
+MANUALS = ["share/doc/tunelore/TUNELORE.DOC", "share/doc/tunelore/copyright",
+           "share/doc/tunelore/changelog.gz", "share/man/man1/tunelore.1.gz",
+           "share/man/man1/tunelore-setup.1.gz", "share/man/man1/dirview.1.gz"]
 
 
 def make(*args):
@@ -25,10 +29,30 @@ def make(*args):
     return run.stdout
 
 
+def sections(path):
+    return subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True,
+                          check=True).stdout
+
+
 def has_symbols(path):
-    sections = subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True,
-                              check=True).stdout
-    return ".symtab" in sections or ".debug_info" in sections
+    return ".symtab" in sections(path) or ".debug_info" in sections(path)
+
+
+def check_programs(test, root):
+    """The programs below root: executable, stripped, without the compilers' notes, and the
+    adapter's other names links to it."""
+    for program in PROGRAMS:
+        path = os.path.join(root, program)
+        test.assertTrue(os.access(path, os.X_OK), program)
+        test.assertFalse(has_symbols(path), f"{program} is not stripped")
+        test.assertNotIn(" .comment ", sections(path), program)
+    for link in ADAPTER_LINKS:
+        test.assertEqual(os.readlink(os.path.join(root, link)), "PKUNZIP.EXE", link)
+
+
+def folders_below(root):
+    return sorted(os.path.relpath(folder, root) for folder, _, _ in os.walk(root)
+                  if folder != root)
 
 
 def files_below(root):
@@ -47,22 +71,23 @@ class InstallTest(unittest.TestCase):
         with open(os.path.join(self.prefix, "bin", "mine"), "w") as f:
             f.write("not ours")
 
+        # An empty folder of the sysop's that the install puts files into stays too.
+        os.makedirs(os.path.join(self.prefix, "share/man"))
+
         make("install", f"PREFIX={self.prefix}")
         installed = files_below(self.prefix)
-        for program in PROGRAMS:
-            self.assertIn(program, installed)
-            path = os.path.join(self.prefix, program)
-            self.assertTrue(os.access(path, os.X_OK), program)
-            self.assertFalse(has_symbols(path), f"{program} is not stripped")
-        for manual in MANUALS:
-            self.assertIn(manual, installed)
-        listed = open(os.path.join(self.prefix, "share/tunelore/installed-files")).read().split("\n")
-        self.assertEqual(sorted(os.path.relpath(p, self.prefix) for p in listed if p),
+        for name in PROGRAMS + ADAPTER_LINKS + MANUALS:
+            self.assertIn(name, installed)
+        check_programs(self, self.prefix)
+        with open(os.path.join(self.prefix, "share/tunelore/installed-files")) as f:
+            listed = f.read().split("\n")
+        self.assertEqual(sorted(os.path.relpath(p, self.prefix) for p in listed
+                                if p and not p.endswith("/")),
                          [name for name in installed if name != "bin/mine"])
 
         make("uninstall", f"PREFIX={self.prefix}")
         self.assertEqual(files_below(self.prefix), ["bin/mine"])
-        self.assertFalse(os.path.exists(os.path.join(self.prefix, "lib/tunelore")))
+        self.assertEqual(folders_below(self.prefix), ["bin", "share", "share/man"])
 
     def test_uninstall_removes_nothing_outside_the_prefix(self):
         outside = tempfile.mkdtemp(prefix="tl-outside-")
@@ -85,7 +110,7 @@ class InstallTest(unittest.TestCase):
 
 
 class DebTest(unittest.TestCase):
-    def test_package_holds_what_install_puts_in_place_and_depends_on_the_archivers(self):
+    def test_package_holds_what_install_puts_in_place_and_lintian_passes_it(self):
         prefix = tempfile.mkdtemp(prefix="tl-prefix-")
         self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         make("install", f"PREFIX={prefix}")
@@ -98,20 +123,43 @@ class DebTest(unittest.TestCase):
         self.assertEqual(len(packages), 1, packages)
         deb = packages[0]
 
-        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True,
-                                 text=True, check=True).stdout
-        names = [d.strip().split(" ")[0] for d in depends.split(",")]
-        for archiver in ["unzip", "arj", "lhasa"]:
-            self.assertIn(archiver, names)
+        def field(name):
+            return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True, text=True,
+                                  check=True).stdout.strip()
+
+        # What the programs link, and what they run or load: arj, and libopenmpt0 for
+        # --all-formats. ZIP and LZH archives are the adapter's own work.
+        names = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
+        for needed in ["arj", "libopenmpt0", "libarchive13", "libstdc++6", "libc6"]:
+            self.assertIn(needed, names)
+        for unused in ["unzip", "lhasa"]:
+            self.assertNotIn(unused, names)
+        print(f"Installed-Size: {field('Installed-Size')} KiB", flush=True)
+        # Three static adapters made it 7.8 MB.
+        self.assertLess(int(field("Installed-Size")), 4000)
 
         unpacked = tempfile.mkdtemp(prefix="tl-deb-")
         self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
         subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
-        self.assertEqual(files_below(os.path.join(unpacked, "usr")), sorted(installed))
-        for program in PROGRAMS:
-            path = os.path.join(unpacked, "usr", program)
-            self.assertTrue(os.access(path, os.X_OK), program)
-            self.assertFalse(has_symbols(path), f"{program} is not stripped")
+        usr = os.path.join(unpacked, "usr")
+        self.assertEqual(files_below(usr), sorted(installed))
+        check_programs(self, usr)
+        needed = subprocess.run(["readelf", "-d", os.path.join(usr, "lib/tunelore/PKUNZIP.EXE")],
+                                capture_output=True, text=True, check=True).stdout
+        for library in ["libarchive.so.13", "libstdc++.so.6"]:
+            self.assertIn(f"[{library}]", needed)
+
+        # The change log's last entry is this version.
+        changelog = gzip.open(os.path.join(usr, "share/doc/tunelore/changelog.gz"), "rt").readline()
+        self.assertTrue(changelog.startswith(f"tunelore ({field('Version')}) "), changelog)
+
+        lintian = subprocess.run(["lintian", "--pedantic", "--info", deb], capture_output=True,
+                                 text=True)
+        print(f"lintian --pedantic --info: {lintian.stdout or '(nothing)'}", flush=True)
+        self.assertEqual(lintian.returncode, 0, lintian.stdout + lintian.stderr)
+        tags = [line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        tags += [line for line in lintian.stdout.splitlines() if "hardening-" in line]
+        self.assertEqual(tags, [])
 
 
 if __name__ == "__main__":

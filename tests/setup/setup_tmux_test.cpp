@@ -237,6 +237,30 @@ TEST_F(SetupTmuxTest, AfterSavingAWrongPathAWindowNamesWhatTuneloreWillNotFind) 
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), saved);
 }
 
+// An archiver path of 244 characters, 255 and more with the file's name: the window shows the
+// path's end with the name whole, inside the screen.
+TEST_F(SetupTmuxTest, TheMissingFilesWindowKeepsTheFileNameOfALongPath) {
+  std::string deep = "\\";
+  while (deep.size() + 9 <= 244) deep += "ABCDEFGH\\";
+  WriteFile("TUNELORE.CFG", ConfigBytes({"", deep, "", ""}));
+  Start();
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(10, "\\ABCDEFGH\\ABCDEFGH"));
+  Keys({"F10"});
+  const int title_row = WaitForRow("Not found");
+  ASSERT_NE(title_row, 0);
+  const Pane window = Capture();
+  std::string shown;
+  for (int y = title_row + 1; y <= title_row + 4; ++y) shown += RowText(window, y) + "\n";
+  const std::size_t start = shown.find(" ..."), end = shown.find("\\ABCDEFGH\\ARJ.EXE ");
+  EXPECT_NE(start, std::string::npos) << shown;
+  EXPECT_NE(end, std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\n', start), shown.find('\n', end)) << "on one row: " << shown;
+  Keys({"Enter"});
+  ASSERT_EQ(WaitForExit(), 0);
+}
+
 // A path longer than the field: 30 characters show, nothing can be typed past them, and the
 // whole path is saved.
 TEST_F(SetupTmuxTest, ALongPathShowsThirtyCharactersAndIsKeptWhole) {

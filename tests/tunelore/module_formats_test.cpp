@@ -283,24 +283,35 @@ TEST(ModLines, TheFormatsNameStandsForMod) {
   }
 }
 
-TEST(TakeOptions, LeavesTheTwoWords) {
+TEST(TakeOptions, LeavesTheWordsInOrder) {
   struct Case {
     std::vector<std::string> words, left;
-    bool all_formats;
+    bool all_formats, all_areas;
+    std::string unknown;
   };
   const Case cases[] = {
-      {{"GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, false},
-      {{"--all-formats", "GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, true},
-      {{"--all-formats", "--all-formats", "A", "1"}, {"A", "1"}, true},
-      {{"--all-formats"}, {}, true},
-      // Only a leading option counts; later words stay as they are.
-      {{"GENERAL.DIR", "--all-formats"}, {"GENERAL.DIR", "--all-formats"}, false},
-      {{"--ALL-FORMATS", "A", "1"}, {"--ALL-FORMATS", "A", "1"}, false},
+      {{"GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, false, false, ""},
+      {{"--all-formats", "GENERAL.DIR", "2"}, {"GENERAL.DIR", "2"}, true, false, ""},
+      {{"--all-formats", "--all-formats", "A", "1"}, {"A", "1"}, true, false, ""},
+      {{"--all-formats"}, {}, true, false, ""},
+      // After the listing word and after the mode too.
+      {{"MODS", "--all-formats", "2"}, {"MODS", "2"}, true, false, ""},
+      {{"1", "--all-areas"}, {"1"}, false, true, ""},
+      // "--" ends the options; the words after it stay, whatever they start with.
+      {{"--all-formats", "--", "--all-areas", "1"}, {"--all-areas", "1"}, true, false, ""},
+      {{"A", "--", "--"}, {"A", "--"}, false, false, ""},
+      // Options are written as they stand; the first unknown one is named.
+      {{"--bogus", "MODS", "1", "--worse"}, {"MODS", "1"}, false, false, "--bogus"},
+      {{"--ALL-FORMATS", "A", "1"}, {"A", "1"}, false, false, "--ALL-FORMATS"},
+      // A single dash starts no option: DOS names may hold one.
+      {{"-A", "1"}, {"-A", "1"}, false, false, ""},
   };
   for (auto c : cases) {
     const auto options = tunelore::TakeOptions(c.words);
-    EXPECT_EQ(c.words, c.left);
+    EXPECT_EQ(c.words, c.left) << c.unknown;
     EXPECT_EQ(options.all_formats, c.all_formats);
+    EXPECT_EQ(options.all_areas, c.all_areas);
+    EXPECT_EQ(options.unknown, c.unknown);
   }
 }
 

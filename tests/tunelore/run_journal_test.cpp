@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include "renegade_fixture.h"
@@ -157,7 +158,8 @@ TEST_F(RunJournalTest, CutRecordIsFinishedAtTheNextStartBeforeTheBackup) {
     LayDown();
     KilledRun(keep);
     const Bytes torn = GetFile("MODS.DIR");
-    // Record 0 was written whole; record 1 is to become the same.
+    // Record 0 was written whole; record 1 is to become the same, and record 2, whose entry
+    // the journal held too, was not written yet.
     const Bytes whole = Record(torn, 0);
     ASSERT_NE(whole, Record(listing, 0));
     Bytes expected_torn = Record(listing, 1);
@@ -167,13 +169,14 @@ TEST_F(RunJournalTest, CutRecordIsFinishedAtTheNextStartBeforeTheBackup) {
 
     const std::vector<std::string> screens = NextRun();
     ASSERT_FALSE(screens.empty());
-    EXPECT_NE(screens[0].find("Journal: finished the write of record 1 of " + c_root_ +
-                              "MODS.DIR that a stopped run left cut short."),
+    EXPECT_EQ(Record(torn, 2), Record(listing, 2));
+    EXPECT_NE(screens[0].find("Journal: wrote 2 records of " + c_root_ +
+                              "MODS.DIR that a stopped run left unwritten."),
               std::string::npos)
         << screens[0];
     const Bytes now = GetFile("MODS.DIR");
     EXPECT_EQ(Record(now, 1), whole);
-    EXPECT_EQ(Record(now, 2), Record(listing, 2));
+    EXPECT_EQ(Record(now, 2), whole);
     // The backup was made from the finished file; the run's journal went with its end.
     EXPECT_EQ(GetFile("backup/MODS.DIR"), now);
     EXPECT_FALSE(Exists("TUNELORE.JNL"));
@@ -193,7 +196,11 @@ TEST_F(RunJournalTest, RecordChangedSinceIsLeftAndSaidSo) {
                             "MODS.DIR was changed after a stopped run wrote it; left as it is."),
             std::string::npos)
       << screens[0];
-  EXPECT_EQ(GetFile("MODS.DIR"), changed);
+  // Record 2, which the stopped run had not written yet, is written; record 1 stays.
+  EXPECT_NE(screens[0].find("Journal: finished the write of record 2 of " + c_root_ + "MODS.DIR"), std::string::npos);
+  Bytes expected = changed;
+  std::copy_n(changed.begin(), kRecord, expected.begin() + 2 * kRecord);
+  EXPECT_EQ(GetFile("MODS.DIR"), expected);
 }
 
 TEST_F(RunJournalTest, WholeRunLeavesNoJournalAndNothingToSay) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <string>
@@ -59,7 +62,7 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
   EXPECT_EQ(LogText(), first_second);
 
   log_.BeginEntry(3, "GONE.MOD");
-  log_.StopEntry("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
+  log_.Stopped("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
   clock_.ms += 300;
   EXPECT_EQ(log_.Finish(log_.Summary(5)), dos::DosError::kNone);
   EXPECT_EQ(LogText(),
@@ -69,6 +72,22 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
                 "2026-12-24 05:06:08 summary: 4 entries (1 written, 0 unchanged, 1 not a MOD "
                 "module, 0 not a module, 1 no module in the archive, 0 archiver failed, 0 cannot process, 0 not "
                 "found, 1 stopped), 1.3 s, exit code 5\n");
+}
+
+// A stop before the walk, or after an entry's own line, has a line of its own.
+TEST_F(RunLogTest, AStopWithNoEntryOpenHasItsOwnLine) {
+  log_.Start(clock_, data_path_ + "RUN.LOG");
+  log_.Open(*dos_);
+  log_.Stopped("Error!  Another run is using C:\\TL\\temp.");
+  log_.SetListing("C:\\DATA\\MODS.DIR");
+  Entry(0, "GONE.MOD", {Outcome::kNotFound, "C:\\FILES\\GONE.MOD"});
+  log_.Stopped("C:\\FILES\\GONE.MOD not found!");
+  EXPECT_EQ(log_.Finish(""), dos::DosError::kNone);
+  EXPECT_EQ(LogText(),
+            "2026-12-24 05:06:07 stopped: Error!  Another run is using C:\\TL\\temp.\n"
+            "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR 0 GONE.MOD not found: C:\\FILES\\GONE.MOD\n"
+            "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR stopped: C:\\FILES\\GONE.MOD not found!\n"
+            "2026-12-24 05:06:07 \n");
 }
 
 TEST_F(RunLogTest, AppendsToWhatTheFileHolds) {
@@ -114,18 +133,44 @@ TEST_F(RunLogTest, SummaryOfARunOverEveryArea) {
 }
 
 TEST_F(RunLogTest, AFullDiskIsReportedOnceAndTheLogGivenUp) {
-  log_.Start(clock_, "/dev/full");
+  // The file-size limit stands for the full disk: the log may not grow at all.
+  const std::string path = HostPath("FULL.LOG");
+  log_.Start(clock_, path);
   log_.Open(*dos_);
   Entry(0, "SONG.MOD", {Outcome::kWritten, "description"});
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
   try {
     log_.Flush();
-    FAIL() << "the write to a full disk was taken as done";
+    ADD_FAILURE() << "the write to a full disk was taken as done";
   } catch (const dos::IoFailure& failure) {
     EXPECT_EQ(failure.error, dos::DosError::kDiskWrite);
-    EXPECT_EQ(failure.file, "/dev/full");
+    EXPECT_EQ(failure.file, path);
   }
   Entry(1, "MORE.MOD", {Outcome::kWritten, "description"});
   EXPECT_EQ(log_.Finish(log_.Summary(101)), dos::DosError::kNone);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+}
+
+// The log is opened as the program's own file: never through a link, never a FIFO.
+TEST_F(RunLogTest, ALinkOrAFifoIsNoLog) {
+  PutFile("TARGET.DAT", {1, 2, 3});
+  ASSERT_EQ(::symlink(HostPath("TARGET.DAT").c_str(), HostPath("LINK.LOG").c_str()), 0);
+  ASSERT_EQ(::mkfifo(HostPath("FIFO.LOG").c_str(), 0666), 0);
+  for (const std::string name : {"LINK.LOG", "FIFO.LOG"}) {
+    tunelore::RunLog log;
+    log.Start(clock_, HostPath(name));
+    try {
+      log.Open(*dos_);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const dos::IoFailure& failure) {
+      EXPECT_EQ(failure.error, dos::DosError::kAccessDenied) << name;
+    }
+  }
+  EXPECT_EQ(GetFile("TARGET.DAT"), (renegade_test::Bytes{1, 2, 3}));
 }
 
 TEST(RunLogPath, FromTheSetting) {

@@ -1,3 +1,0 @@
-#include "archivers/adapter.h"
-
-int main(int argc, char** argv, char** envp) { return archivers::RunAdapter(archivers::kLharc, argc, argv, envp); }

@@ -1,0 +1,29 @@
+#pragma once
+// An orderly stop: its message on the screen, and the reason the run log's "stopped:" line
+// gives. A file that is there but was refused gets a second line, in plain output and in the
+// log: the host's reason and what to check.
+
+#include <string>
+#include <string_view>
+
+#include "tunelore/program.h"
+
+namespace tunelore {
+
+// "The file exists but cannot be written by user tester (...): tunelore opens every file for
+// reading and writing.", or "" when the file is missing (the message says all there is).
+std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
+
+// The line after an input/output failure's report where the host tells more: a full disk or
+// the file-size limit for a failed write, a refused file for a failed open or create; or "".
+std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
+
+// Shows a message of this program's own, broken between words on a terminal (WriteMessage),
+// and stops the run with exit code 1.
+[[noreturn]] void StopWithOwnMessage(Program& program, std::string_view message);
+
+// Shows message (markup) and stops the run with exit code 1. refused_path names the file whose
+// open failed, for the second line.
+[[noreturn]] void StopOrderly(Program& program, const Text& message, std::string_view refused_path = {});
+
+}  // namespace tunelore
