@@ -1,10 +1,11 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
-#include <filesystem>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
+#include "host/file_tree.h"
 #include "host/mapped_file.h"
 #include "host/process.h"
 #include "host/serving.h"
@@ -16,7 +17,6 @@
 
 namespace archivers {
 namespace {
-namespace fs = std::filesystem;
 
 std::string Usage(const Adapter& adapter) {
   std::string usage = "usage: ";
@@ -32,8 +32,8 @@ struct HostPaths {
   std::string target;
 };
 
-// The DOS paths of the tail on the host; the problem, or "".
-std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
+// The DOS paths of the tail on the host.
+common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
                       const std::string& drive_map, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
@@ -42,47 +42,46 @@ std::string FindPaths(const Adapter& adapter, const std::vector<std::string>& wo
   const std::string& archive = words[first];
 
   dos::StartedHere started = dos::StartHere(drive_map);
-  if (!started.dos) return started.problem;
+  if (!started) return started.problem();
 
-  std::error_code error;
-  const auto archive_host = started.dos->HostPath(archive);
+  int err = 0;
+  const auto archive_host = (*started)->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
-  if (!fs::is_regular_file(*archive_host, error)) return archive + ": archive not found";
+  if (!host::IsRegularFile(*archive_host, err)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
   if (archive_host->find_first_of("*?[") != std::string::npos)
     return archive + ": a name with wildcard characters is not unpacked";
   paths.archive = *archive_host;
 
   // LHARC.EXE unpacks where it was started.
-  paths.target = fs::current_path(error).string();
-  if (error) return "cannot find the current directory: " + error.message();
+  paths.target = host::CurrentDirectory(err);
+  if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
   if (adapter.names_target) {
-    const auto host = started.dos->HostPath(words.back());
+    const auto host = (*started)->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
-    if (!fs::is_directory(paths.target, error)) return words.back() + ": directory not found";
+    if (!host::IsDirectory(paths.target, err)) return words.back() + ": directory not found";
   }
   return {};
 }
 
 // Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
 // are refused whole, before anything is written.
-std::string CheckArchive(const Adapter& adapter, const std::string& archive,
+common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
                          const std::string& archive_host, const settings::ArchiveLimits& limits) {
-  std::string problem;
-  const auto mapped = host::MappedFile::Open(archive_host, problem);
-  if (!mapped) return archive + ": cannot read the archive (" + problem + ")";
+  int err = 0;
+  const auto mapped = host::MappedFile::Open(archive_host, err);
+  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
   const Listing listing = adapter.list(mapped->bytes());
-  if (!listing.problem.empty()) return archive + ": " + listing.problem;
+  if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
     return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
            " entries";
   bool holds_file = false;
   std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
-    const std::string reason = UnsafeReason(entry);
-    if (!reason.empty())
-      return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + reason;
+    if (const common::Problem reason = UnsafeReason(entry))
+      return archive + ": refused, entry \"" + Printable(entry.name) + "\" " + *reason;
     if (adapter.refuses_dot_names && entry.kind == EntryKind::kFile &&
         !IsVisibleName(BareName(entry.name)))
       return archive + ": refused, entry \"" + Printable(entry.name) +
@@ -105,22 +104,22 @@ struct Session {
   std::string staging_parent{};
   std::optional<std::optional<std::string>> arj{};
 
-  // The staging directory inside target, empty; the problem, or "".
-  std::string Stage(const std::string& target) {
-    if (staging && staging_parent == target) return {};
+  // The staging directory inside target, empty.
+  common::Problem Stage(const std::string& target) {
+    if (staging && staging_parent == target) return std::nullopt;
     staging.reset();
     RemoveStaleStaging(target);
-    std::string problem;
-    std::optional<StagingDir> made = StagingDir::Make(target, problem);
-    if (made) staging.emplace(std::move(*made));
+    auto made = StagingDir::Make(target);
+    if (!made) return made.problem();
+    staging.emplace(std::move(*made));
     staging_parent = target;
-    return problem;
+    return std::nullopt;
   }
 
   // After an archive: the directory empty again, or gone with a run of one archive.
-  std::string Clear() {
-    std::string problem = serving ? staging->Empty() : staging->Remove();
-    if (!serving || !problem.empty()) staging.reset();
+  common::Problem Clear() {
+    common::Problem problem = serving ? staging->Empty() : staging->Remove();
+    if (!serving || problem) staging.reset();
     return problem;
   }
 
@@ -131,30 +130,28 @@ struct Session {
 };
 
 // Unpacks into the staging directory inside the target and moves its ordinary files out.
-std::string UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target,
-                       Session& session) {
-  std::string problem = session.Stage(target);
-  if (!problem.empty()) return problem;
+common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target,
+                           Session& session) {
+  if (common::Problem problem = session.Stage(target)) return problem;
   job.staging = session.staging->path();
   std::vector<StagedFile> files;
-  problem = adapter.unpack(job, files);
-  if (problem.empty() && files.empty()) problem = job.archive + ": the archive holds no file";
-  if (problem.empty()) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
-  const std::string cleared = session.Clear();
-  return problem.empty() ? cleared : problem;
+  common::Problem problem = adapter.unpack(job, files);
+  if (!problem && files.empty()) problem = job.archive + ": the archive holds no file";
+  if (!problem) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
+  common::Problem cleared = session.Clear();
+  return problem ? problem : cleared;
 }
 
-// One run; returns the problem, or "" when the archive was unpacked.
-std::string Unpack(const Adapter& adapter, const std::vector<std::string>& words,
-                   const settings::Settings& environment, Session& session) {
+// One run; nothing when the archive was unpacked.
+common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
+                       const settings::Settings& environment, Session& session) {
   HostPaths paths;
-  std::string problem = FindPaths(adapter, words, environment.drives, paths);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = FindPaths(adapter, words, environment.drives, paths)) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
     return *limit_problem;
-  problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits);
-  if (!problem.empty()) return problem;
+  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits))
+    return problem;
   UnpackJob job{archive, paths.archive, {}, environment.archive_limits, std::nullopt};
   if (adapter.unpack == UnpackArj) job.arj = session.Arj(environment.path);
   return UnpackFlat(adapter, std::move(job), paths.target, session);
@@ -174,10 +171,10 @@ host::ChildExit RunOnce(int argc, const char* const* argv, const settings::Setti
     exit.output = kUsage;
     return exit;
   }
-  const std::string problem = Unpack(*adapter, dos::CommandWords(argc, argv), environment, session);
-  if (problem.empty()) return exit;
+  const common::Problem problem = Unpack(*adapter, dos::CommandWords(argc, argv), environment, session);
+  if (!problem) return exit;
   exit.exit_code = 1;
-  exit.output = std::string(adapter->name) + ": " + problem + "\n";
+  exit.output = std::string(adapter->name) + ": " + *problem + "\n";
   return exit;
 }
 
@@ -193,10 +190,8 @@ int Serve(std::string_view program, const settings::Settings& environment) {
   Session session{.serving = true};
   while (const std::optional<host::ServedRequest> request = channel->Next()) {
     host::ChildExit exit;
-    std::error_code error;
-    fs::current_path(request->cwd, error);
-    if (error) {
-      exit.start_errno = error.value();
+    if (const int err = host::ChangeDirectory(request->cwd); err != 0) {
+      exit.start_errno = err;
     } else {
       std::vector<const char*> argv;
       for (const std::string& word : request->argv) argv.push_back(word.c_str());

@@ -20,7 +20,7 @@ struct Adapter {
   std::string_view verb;  // the tail's first word ("e"), or empty when there is none
   bool names_target;      // the target directory ends the tail; else the current one
   Listing (*list)(std::span<const std::uint8_t> archive);
-  std::string (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
+  common::Problem (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
   // Debian's arj never ends on a member whose bare name starts with a dot, so such an archive
   // is refused instead of unpacked without it.
   bool refuses_dot_names;

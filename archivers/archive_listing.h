@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/problem.h"
+
 namespace archivers {
 
 enum class EntryKind {
@@ -25,7 +27,7 @@ struct ArchiveEntry {
 
 struct Listing {
   std::vector<ArchiveEntry> entries;
-  std::string problem;  // empty when the headers read cleanly; else why the archive is damaged
+  common::Problem problem;  // why the archive is damaged; nothing when the headers read cleanly
 };
 
 // A listing that says only why the archive cannot be read.
@@ -36,7 +38,7 @@ Listing ListArj(std::span<const std::uint8_t> archive);
 Listing ListLzh(std::span<const std::uint8_t> archive);
 
 // Why an entry must not be unpacked ("has an absolute path", "is a link or special file"), or
-// an empty text when it is harmless.
-std::string UnsafeReason(const ArchiveEntry& entry);
+// nothing when it is harmless.
+common::Problem UnsafeReason(const ArchiveEntry& entry);
 
 }  // namespace archivers

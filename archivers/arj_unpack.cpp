@@ -23,7 +23,7 @@ std::string LastLine(const std::string& output) {
 
 }  // namespace
 
-std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
+common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
   const std::optional<std::string>& tool = job.arj;
   if (!tool) return "cannot find arj on PATH (Debian package arj)";
 
@@ -49,7 +49,7 @@ std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
   }
 
   StagedFiles staged = CollectStaged(job.staging);
-  if (!staged.problem.empty()) return staged.problem;
+  if (staged.problem) return staged.problem;
   if (!staged.refused.empty())
     return job.archive + ": refused, \"" + Printable(staged.refused.front()) +
            "\" is no ordinary file";

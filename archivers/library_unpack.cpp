@@ -4,16 +4,14 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "archivers/archive_listing.h"
 #include "archivers/unpack.h"
+#include "host/file_tree.h"
 #include "host/unique_fd.h"
 #include "host/write_all.h"
 
@@ -43,11 +41,10 @@ EntryKind KindOf(archive_entry* entry) {
 }
 
 // Writes the entry's data to a new file `number` in staging, counting bytes against the limit.
-std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
+common::Problem WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, int staging_fd,
                        const std::string& number, std::uint64_t& bytes) {
-  const mode_t mode = (archive_entry_perm(entry) & 0666) | 0400;
-  host::UniqueFd out(::openat(staging_fd, number.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  const unsigned mode = (archive_entry_perm(entry) & 0666) | 0400;
+  host::UniqueFd out = host::CreateNewFileAt(staging_fd, number, mode);
   if (out.get() < 0) return "cannot write in " + job.staging + ": " + std::strerror(errno);
   char buffer[65536];
   while (true) {
@@ -61,28 +58,25 @@ std::string WriteEntry(const UnpackJob& job, archive* a, archive_entry* entry, i
     if (const int err = host::WriteAll(out.get(), buffer, static_cast<std::size_t>(n)); err != 0)
       return "cannot write in " + job.staging + ": " + std::strerror(err);
   }
-  // The directory search gives temp's files in the order they were made, told by their birth
-  // times. Files made within one clock tick would share one; a change of a file whose times
-  // were just read is stamped with the fine clock, and the next file is born after it. The
-  // change is the archive's modification time, which unzip and lhasa set too.
-  struct stat status {};
-  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-  if (archive_entry_mtime_is_set(entry)) times[1] = {archive_entry_mtime(entry), 0};
-  if (::fstat(out.get(), &status) != 0 || ::futimens(out.get(), times) != 0)
-    return "cannot write in " + job.staging + ": " + std::strerror(errno);
+  // The change is the archive's modification time, which unzip and lhasa set too; the stamp
+  // also keeps the order in which temp's files were made (see StampChanged).
+  std::optional<std::int64_t> changed;
+  if (archive_entry_mtime_is_set(entry)) changed = archive_entry_mtime(entry);
+  if (const int error = host::StampChanged(out.get(), changed); error != 0)
+    return "cannot write in " + job.staging + ": " + std::strerror(error);
   if (const int error = out.Close(); error != 0)
     return "cannot write in " + job.staging + ": " + std::strerror(error);
   return {};
 }
 
-std::string Unpack(const UnpackJob& job, int (*support)(archive*),
-                   std::vector<StagedFile>& files) {
+common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
+                       std::vector<StagedFile>& files) {
   Reader reader(archive_read_new());
   archive* a = reader.get();
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
   if (archive_read_open_filename(a, job.archive_host.c_str(), 65536) != ARCHIVE_OK)
     return LibraryProblem(job, a);
-  host::UniqueFd staging(::open(job.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  host::UniqueFd staging = host::OpenDirectory(job.staging);
   if (staging.get() < 0) return "cannot open " + job.staging + ": " + std::strerror(errno);
 
   std::uint64_t entries = 0;
@@ -97,14 +91,12 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
              std::to_string(job.limits.max_entries) + " entries";
     const char* stored = archive_entry_pathname(entry);
     const ArchiveEntry checked{stored ? stored : "", KindOf(entry), 0};
-    const std::string reason = UnsafeReason(checked);
-    if (!reason.empty())
-      return job.archive + ": refused, entry \"" + Printable(checked.name) + "\" " + reason;
+    if (const common::Problem reason = UnsafeReason(checked))
+      return job.archive + ": refused, entry \"" + Printable(checked.name) + "\" " + *reason;
     const std::string name = BareName(checked.name);
     if (checked.kind != EntryKind::kFile || !IsVisibleName(name)) continue;
     const std::string number = std::to_string(files.size());
-    std::string problem = WriteEntry(job, a, entry, staging.get(), number, bytes);
-    if (!problem.empty()) return problem;
+    if (common::Problem problem = WriteEntry(job, a, entry, staging.get(), number, bytes)) return problem;
     files.push_back({job.staging + "/" + number, name});
   }
   return {};
@@ -112,11 +104,11 @@ std::string Unpack(const UnpackJob& job, int (*support)(archive*),
 
 }  // namespace
 
-std::string UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files) {
+common::Problem UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files) {
   return Unpack(job, archive_read_support_format_zip_seekable, files);
 }
 
-std::string UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files) {
+common::Problem UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files) {
   return Unpack(job, archive_read_support_format_lha, files);
 }
 

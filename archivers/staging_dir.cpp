@@ -1,94 +1,65 @@
 #include "archivers/staging_dir.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <unordered_map>
 
 #include "common/ascii_case.h"
+#include "host/file_tree.h"
 #include "host/folder_lock.h"
 
 namespace archivers {
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view kStagingPrefix = ".unpack-";
 
-// Directories an archiver made may lack write permission; open them up first.
-std::string RemoveTree(const std::string& path) {
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(path, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->symlink_status(error).type() == fs::file_type::directory)
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-  }
-  error.clear();
-  fs::remove_all(path, error);
-  return error ? "cannot remove " + path + ": " + error.message() : "";
-}
-
-// Scratch copies: readable and writable as the archive says, never executable or setuid.
-void MakeOrdinary(const std::string& file, std::error_code& error) {
-  fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, error);
-  if (error) return;
-  const fs::perms kept = fs::status(file, error).permissions() &
-                         (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-  if (!error) fs::permissions(file, kept, fs::perm_options::replace, error);
+common::Problem RemoveTree(const std::string& path) {
+  if (const int err = host::RemoveTree(path); err != 0) return "cannot remove " + path + ": " + std::strerror(err);
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<StagingDir> StagingDir::Make(const std::string& parent, std::string& problem) {
-  std::string pattern = (fs::path(parent) / (std::string(kStagingPrefix) + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    problem = "cannot make a directory in " + parent + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  host::UniqueFd lock = host::LockFolder(pattern);
+common::OrProblem<StagingDir> StagingDir::Make(const std::string& parent) {
+  int err = 0;
+  std::optional<std::string> path = host::MakeUniqueDirectory(parent, kStagingPrefix, err);
+  if (!path)
+    return common::OrProblem<StagingDir>::Failed("cannot make a directory in " + parent + ": " + std::strerror(err));
+  host::UniqueFd lock = host::LockFolder(*path);
   if (!lock.valid()) {
-    problem = "cannot lock " + pattern + ": " + std::strerror(errno);
-    RemoveTree(pattern);
-    return std::nullopt;
+    const std::string problem = "cannot lock " + *path + ": " + std::strerror(errno);
+    (void)RemoveTree(*path);
+    return common::OrProblem<StagingDir>::Failed(problem);
   }
-  return StagingDir(std::move(pattern), std::move(lock));
+  return StagingDir(std::move(*path), std::move(lock));
 }
 
 StagingDir::~StagingDir() {
   if (!path_.empty()) Remove();
 }
 
-std::string StagingDir::Remove() {
-  std::string problem = RemoveTree(path_);
+common::Problem StagingDir::Remove() {
+  common::Problem problem = RemoveTree(path_);
   path_.clear();
   lock_.reset();
   return problem;
 }
 
-std::string StagingDir::Empty() {
-  std::error_code error;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-  std::vector<std::string> inside;
-  for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error))
-    inside.push_back(it->path().string());
-  if (error) return "cannot read " + path_ + ": " + error.message();
-  for (const std::string& path : inside)
-    if (std::string problem = RemoveTree(path); !problem.empty()) return problem;
-  return {};
+common::Problem StagingDir::Empty() {
+  int err = 0;
+  for (const host::TreeEntry& entry : host::ReadDirectory(path_, err))
+    if (common::Problem problem = RemoveTree(entry.path)) return problem;
+  if (err != 0) return "cannot read " + path_ + ": " + std::strerror(err);
+  return std::nullopt;
 }
 
 void RemoveStaleStaging(const std::string& parent) {
-  std::error_code error;
-  for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-    if (!it->path().filename().string().starts_with(kStagingPrefix) ||
-        it->symlink_status(error).type() != fs::file_type::directory)
-      continue;
-    const host::UniqueFd unused = host::LockFolder(it->path().string());
-    if (unused.valid()) RemoveTree(it->path().string());
+  int err = 0;
+  for (const host::TreeEntry& entry : host::ReadDirectory(parent, err)) {
+    if (!entry.name.starts_with(kStagingPrefix) || entry.type != host::EntryType::kDirectory) continue;
+    const host::UniqueFd unused = host::LockFolder(entry.path);
+    if (unused.valid()) (void)RemoveTree(entry.path);
   }
 }
 
@@ -96,45 +67,38 @@ bool IsVisibleName(const std::string& name) { return !name.empty() && name.front
 
 StagedFiles CollectStaged(const std::string& staging) {
   StagedFiles staged;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
-       it.increment(error)) {
-    const fs::file_status status = it->symlink_status(error);
-    if (error) break;
-    if (status.type() == fs::file_type::directory) continue;
-    std::string name = it->path().filename().string();
-    if (status.type() != fs::file_type::regular || fs::hard_link_count(it->path(), error) != 1) {
-      staged.refused.push_back(std::move(name));
-    } else if (IsVisibleName(name)) {
-      staged.bytes += fs::file_size(it->path(), error);
-      staged.files.push_back({it->path().string(), std::move(name)});
+  int err = 0;
+  for (host::TreeEntry& entry : host::ReadTree(staging, err)) {
+    if (entry.type == host::EntryType::kDirectory) continue;
+    if (entry.type != host::EntryType::kFile || entry.links != 1) {
+      staged.refused.push_back(std::move(entry.name));
+    } else if (IsVisibleName(entry.name)) {
+      staged.bytes += entry.size;
+      staged.files.push_back({std::move(entry.path), std::move(entry.name)});
     }
   }
-  if (error) staged.problem = "cannot read " + staging + ": " + error.message();
+  if (err != 0) staged.problem = "cannot read " + staging + ": " + std::strerror(err);
   return staged;
 }
 
-std::string MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
-                     bool fix_modes) {
+common::Problem MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
+                         bool fix_modes) {
   // DOS names know no case: a file whose name differs only in case is the file being
   // overwritten, so it goes (a directory of that name stays and the move fails).
   std::unordered_map<std::string, std::vector<std::string>> present;
-  std::error_code error;
-  for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
-    if (it->symlink_status(error).type() == fs::file_type::directory) continue;
-    const std::string name = it->path().filename().string();
-    present[common::AsciiLower(name)].push_back(name);
-  }
-  if (error) return "cannot read " + target + ": " + error.message();
+  int err = 0;
+  for (const host::TreeEntry& entry : host::ReadDirectory(target, err))
+    if (entry.type != host::EntryType::kDirectory) present[common::AsciiLower(entry.name)].push_back(entry.name);
+  if (err != 0) return "cannot read " + target + ": " + std::strerror(err);
 
   for (const StagedFile& file : files) {
-    const fs::path destination = fs::path(target) / file.name;
-    if (fix_modes) MakeOrdinary(file.path, error);
+    const std::string destination = host::JoinHostPath(target, file.name);
+    if (fix_modes) err = host::MakeReadWriteOnly(file.path);
     std::vector<std::string>& variants = present[common::AsciiLower(file.name)];
     for (const std::string& other : variants)
-      if (!error && other != file.name) fs::remove(fs::path(target) / other, error);
-    if (!error) fs::rename(file.path, destination, error);
-    if (error) return "cannot move " + destination.string() + " into place: " + error.message();
+      if (err == 0 && other != file.name) err = host::RemoveFile(host::JoinHostPath(target, other));
+    if (err == 0) err = host::MoveFile(file.path, destination);
+    if (err != 0) return "cannot move " + destination + " into place: " + std::strerror(err);
     variants.assign(1, file.name);
   }
   return {};

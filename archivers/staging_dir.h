@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/problem.h"
 #include "host/unique_fd.h"
 
 namespace archivers {
 
 class StagingDir {
  public:
-  // Makes the directory inside parent; nothing, with problem set, when that fails.
-  static std::optional<StagingDir> Make(const std::string& parent, std::string& problem);
+  // Makes the directory inside parent, locked as in use, or says why it cannot.
+  static common::OrProblem<StagingDir> Make(const std::string& parent);
   StagingDir(StagingDir&& other) noexcept : path_(std::move(other.path_)), lock_(std::move(other.lock_)) {
     other.path_.clear();
   }
@@ -24,10 +25,10 @@ class StagingDir {
   ~StagingDir();
 
   const std::string& path() const { return path_; }
-  // Removes the directory and everything below it, never following a link; the problem or "".
-  std::string Remove();
-  // Removes everything inside it, the same way, for the next archive; the problem or "".
-  std::string Empty();
+  // Removes the directory and everything below it, never following a link.
+  common::Problem Remove();
+  // Removes everything inside it, the same way, for the next archive.
+  common::Problem Empty();
 
  private:
   StagingDir(std::string path, host::UniqueFd lock) : path_(std::move(path)), lock_(std::move(lock)) {}
@@ -49,7 +50,7 @@ struct StagedFiles {
   std::vector<StagedFile> files;     // ordinary files with one name, anywhere below
   std::vector<std::string> refused;  // everything else that is not a directory
   std::uint64_t bytes = 0;           // the size of the files
-  std::string problem;               // a walk that failed
+  common::Problem problem;           // a walk that failed
 };
 
 // What a tool left in the staging directory; dot-named files are left out.
@@ -60,8 +61,8 @@ bool IsVisibleName(const std::string& name);
 
 // Moves each file into target under its name, replacing a file of that name or of one that
 // differs from it only in case; with fix_modes, files lose execute and setuid bits and become
-// readable. The problem, naming the file, or "". Reads the target once, whatever the count.
-std::string MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
+// readable. The problem names the file. Reads the target once, whatever the count.
+common::Problem MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
                      bool fix_modes);
 
 }  // namespace archivers

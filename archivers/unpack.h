@@ -22,10 +22,10 @@ struct UnpackJob {
   std::optional<std::string> arj;  // Debian's arj, as found on PATH; nothing when it is not there
 };
 
-// Each fills files with what is to be moved into the target; the problem, or "".
-std::string UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files);
-std::string UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files);
-std::string UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files);
+// Each fills files with what is to be moved into the target; the problem, if any.
+common::Problem UnpackZip(const UnpackJob& job, std::vector<StagedFile>& files);
+common::Problem UnpackLzh(const UnpackJob& job, std::vector<StagedFile>& files);
+common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files);
 
 // The last component of a stored path, "/" or "\\" separating.
 std::string BareName(const std::string& path);

@@ -23,7 +23,7 @@ bool HasDotDotComponent(std::string_view path) {
 
 }  // namespace
 
-std::string UnsafeReason(const ArchiveEntry& entry) {
+common::Problem UnsafeReason(const ArchiveEntry& entry) {
   const std::string_view name = entry.name;
   if (entry.kind == EntryKind::kLink) return "is a link or special file";
   if (!name.empty() && IsSeparator(name.front())) return "has an absolute path";

@@ -52,7 +52,7 @@ std::uint64_t Zip64Size(std::span<const std::uint8_t> extra) {
 struct Directory {
   std::size_t start = 0;
   std::size_t end = 0;
-  std::string problem;
+  common::Problem problem;
 };
 
 // Where the central directory lies, given the end record at `end`.
@@ -94,7 +94,7 @@ Listing ListZip(std::span<const std::uint8_t> archive) {
   if (Le16(archive, end + 4) != 0 || Le16(archive, end + 6) != 0)
     return Damaged("multi-part ZIP archives are not supported");
   const Directory directory = FindDirectory(archive, end);
-  if (!directory.problem.empty()) return Damaged(directory.problem);
+  if (directory.problem) return Damaged(*directory.problem);
 
   Listing listing;
   const auto entries = archive.first(directory.end);

@@ -22,6 +22,7 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "host/manual_clock.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
 #include "tunelore/choose_layouts.h"
@@ -88,10 +89,10 @@ class Bbs {
   Took Walk(bool journal) {
     Reset();
     crt::MemoryDisplay display;
-    crt::RecordingClock clock;
+    host::ManualClock clock;
     crt::Console console(display, clock);
     support::NullRunner runner;
-    host::HostWallClock clock_of_log;
+    host::HostClock clock_of_log;
     tunelore::RunLog log;
     tunelore::Settings settings;
     settings.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");

@@ -20,6 +20,7 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "host/manual_clock.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
 #include "tunelore/description_update.h"
@@ -116,10 +117,10 @@ class Bbs {
   std::string root_ = folder_.path().string();
   std::unique_ptr<dos::Dos> dos_;
   crt::MemoryDisplay display_;
-  crt::RecordingClock clock_;
+  host::ManualClock clock_;
   crt::Console console_{display_, clock_};
   support::NullRunner runner_;
-  host::HostWallClock wall_clock_;
+  host::HostClock wall_clock_;
   tunelore::RunLog log_;
   tunelore::Settings settings_;
   std::unique_ptr<tunelore::Program> program_;
@@ -129,7 +130,8 @@ class Bbs {
 void CutBack(benchmark::State& state, Bbs& bbs, const Scene& scene) {
   if (scene.extended != ExtendedUse::kAdd) return;
   state.PauseTiming();
-  ::truncate(bbs.Host("EXTENDED.DAT").c_str(), kExtendedCount * 204);
+  if (::truncate(bbs.Host("EXTENDED.DAT").c_str(), kExtendedCount * 204) != 0)
+    state.SkipWithError("EXTENDED.DAT cannot be cut back");
   state.ResumeTiming();
 }
 

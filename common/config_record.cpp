@@ -28,9 +28,4 @@ void ConfigRecord::Set(ConfigText which, const Text& text) {
   text.WriteField(std::span(bytes).subspan(static_cast<std::size_t>(which) * kSlotSize, kSlotSize));
 }
 
-void AddBackslash(Text& text) {
-  if (text.empty() || text.view().back() == '\\') return;
-  text += "\\";
-}
-
 }  // namespace common

@@ -36,7 +36,4 @@ class ConfigRecord {
   std::array<std::uint8_t, kSize> bytes{};
 };
 
-// Appends "\" to a non-empty text that does not end in one; 255 characters cannot grow.
-void AddBackslash(Text& text);
-
 }  // namespace common

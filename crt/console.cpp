@@ -154,7 +154,7 @@ struct Console::State {
   }
 };
 
-Console::Console(Display& display, Clock& clock, std::uint8_t start_attr)
+Console::Console(Display& display, host::Clock& clock, std::uint8_t start_attr)
     : display_(display), clock_(clock), state_(std::make_unique<State>()) {
   state_->cells.fill(Cell{' ', start_attr});
   state_->filled.fill(FilledSpan{Cell{' ', start_attr}, 1, kColumns});
@@ -259,7 +259,7 @@ void Console::WriteLn(std::string_view bytes) {
 
 void Console::Pause(int milliseconds) {
   Flush();
-  if (!display_.SkipsPauses()) clock_.Pause(milliseconds);
+  if (!display_.SkipsPauses()) clock_.Wait(std::chrono::milliseconds(milliseconds));
 }
 
 void Console::Flush() {

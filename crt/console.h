@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "host/clock.h"
+
 namespace crt {
 
 inline constexpr int kColumns = 80;
@@ -23,19 +25,12 @@ using ScreenCells = std::array<Cell, kColumns * kRows>;
 
 enum class CursorShape { kHidden, kUnderline, kHalfBlock };
 
-// Waits for a number of milliseconds; tests record instead of sleeping.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual void Pause(int milliseconds) = 0;
-};
-
 class Display;  // crt/display.h
 
 class Console {
  public:
   // start_attr is the attribute "found under the cursor": light grey on black on a terminal.
-  Console(Display& display, Clock& clock, std::uint8_t start_attr = 0x07);
+  Console(Display& display, host::Clock& clock, std::uint8_t start_attr = 0x07);
   ~Console();  // draws what is pending
 
   // The text window, in screen coordinates counted from 1; the cursor goes to its top left.
@@ -60,7 +55,7 @@ class Console {
   void Write(std::string_view bytes);
   void WriteLn(std::string_view bytes = {});  // then carriage return and line feed
 
-  // Draws what is pending, then waits (a plain backend skips the wait).
+  // Draws what is pending, then waits on the clock (a plain backend skips the wait).
   void Pause(int milliseconds);
   // Draws what is pending now.
   void Flush();
@@ -84,7 +79,7 @@ class Console {
 
  private:
   Display& display_;
-  Clock& clock_;
+  host::Clock& clock_;
   std::unique_ptr<State> state_;
 };
 

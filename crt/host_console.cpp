@@ -4,86 +4,77 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "crt/byte_sink.h"
-#include "crt/host_clock.h"
 #include "crt/plain_display.h"
 #include "crt/terminal_display.h"
+#include "crt/terminfo_keys.h"
 
 namespace crt {
 
 namespace {
 
 constexpr int kOutput = STDOUT_FILENO;
-// How long an ESC may stand alone before it counts as the Esc key.
-constexpr int kEscapeWaitMs = 30;
 
 bool LargeEnough(const std::optional<TerminalSize>& size) {
   return size && size->columns >= kColumns && size->rows >= kRows;
 }
 
-// A pause on the terminal: Enter, Space or Esc end it early; other keys are dropped, and the
-// screen is drawn again when the terminal changes meanwhile.
-class SessionClock : public Clock {
+// The console's clock on the terminal: a pause ends early on Enter, Space or Esc; other keys
+// are dropped, and the screen is drawn again when the terminal changes meanwhile.
+class KeyEndedWaits : public host::Clock {
  public:
-  SessionClock(TerminalSession& session, std::function<void()> redraw)
-      : session_(session), redraw_(std::move(redraw)) {}
+  KeyEndedWaits(host::Clock& clock, TerminalKeys& keys) : clock_(clock), keys_(keys) {}
 
-  void Pause(int milliseconds) override {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    std::string typed;
+  std::int64_t NowNs() const override { return clock_.NowNs(); }
+  std::chrono::nanoseconds Steady() const override { return clock_.Steady(); }
+
+  void Wait(std::chrono::milliseconds duration) override {
+    const std::chrono::nanoseconds end = clock_.Steady() + duration;
     while (true) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) return;
-      switch (session_.Read(typed, static_cast<int>(left))) {
-        case TerminalSession::Input::kTimeout: return;
-        case TerminalSession::Input::kWoken: redraw_(); break;
-        case TerminalSession::Input::kGone: std::this_thread::sleep_until(end); return;
-        case TerminalSession::Input::kBytes:
-          if (EndsPause(typed)) return;
-          break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock_.Steady());
+      if (left.count() <= 0) return;
+      const std::optional<KeyEvent> key = keys_.ReadKey(left);
+      if (!key) {
+        if (keys_.gone()) clock_.Wait(std::chrono::ceil<std::chrono::milliseconds>(end - clock_.Steady()));
+        return;
       }
+      if (key->code == key::kEnter || key->code == ' ' || key->code == key::kEsc) return;
     }
   }
 
  private:
-  bool EndsPause(std::string& typed) {
-    // A lone ESC is the Esc key unless the rest of a sequence follows at once.
-    if (typed == "\x1b" && session_.Read(typed, kEscapeWaitMs) == TerminalSession::Input::kTimeout) return true;
-    const bool ends = typed.find_first_of("\r\n ") != std::string::npos;
-    if (typed != "\x1b") typed.clear();
-    return ends;
-  }
-
-  TerminalSession& session_;
-  std::function<void()> redraw_;
+  host::Clock& clock_;
+  TerminalKeys& keys_;
 };
 
 class HostConsoleImpl : public HostConsole {
  public:
-  explicit HostConsoleImpl(HostConsoleOptions options) {
+  HostConsoleImpl(host::Clock& clock, HostConsoleOptions options) {
+    host::Clock* console_clock = &clock;
     if (LargeEnough(OutputTerminalSize())) {
-      auto terminal = std::make_unique<TerminalDisplay>(FileDescriptorSink(kOutput));
+      auto terminal = std::make_unique<TerminalDisplay>(FileDescriptorSink(kOutput), clock);
       terminal_ = terminal.get();
       display_ = std::move(terminal);
       session_ = std::make_unique<TerminalSession>(*terminal_);
       terminal_->SetRedrawCheck([session = session_.get()] { return session->TakeChange(); });
       if (options.mouse) terminal_->EnableMouse();
-      clock_ = std::make_unique<SessionClock>(*session_, [this] { console_->Flush(); });
+      keys_ = std::make_unique<TerminalKeys>(*session_, clock, SequenceTable(TerminfoSequences(options.term)),
+                                             [this] { console_->Flush(); });
+      key_ended_waits_ = std::make_unique<KeyEndedWaits>(clock, *keys_);
+      console_clock = key_ended_waits_.get();
     } else {
       display_ = std::make_unique<PlainDisplay>(FileDescriptorSink(kOutput));
-      clock_ = std::make_unique<HostClock>();
       CatchEndSignals();
     }
-    console_ = std::make_unique<Console>(*display_, *clock_);
+    console_ = std::make_unique<Console>(*display_, *console_clock);
   }
 
   ~HostConsoleImpl() override { Restore(); }
 
   Console& console() override { return *console_; }
   TerminalSession* session() override { return session_.get(); }
+  TerminalKeys* keys() override { return keys_.get(); }
 
   void Restore() override {
     console_->Flush();
@@ -98,14 +89,15 @@ class HostConsoleImpl : public HostConsole {
   std::unique_ptr<Display> display_;
   TerminalDisplay* terminal_ = nullptr;
   std::unique_ptr<TerminalSession> session_;
-  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<TerminalKeys> keys_;
+  std::unique_ptr<KeyEndedWaits> key_ended_waits_;
   std::unique_ptr<Console> console_;
 };
 
 }  // namespace
 
-std::unique_ptr<HostConsole> HostConsole::Open(HostConsoleOptions options) {
-  return std::make_unique<HostConsoleImpl>(options);
+std::unique_ptr<HostConsole> HostConsole::Open(host::Clock& clock, HostConsoleOptions options) {
+  return std::make_unique<HostConsoleImpl>(clock, options);
 }
 
 std::optional<std::string> TerminalProblem() {

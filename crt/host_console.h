@@ -1,28 +1,34 @@
 #pragma once
 // The console a program gets on the host: drawn on the terminal when standard output is a
 // terminal of at least 80x25, else written as plain lines (a log, a pipe, cron). On a terminal
-// one TerminalSession owns it: raw input, signals, suspend and resize.
+// one TerminalSession owns it (raw input, signals, suspend and resize) and one TerminalKeys
+// reads its keys; a pause ends early on Enter, Space or Esc.
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "crt/console.h"
+#include "crt/terminal_keys.h"
 #include "crt/terminal_session.h"
 
 namespace crt {
 
 struct HostConsoleOptions {
   bool mouse = false;  // report mouse buttons (the toolkit's clicks and drags)
+  std::string term;    // the terminal's type ($TERM), whose key sequences the terminal database gives
 };
 
 class HostConsole {
  public:
-  static std::unique_ptr<HostConsole> Open(HostConsoleOptions options = {});
+  // The clock times the draws and the pauses; it must outlive the console.
+  static std::unique_ptr<HostConsole> Open(host::Clock& clock, HostConsoleOptions options = {});
   virtual ~HostConsole() = default;
   virtual Console& console() = 0;
   // The terminal's owner, or nothing when the output is plain.
   virtual TerminalSession* session() = 0;
+  // The terminal's keys, which also end the console's pauses; nothing when the output is plain.
+  virtual TerminalKeys* keys() = 0;
   // True when the screen is drawn on a terminal (false for the plain backend).
   bool on_terminal() { return session() != nullptr; }
   // Leaves the terminal as it was found; safe to call more than once.

@@ -1,6 +1,6 @@
 #pragma once
 // Test backends: a display that keeps nothing but counts (the console itself holds the cells a
-// test reads back through Console::CellAt and cells()), and a clock that records pauses.
+// test reads back through Console::CellAt and cells()).
 
 #include <vector>
 
@@ -36,12 +36,6 @@ class MemoryDisplay : public Display {
   int cursor_x_ = 1;
   int cursor_y_ = 1;
   CursorShape cursor_shape_ = CursorShape::kUnderline;
-};
-
-class RecordingClock : public Clock {
- public:
-  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
-  std::vector<int> pauses;
 };
 
 }  // namespace crt

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "crt/cp437.h"
-#include "crt/host_clock.h"
 
 namespace crt {
 
@@ -60,10 +59,11 @@ class FixedText {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval)
+TerminalDisplay::TerminalDisplay(ByteSink sink, const host::Clock& clock, std::chrono::milliseconds draw_interval)
     : sink_(std::move(sink)),
+      clock_(clock),
       draw_interval_(draw_interval),
-      last_draw_(CoarseMonotonicNow() - draw_interval) {}
+      last_draw_(clock.Steady() - draw_interval) {}
 
 void TerminalDisplay::SetAttr(std::uint8_t attr) {
   if (sgr_attr_ == attr) return;
@@ -138,7 +138,7 @@ void TerminalDisplay::TakeScreen() {
 }
 
 bool TerminalDisplay::DrawDue() {
-  return CoarseMonotonicNow() - last_draw_ >= draw_interval_;
+  return clock_.Steady() - last_draw_ >= draw_interval_;
 }
 
 void TerminalDisplay::DrawCells(const Frame& frame) {
@@ -182,7 +182,7 @@ void TerminalDisplay::Draw(const Frame& frame) {
   }
   if (on_screen_) DrawCells(frame);
   Send();
-  last_draw_ = CoarseMonotonicNow();
+  last_draw_ = clock_.Steady();
 }
 
 void TerminalDisplay::Send() {

@@ -16,6 +16,7 @@
 
 #include "crt/byte_sink.h"
 #include "crt/display.h"
+#include "host/clock.h"
 
 namespace crt {
 
@@ -37,7 +38,8 @@ class TerminalDisplay : public Display {
   // Asked before every draw: a change when the terminal must be drawn again, nothing otherwise.
   using RedrawCheck = std::function<std::optional<TerminalChange>()>;
 
-  explicit TerminalDisplay(ByteSink sink, std::chrono::milliseconds draw_interval = kDrawInterval);
+  // The clock tells when a draw is due; it must outlive the display.
+  TerminalDisplay(ByteSink sink, const host::Clock& clock, std::chrono::milliseconds draw_interval = kDrawInterval);
   void SetRedrawCheck(RedrawCheck check) { redraw_check_ = std::move(check); }
 
   void StreamGlyph(std::uint8_t ch, std::uint8_t attr) override;
@@ -84,8 +86,9 @@ class TerminalDisplay : public Display {
   bool BlankScreenDrawn() const;
 
   ByteSink sink_;
+  const host::Clock& clock_;
   std::chrono::milliseconds draw_interval_;
-  std::chrono::nanoseconds last_draw_;  // on the coarse monotonic clock; the first is due at once
+  std::chrono::nanoseconds last_draw_;  // on the clock's steady time; the first is due at once
   std::string out_;
 
   volatile std::sig_atomic_t on_screen_ = 0;

@@ -22,7 +22,7 @@
 #include "dos/dos_error.h"
 #include "dos/short_name.h"
 #include "host/unique_fd.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -53,9 +53,9 @@ host::UniqueFd OpenHostDir(const std::string& host_dir);
 
 class DirCache {
  public:
-  explicit DirCache(const host::WallClock& clock) : clock_(&clock) {}
-  void UseClock(const host::WallClock& clock) { clock_ = &clock; }
-  const host::WallClock& clock() const { return *clock_; }
+  explicit DirCache(const host::Clock& clock) : clock_(&clock) {}
+  void UseClock(const host::Clock& clock) { clock_ = &clock; }
+  const host::Clock& clock() const { return *clock_; }
 
   // True when the change times in status are old enough that no later change can share them,
   // so that equal times later mean no change.
@@ -114,7 +114,7 @@ class DirCache {
   const Entry* Load(const std::string& host_dir, int dir_fd, const struct stat* dir_status,
                     int& err);
 
-  const host::WallClock* clock_;
+  const host::Clock* clock_;
   std::unordered_map<std::string, Entry> entries_;
 };
 

@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 
 #include <algorithm>
 #include <array>
@@ -452,17 +451,15 @@ Result<FileIdentity> Dos::Identity(std::string_view path) {
 }
 
 Dos::Date Dos::Today() const {
-  const std::time_t now = static_cast<std::time_t>(impl_->cache.clock().NowNs() / 1'000'000'000);
-  struct tm local {};
-  ::localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const host::LocalTime now = host::LocalTimeOf(impl_->cache.clock().NowNs());
+  return {now.year, now.month, now.day};
 }
 
 void Dos::InjectFaults(WriteFaults* faults) { impl_->faults = faults; }
 
 DosError Dos::HoldDirectory(std::string_view path) { return impl_->Hold(ParseDosPath(path)); }
 
-void Dos::UseClock(const host::WallClock& clock) { impl_->cache.UseClock(clock); }
+void Dos::UseClock(const host::Clock& clock) { impl_->cache.UseClock(clock); }
 
 DosError Dos::ClearReadOnly(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);

@@ -15,7 +15,7 @@
 #include "dos/drive_map.h"
 #include "dos/file.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -129,7 +129,7 @@ class Dos {
   void InjectFaults(WriteFaults* faults);
   // The clock of the layer: today's date, and whether a directory's last change is old enough
   // for its listing to be trusted; the host's until then. It must outlive the layer.
-  void UseClock(const host::WallClock& clock);
+  void UseClock(const host::Clock& clock);
 
   // Holds the directory a path names now, by descriptor, to the layer's end: every later path
   // that begins with the same components (in any case, or by the same 8.3 alias) goes on

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/short_text.h"
+
 namespace dos {
 
 // A DOS error is never dropped unread: a caller that has nothing to do about one says so.
@@ -43,6 +45,15 @@ struct IoFailure {
   std::string operation;  // "reading", "writing", "opening", "creating", "deleting", ...
   std::string file;
 };
+
+// The one way program code turns a failed DOS call into that failure; kNone goes on.
+inline void CheckIo(DosError error, std::string_view operation, std::string_view file) {
+  if (error != DosError::kNone) throw IoFailure{error, std::string(operation), std::string(file)};
+}
+template <std::size_t Max>
+void CheckIo(DosError error, std::string_view operation, const common::ShortText<Max>& file) {
+  CheckIo(error, operation, file.view());
+}
 
 // A value or the DOS error that kept it from being made; never ok without its value.
 template <class T>

@@ -68,4 +68,9 @@ std::string FromTempDir(std::string_view start_dir, std::string_view path) {
   return IsRooted(path) ? std::string(path) : JoinDosPath(TempDirOf(start_dir), path);
 }
 
+void AddBackslash(common::Text& dir) {
+  if (dir.empty() || dir.view().back() == '\\') return;
+  dir += "\\";
+}
+
 }  // namespace dos

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/short_text.h"
+
 namespace dos {
 
 // The drive a letter names, A: as 0, in either case; nothing for any other character.
@@ -25,6 +27,8 @@ DosPath ParseDosPath(std::string_view path);
 // dir and name with one backslash between them; none is added after a root ("C:\", "\"),
 // a drive alone ("C:") or an empty dir.
 std::string JoinDosPath(std::string_view dir, std::string_view name);
+// Appends "\" to a non-empty directory that does not end in one; 255 characters cannot grow.
+void AddBackslash(common::Text& dir);
 // What follows the last "\", "/" or drive colon: "SONG.MOD" of "C:\MODS\SONG.MOD".
 std::string_view LastComponent(std::string_view path);
 // All but LastComponent: "C:\MODS\" of "C:\MODS\SONG.MOD", "C:" of "C:SONG.MOD".

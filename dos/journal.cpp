@@ -106,7 +106,7 @@ std::optional<Entry> ParseEntry(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Journal::Journal(File file, const host::WallClock* clock) : file_(std::move(file)), clock_(clock) {
+Journal::Journal(File file, const host::Clock* clock) : file_(std::move(file)), clock_(clock) {
   // Room for every entry between two fresh starts; a larger entry is written.
   file_.MapForWrites(kJournalBytes + kMappedSpare);
 }

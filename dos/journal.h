@@ -24,7 +24,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace dos {
 
@@ -45,7 +45,7 @@ class Journal {
   Journal() = default;
   // Takes an empty journal file; its first bytes are mapped, so an entry costs no system call.
   // The clock tells when a group is due; without one, groups go by their count alone.
-  explicit Journal(File file, const host::WallClock* clock = nullptr);
+  explicit Journal(File file, const host::Clock* clock = nullptr);
   Journal(Journal&&) noexcept = default;
   Journal& operator=(Journal&&) noexcept = default;
 
@@ -105,7 +105,7 @@ class Journal {
   DosError Fail(DosError error, int target);
 
   File file_;
-  const host::WallClock* clock_ = nullptr;
+  const host::Clock* clock_ = nullptr;
   std::vector<Target> targets_;
   std::vector<Held> held_;
   std::vector<Unit> units_;  // appended to the journal, records not yet written

@@ -87,7 +87,7 @@ struct Dos::Impl {
   std::array<std::vector<std::string>, 26> cwd;  // host names below each drive's root
   std::array<std::string, 26> cwd_keys;          // known-directory key of each; "" until asked
   std::string key_buffer;                        // KnownParent's, kept to spare an allocation
-  host::HostWallClock host_clock;
+  host::HostClock host_clock;
   DirCache cache{host_clock};
   WriteFaults* faults = nullptr;  // handed to every file opened
   // By drive and components as written (see Key in resolver.cpp).

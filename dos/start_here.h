@@ -3,18 +3,15 @@
 // text, from the program's settings) and the process's own working directory.
 
 #include <memory>
-#include <string>
 #include <string_view>
 
+#include "common/problem.h"
 #include "dos/dos.h"
 
 namespace dos {
 
-struct StartedHere {
-  std::unique_ptr<Dos> dos;  // null when the layer could not start
-  std::string problem;       // then why, as a sentence without its full stop
-};
-
+// The layer, or why it could not start.
+using StartedHere = common::OrProblem<std::unique_ptr<Dos>>;
 StartedHere StartHere(std::string_view drive_map);
 
 }  // namespace dos

@@ -23,18 +23,18 @@ std::span<const std::uint8_t> mapped;
 
 }  // namespace
 
-std::optional<MappedFile> MappedFile::Open(const std::string& path, std::string& problem) {
+std::optional<MappedFile> MappedFile::Open(const std::string& path, int& err) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-    problem = std::strerror(errno);
+    err = errno;
     return std::nullopt;
   }
   const auto size = static_cast<std::size_t>(st.st_size);
   void* data = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
   const int map_error = errno;
   if (data == MAP_FAILED) {
-    problem = std::strerror(map_error);
+    err = map_error;
     return std::nullopt;
   }
   mapped = {static_cast<const std::uint8_t*>(data), size};

@@ -17,8 +17,8 @@ void ReleaseBehind(std::span<const std::uint8_t> bytes, std::size_t done);
 
 class MappedFile {
  public:
-  // The file mapped, or nothing with problem set.
-  static std::optional<MappedFile> Open(const std::string& path, std::string& problem);
+  // The file mapped, or nothing with err set to the errno.
+  static std::optional<MappedFile> Open(const std::string& path, int& err);
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&&) = delete;
   ~MappedFile();

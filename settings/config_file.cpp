@@ -4,9 +4,7 @@ namespace settings {
 
 namespace {
 
-void Check(dos::DosError error, const char* operation) {
-  if (error != dos::DosError::kNone) throw dos::IoFailure{error, operation, common::kConfigFileName};
-}
+void Check(dos::DosError error, const char* operation) { dos::CheckIo(error, operation, common::kConfigFileName); }
 
 }  // namespace
 

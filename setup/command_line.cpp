@@ -8,6 +8,7 @@
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
+#include "dos/dos_path.h"
 #include "settings/config_file.h"
 #include "setup/path_check.h"
 
@@ -75,7 +76,7 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     return std::nullopt;
   }
   common::Text path(common::AsciiUpper(*bytes));
-  common::AddBackslash(path);
+  dos::AddBackslash(path);
   return Assignment{known->text, path};
 }
 
@@ -97,7 +98,7 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
         << "; run " << kProgram << " there to make one\n";
     return 1;
   }
-  if (!config) throw dos::IoFailure{config.error(), "opening", common::kConfigFileName};
+  if (!config) dos::CheckIo(config.error(), "opening", common::kConfigFileName);
   settings::CloseConfigFile(*config);
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
@@ -108,7 +109,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   // The form saves all four texts: those not named too are in capitals with a backslash.
   for (const Name& name : kNames) {
     common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
-    common::AddBackslash(text);
+    dos::AddBackslash(text);
     config.record.Set(name.text, text);
   }
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
@@ -148,12 +149,12 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
   }
 
   dos::StartedHere started = start();
-  if (!started.dos) {
-    err << kProgram << ": " << started.problem << "\n";
+  if (!started) {
+    err << kProgram << ": " << started.problem() << "\n";
     return 1;
   }
   try {
-    return option == "--show" ? Show(*started.dos, out, err) : Set(*started.dos, assignments, err);
+    return option == "--show" ? Show(**started, out, err) : Set(**started, assignments, err);
   } catch (const dos::IoFailure& failure) {
     err << dos::IoErrorReport(failure.error, failure.operation, failure.file) << "\n";
     return dos::Number(failure.error);

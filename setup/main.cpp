@@ -4,10 +4,11 @@
 
 #include "crt/host_console.h"
 #include "dos/start_here.h"
+#include "host/clock.h"
 #include "settings/settings.h"
 #include "setup/command_line.h"
 #include "setup/setup_driver.h"
-#include "tot/terminal_keys.h"
+#include "tot/key_source.h"
 
 int main(int argc, char** argv, char** envp) {
   const settings::Settings environment = settings::Read(envp);
@@ -19,21 +20,22 @@ int main(int argc, char** argv, char** envp) {
     return 1;
   }
   auto started = start_here();
-  if (!started.dos) {
-    std::cerr << "tunelore-setup: " << started.problem << "\n";
+  if (!started) {
+    std::cerr << "tunelore-setup: " << started.problem() << "\n";
     return 1;
   }
 
-  auto host = crt::HostConsole::Open({.mouse = true});
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock, {.mouse = true, .term = environment.term});
   if (host->session() == nullptr || !host->session()->reads_keys()) {
     host->Restore();
     std::cerr << "tunelore-setup: the terminal cannot be read from here (a background job?)\n";
     return 1;
   }
-  tot::TerminalKeys keys(*host->session(), host->console(), environment.term);
+  tot::TerminalKeySource keys(*host->keys());
   tot::Toolkit toolkit(host->console(), keys);
   try {
-    int exit_code = setup::RunSetup(toolkit, *started.dos);
+    int exit_code = setup::RunSetup(toolkit, **started);
     host->Restore();
     return exit_code;
   } catch (const dos::IoFailure& failure) {

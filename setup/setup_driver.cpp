@@ -1,5 +1,6 @@
 #include "setup/setup_driver.h"
 
+#include "dos/dos_path.h"
 #include "setup/help_windows.h"
 #include "setup/path_check.h"
 #include "tot/actions.h"
@@ -13,7 +14,7 @@ constexpr std::uint8_t kFieldFill = 0xB2;
 void LoadFields(common::ConfigRecord& record, SetupForm& setup_form) {
   for (common::ConfigText which : common::kConfigTexts) {
     common::Text text = record.Get(which);
-    common::AddBackslash(text);
+    dos::AddBackslash(text);
     record.Set(which, text);
   }
   for (common::ConfigText which : common::kConfigTexts) setup_form.Field(which).SetText(record.Get(which).view());
@@ -22,7 +23,7 @@ void LoadFields(common::ConfigRecord& record, SetupForm& setup_form) {
 void SaveFields(settings::ConfigFile& config, SetupForm& setup_form) {
   for (common::ConfigText which : common::kConfigTexts) {
     common::Text text(setup_form.Field(which).text());
-    common::AddBackslash(text);
+    dos::AddBackslash(text);
     config.record.Set(which, text);
   }
   settings::WriteConfigRecord(config);

@@ -2,7 +2,7 @@
 
 #include "setup/help_windows.h"
 #include "tot/actions.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 
 namespace setup {
 

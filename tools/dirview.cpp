@@ -28,6 +28,7 @@
 #include "dos/dos.h"
 #include "dos/dos_path.h"
 #include "dos/start_here.h"
+#include "common/problem.h"
 #include "listing_check.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
@@ -39,10 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Failure {
-  std::string message;
-};
 
 // Blanks and the PC's graphics show as they would on its screen; control codes as \xNN, so
 // that a name stored with odd bytes can be told from one stored with blanks.
@@ -82,14 +79,14 @@ class Drives {
     if (IsDosPath(path)) {
       if (!mapped_) {
         dos::StartedHere started = dos::StartHere(drive_map_);
-        if (!started.dos) throw Failure{started.problem};
-        mapped_ = std::move(started.dos);
+        if (!started) throw common::Stop{1, started.problem()};
+        mapped_ = std::move(*started);
       }
       return {*mapped_, std::string(path), std::string(path)};
     }
     if (!host_) {
       auto started = dos::Dos::Start(dos::DriveMap::Default(), fs::current_path().string());
-      if (!started) throw Failure{"the current directory: " + std::string(dos::Meaning(started.error()))};
+      if (!started) throw common::Stop{1, "the current directory: " + std::string(dos::Meaning(started.error()))};
       host_ = std::move(*started);
     }
     return {*host_, path.starts_with('/') ? "C:" + std::string(path) : std::string(path), std::string(path)};
@@ -122,12 +119,12 @@ std::string WhyNotOpened(const Place& place, dos::DosError error) {
 std::optional<std::vector<std::uint8_t>> ReadBytes(const Place& place, bool may_be_missing = false) {
   auto opened = place.dos.OpenForReading(place.path);
   if (!opened && may_be_missing && opened.error() == dos::DosError::kFileNotFound) return std::nullopt;
-  if (!opened) throw Failure{place.shown + " cannot be opened: " + WhyNotOpened(place, opened.error())};
+  if (!opened) throw common::Stop{1, place.shown + " cannot be opened: " + WhyNotOpened(place, opened.error())};
   auto size = opened->Size();
-  if (!size) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(size.error()))};
+  if (!size) throw common::Stop{1, place.shown + " cannot be read: " + std::string(dos::Meaning(size.error()))};
   std::vector<std::uint8_t> bytes(*size);
   auto read = opened->ReadAt(0, bytes);
-  if (!read) throw Failure{place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
+  if (!read) throw common::Stop{1, place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
   bytes.resize(*read);
   return bytes;
 }
@@ -215,7 +212,7 @@ bool TodaysListing(Drives& drives, const Place& listing, const std::vector<std::
 
 int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name) {
   if (std::string why = tools::NotATodaysListing(bytes); !why.empty())
-    throw Failure{listing.shown + " is not a listing: " + why};
+    throw common::Stop{1, listing.shown + " is not a listing: " + why};
   const std::size_t cut = listing.path.find_last_of("\\/:");
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
   const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
@@ -321,7 +318,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
     return ShowTodaysListing(drives, listing, listing_bytes, argv[1]);
   if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
-    throw Failure{listing.shown + " is not a listing: " + why};
+    throw common::Stop{1, listing.shown + " is not a listing: " + why};
   const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
   const std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(extended_place, argc == 2);
   const std::optional<std::string> extended_path =
@@ -344,7 +341,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   if (verdict.layouts) verdict.problem = renegade::PointerOutside(listing_bytes, 0, *verdict.layouts, extended_bytes.size());
   if (!verdict.problem.empty()) verdict.layouts.reset();
   if (!verdict.layouts) {
-    throw Failure{std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
+    throw common::Stop{1, std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
                   " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
   const renegade::RecordLayouts layouts = *verdict.layouts;
@@ -376,9 +373,9 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
 int main(int argc, char** argv, char** envp) {
   try {
     return Run(argc, argv, settings::Read(envp));
-  } catch (const Failure& failure) {
-    std::cerr << "dirview: " << failure.message << '\n';
-    return 1;
+  } catch (const common::Stop& stop) {
+    std::cerr << "dirview: " << stop.message << '\n';
+    return stop.exit_code;
   } catch (const fs::filesystem_error& error) {
     std::cerr << "dirview: " << error.what() << '\n';
     return 1;

@@ -1,7 +1,7 @@
 #include "tot/form.h"
 
 #include "tot/actions.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 #include "tot/window_move.h"
 
 namespace tot {

@@ -1,7 +1,7 @@
 #include "tot/key_items.h"
 
 #include "tot/actions.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 
 namespace tot {
 

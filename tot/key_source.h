@@ -1,20 +1,40 @@
 #pragma once
-// Where the toolkit's keys come from: the terminal, or a script in tests.
+// Where the toolkit's keys come from: the terminal's keys of crt/, or a script in tests. The
+// toolkit takes the keys as the console numbers them (crt/key_codes.h).
 
 #include <deque>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 
-#include "tot/key_codes.h"
+#include "crt/key_codes.h"
+#include "crt/terminal_keys.h"
 
 namespace tot {
+
+namespace key = crt::key;
+using crt::Click;
+using crt::Drag;
+using crt::Key;
+using crt::KeyEvent;
+using crt::Refused;
+using crt::Release;
 
 class KeySource {
  public:
   virtual ~KeySource() = default;
   // Waits for the next key or click.
   virtual KeyEvent ReadKey() = 0;
+};
+
+// The terminal's keys; a terminal that is gone reads as Esc from then on.
+class TerminalKeySource : public KeySource {
+ public:
+  explicit TerminalKeySource(crt::TerminalKeys& keys) : keys_(keys) {}
+  KeyEvent ReadKey() override { return keys_.ReadKey().value_or(Key(key::kEsc)); }
+
+ private:
+  crt::TerminalKeys& keys_;
 };
 
 // Hands out keys a test has queued; running out is a test fault, not a wait.

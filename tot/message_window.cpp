@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "tot/button.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 #include "tot/window_move.h"
 
 namespace tot {

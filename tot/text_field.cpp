@@ -4,7 +4,7 @@
 
 #include "common/ascii_case.h"
 #include "tot/actions.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 
 namespace tot {
 

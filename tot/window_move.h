@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 #include "tot/toolkit.h"
 #include "tot/window.h"
 

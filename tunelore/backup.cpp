@@ -10,7 +10,6 @@
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -42,8 +41,8 @@ void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   }
   value = path;
   if (program.dos.ChangeDir(value.view()) == dos::DosError::kNone) return;
-  CheckIo(program.dos.MakeDir(value.view()), "creating directory", value);
-  CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
+  dos::CheckIo(program.dos.MakeDir(value.view()), "creating directory", value);
+  dos::CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
 void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as) {
@@ -65,7 +64,7 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination,
   ColorWrite(console, "^09Beginning ");
 
   auto created = program.dos.Create(destination.view());
-  if (!created) CheckIo(created.error(), "creating", destination);
+  if (!created) dos::CheckIo(created.error(), "creating", destination);
   // Files of 1-byte records. A progress mark stands for a block of 1000 bytes (not 1024); the
   // copy moves 64 such blocks a call, and marks each of them.
   dos::RecordFile from(std::move(*source_file), 1);
@@ -77,21 +76,21 @@ void CopyDataFile(Program& program, const Text& source, const Text& destination,
   const std::string marks = "^01" + std::string(kMarksPerCall, 'o');
   for (;;) {
     auto read = from.ReadBlock(block);
-    if (!read) CheckIo(read.error(), "reading", source);
+    if (!read) dos::CheckIo(read.error(), "reading", source);
     const std::size_t n = *read;
     if (n == 0) break;
     ColorWrite(console, Text(std::string_view(marks).substr(0, 3 + (n + kMarkBytes - 1) / kMarkBytes)));
     auto written = to.WriteBlock(std::span(block).first(n));
-    if (!written) CheckIo(written.error(), "writing", destination);
-    if (*written != n) CheckIo(dos::DosError::kDiskWrite, "writing", destination);
+    if (!written) dos::CheckIo(written.error(), "writing", destination);
+    if (*written != n) dos::CheckIo(dos::DosError::kDiskWrite, "writing", destination);
   }
   ColorWriteLn(console, "^12 Done!");
   console.WriteLn();
-  CheckIo(from.Close(), "closing", source);
+  dos::CheckIo(from.Close(), "closing", source);
   // On the disk before the first record is changed, so a power cut never finds the backup
   // still in the page cache.
-  CheckIo(to.Sync(), "flushing", destination);
-  CheckIo(to.Close(), "closing", destination);
+  dos::CheckIo(to.Sync(), "flushing", destination);
+  dos::CheckIo(to.Close(), "closing", destination);
 }
 
 namespace {
@@ -101,8 +100,8 @@ namespace {
 void MakeMissingTexts(Program& program, const Text& path) {
   if (program.dos.Open(path.view())) return;
   auto created = program.dos.Create(path.view());
-  if (!created) CheckIo(created.error(), "creating", path);
-  CheckIo(created->Close(), "closing", path);
+  if (!created) dos::CheckIo(created.error(), "creating", path);
+  dos::CheckIo(created->Close(), "closing", path);
 }
 
 }  // namespace
@@ -145,9 +144,9 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   }
   KeepGeneration(program, pairs);
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
+    dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
   // The copies' names too must survive a power cut.
-  CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
+  dos::CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");
   console.WriteLn();
   console.Pause(1000);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -24,7 +23,7 @@ bool IsGenerationName(std::string_view name) {
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
   const Text search(dos::JoinDosPath(program.backup_dir.view(), pattern));
   auto found = program.dos.Find(search.view(), dos::attr::kDirectory);
-  if (!found) CheckIo(found.error(), "searching", search);
+  if (!found) dos::CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
   for (const dos::DirEntry& entry : *found)
     if ((entry.attributes & dos::attr::kDirectory) && IsGenerationName(entry.name)) names.push_back(entry.name);
@@ -61,21 +60,21 @@ Text NewGenerationFolder(Program& program) {
   char name[sizeof date + 12];  // room for any int, so the date is never cut
   std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
   const Text folder(dos::JoinDosPath(program.backup_dir.view(), name));
-  CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
+  dos::CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
 }
 
 void RemoveGeneration(Program& program, const Text& folder) {
   const Text search = folder + "\\*.*";
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
-  if (!files) CheckIo(files.error(), "searching", search);
+  if (!files) dos::CheckIo(files.error(), "searching", search);
   for (const dos::DirEntry& entry : *files) {
     const Text file(dos::JoinDosPath(folder.view(), entry.name));
     if (entry.attributes & dos::attr::kReadOnly)
-      CheckIo(program.dos.ClearReadOnly(file.view()), "changing attributes of", file);
-    CheckIo(program.dos.Delete(file.view()), "deleting", file);
+      dos::CheckIo(program.dos.ClearReadOnly(file.view()), "changing attributes of", file);
+    dos::CheckIo(program.dos.Delete(file.view()), "deleting", file);
   }
-  CheckIo(program.dos.RemoveDir(folder.view()), "removing directory", folder);
+  dos::CheckIo(program.dos.RemoveDir(folder.view()), "removing directory", folder);
 }
 
 }  // namespace
@@ -92,9 +91,9 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
     // The same copy may stand in two pairs (a listing named EXTENDED.DAT): moved once.
     if (!program.dos.Identity(pair.copy.view())) continue;
     const Text moved(dos::JoinDosPath(folder.view(), dos::LastComponent(pair.copy.view())));
-    CheckIo(program.dos.Rename(pair.copy.view(), moved.view()), "moving", pair.copy);
+    dos::CheckIo(program.dos.Rename(pair.copy.view(), moved.view()), "moving", pair.copy);
   }
-  CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
+  dos::CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
   const std::size_t keep = static_cast<std::size_t>(program.settings.backup_generations);
   for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.backup_dir.view(), kept[i])));

@@ -8,7 +8,6 @@
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -44,8 +43,8 @@ std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
   auto opened = program.dos.Open(path.view());
   if (!opened) return std::nullopt;
   auto size = opened->Size();
-  CheckIo(size.error(), "sizing", path);
-  CheckIo(opened->Close(), "closing", path);
+  dos::CheckIo(size.error(), "sizing", path);
+  dos::CheckIo(opened->Close(), "closing", path);
   return *size;
 }
 
@@ -64,12 +63,12 @@ template <class First, class Each>
 void ReadBlocks(dos::File& file, const Text& path, std::uint64_t size, First first, Each each) {
   std::vector<std::uint8_t> block(kBlockBytes);
   auto read = file.ReadAt(0, block);
-  CheckIo(read.error(), "reading", path);
+  dos::CheckIo(read.error(), "reading", path);
   if (!first(std::span(block).first(*read))) return;
   for (std::uint64_t offset = 0; offset < size; offset += kBlockBytes) {
     if (offset > 0) {
       read = file.ReadAt(offset, block);
-      CheckIo(read.error(), "reading", path);
+      dos::CheckIo(read.error(), "reading", path);
     }
     if (*read == 0 || !each(std::span(block).first(*read), offset)) break;
     if (*read < kBlockBytes) break;
@@ -88,7 +87,7 @@ std::vector<NamedListing> EvidenceListings(Program& program) {
   std::vector<NamedListing> listings{{ListingPath(program), program.listing_name}};
   auto bases = program.dos.Open((program.settings.config.DataPath() + "FBASES.DAT").view());
   if (!bases) return listings;
-  CheckIo(bases->Close(), "closing", program.settings.config.DataPath() + "FBASES.DAT");
+  dos::CheckIo(bases->Close(), "closing", program.settings.config.DataPath() + "FBASES.DAT");
   for (const FileArea& area : ReadFileAreas(program)) {
     const NamedListing listing{program.settings.config.DataPath() + area.listing_name, area.listing_name};
     if (std::find(listings.begin(), listings.end(), listing) == listings.end()) listings.push_back(listing);
@@ -102,11 +101,11 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
   renegade::LinesEvidence evidence(extended_size);
   const Text extended_path = ExtendedPath(program);
   auto extended = program.dos.OpenForReading(extended_path.view());
-  if (!extended) CheckIo(extended.error(), "opening", extended_path);
+  if (!extended) dos::CheckIo(extended.error(), "opening", extended_path);
   const renegade::LinesEvidence::Reader read = [&](std::uint64_t offset, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     auto got = extended->ReadAt(offset, bytes);
-    CheckIo(got.error(), "reading", extended_path);
+    dos::CheckIo(got.error(), "reading", extended_path);
     bytes.resize(*got);
     return bytes;
   };
@@ -115,7 +114,7 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
     auto listing = program.dos.OpenForReading(path.view());
     if (!listing) continue;
     auto size = listing->Size();
-    CheckIo(size.error(), "sizing", path);
+    dos::CheckIo(size.error(), "sizing", path);
     // Only listings of 146-byte records have a say: 148-byte ones go with nine lines anyway.
     bool early = false;
     const std::string name = named.name.str();
@@ -130,9 +129,9 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
           evidence.AddListing(name, block, offset / 146, read);
           return true;
         });
-    CheckIo(listing->Close(), "closing", path);
+    dos::CheckIo(listing->Close(), "closing", path);
   }
-  CheckIo(extended->Close(), "closing", extended_path);
+  dos::CheckIo(extended->Close(), "closing", extended_path);
   return evidence.Decide();
 }
 
@@ -145,7 +144,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   if (!texts_size && program.file_bases == renegade::FileBaseLayout::k221) texts_size = 0;
   if (!texts_size) return std::nullopt;
   auto size = listing->Size();
-  CheckIo(size.error(), "sizing", listing_path);
+  dos::CheckIo(size.error(), "sizing", listing_path);
 
   renegade::LayoutVerdict verdict;
   ReadBlocks(
@@ -161,7 +160,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
         verdict.problem = renegade::PointerOutside(block, offset / record_size, *verdict.layouts, *texts_size);
         return verdict.problem.empty();
       });
-  CheckIo(listing->Close(), "closing", listing_path);
+  dos::CheckIo(listing->Close(), "closing", listing_path);
   if (verdict.layouts && verdict.extended_open) {
     const renegade::LinesEvidence::Decision decision = WeighEvidence(program, *texts_size);
     if (!decision.layout) {
@@ -172,14 +171,14 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
       verdict.extended_open = false;
       // Every pointer of this listing under the layout now chosen.
       auto again = program.dos.Open(listing_path.view());
-      if (!again) CheckIo(again.error(), "opening", listing_path);
+      if (!again) dos::CheckIo(again.error(), "opening", listing_path);
       ReadBlocks(
           *again, listing_path, *size, [](std::span<const std::uint8_t>) { return true; },
           [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
             verdict.problem = renegade::PointerOutside(block, offset / 146, *verdict.layouts, *texts_size);
             return verdict.problem.empty();
           });
-      CheckIo(again->Close(), "closing", listing_path);
+      dos::CheckIo(again->Close(), "closing", listing_path);
     }
   }
   if (!verdict.problem.empty()) verdict.layouts.reset();
@@ -227,11 +226,11 @@ std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) 
   auto listing = program.dos.Open(path.view());
   if (!listing) return std::nullopt;
   auto size = listing->Size();
-  CheckIo(size.error(), "sizing", path);
+  dos::CheckIo(size.error(), "sizing", path);
   std::vector<std::uint8_t> head(kBlockBytes);
   auto read = listing->ReadAt(0, head);
-  CheckIo(read.error(), "reading", path);
-  CheckIo(listing->Close(), "closing", path);
+  dos::CheckIo(read.error(), "reading", path);
+  dos::CheckIo(listing->Close(), "closing", path);
   // The texts' size is left out: a cut may have left it at any length.
   const std::string& setting = program.settings.extended_lines_setting;
   const renegade::LayoutVerdict verdict =
@@ -250,11 +249,11 @@ void ChooseFileBases(Program& program) {
   // A missing FBASES.DAT is left to the lookup, which says so.
   if (!bases) return;
   auto size = bases->Size();
-  CheckIo(size.error(), "sizing", path);
+  dos::CheckIo(size.error(), "sizing", path);
   std::vector<std::uint8_t> head(237 * 221);
   auto read = bases->ReadAt(0, head);
-  CheckIo(read.error(), "reading", path);
-  CheckIo(bases->Close(), "closing", path);
+  dos::CheckIo(read.error(), "reading", path);
+  dos::CheckIo(bases->Close(), "closing", path);
   std::string problem;
   const std::optional<renegade::FileBaseLayout> layout =
       renegade::DetectFileBases(std::span(head).first(*read), *size, problem);

@@ -2,7 +2,6 @@
 
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -23,7 +22,7 @@ void LockDataDir(Program& program) {
     program.console.Flush();
     locked = file->Lock(/*wait=*/true);
   }
-  CheckIo(locked, "locking", path);
+  dos::CheckIo(locked, "locking", path);
   program.data_lock = std::move(*file);
 }
 

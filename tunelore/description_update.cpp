@@ -5,7 +5,6 @@
 
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
 
@@ -18,7 +17,7 @@ constexpr int kNotModPauseMs = 1000;
 void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
   dos::DosError error = listing.Seek(record_index);
   if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes());
-  if (error != dos::DosError::kNone) CheckIo(error, "writing", ListingPath(program));
+  if (error != dos::DosError::kNone) dos::CheckIo(error, "writing", ListingPath(program));
 }
 
 // A new text goes to disk before the listing record that points at it: a stop between the
@@ -179,7 +178,7 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
     result = UpdateDescription(program, listing, record_index, *summary_line);
   }
   const dos::DosError closed = module_file.Close();
-  if (closed != dos::DosError::kNone) CheckIo(closed, "closing", common::CleanName(module_path));
+  if (closed != dos::DosError::kNone) dos::CheckIo(closed, "closing", common::CleanName(module_path));
   return result;
 }
 

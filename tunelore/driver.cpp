@@ -9,7 +9,6 @@
 #include "dos/dos_path.h"
 #include "tunelore/data_lock.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 #include "renegade/file_base_record.h"
 #include "tunelore/file_area.h"
 #include "tunelore/choose_layouts.h"
@@ -136,7 +135,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
       continue;
     }
     auto identity = opened->Identity();
-    CheckIo(identity.error(), "reading", path);
+    dos::CheckIo(identity.error(), "reading", path);
     CheckLogIsNoRunFile(program, AreaFiles(program, area));
     if (std::find(listings.begin(), listings.end(), *identity) != listings.end()) {
       program.log.SkipListing(path.view(), "the listing of an earlier area");
@@ -206,7 +205,7 @@ void RunAllAreas(Program& program) {
       WalkListing(program, program.listing_name);
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
-      program.log.Stopped(stop.reason);
+      program.log.Stopped(stop.message);
       program.console.Pause(1000);
       worst = std::max(worst, stop.exit_code);
     }

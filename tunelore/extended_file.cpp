@@ -2,7 +2,6 @@
 
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -43,7 +42,7 @@ std::vector<Text> AreaFiles(const Program& program, const FileArea& area) {
 
 void CheckTexts(const Program& program, dos::DosError error, const char* operation) {
   // The path is formed only for the report, so a run of successful calls builds no text.
-  if (error != dos::DosError::kNone) CheckIo(error, operation, TextsPath(program));
+  if (error != dos::DosError::kNone) dos::CheckIo(error, operation, TextsPath(program));
 }
 
 void OpenTexts(Program& program) {

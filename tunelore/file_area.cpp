@@ -3,7 +3,6 @@
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "renegade/file_base_record.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -29,34 +28,34 @@ void FindFileArea(Program& program, const Text& lookup_key) {
   const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (;;) {
     auto at_end = bases.Eof();
-    CheckIo(at_end.error(), "reading", path);
+    dos::CheckIo(at_end.error(), "reading", path);
     if (*at_end) {
       // Without a match the walk would have no directory to look in.
       StopWithOwnMessage(program, "^12Error!^04  No file area for ^12" + lookup_key.str() + "^04 in ^12" + data_path.str() +
                                       "FBASES.DAT^04.");
     }
-    CheckIo(bases.Read(bytes), "reading", path);
+    dos::CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;
   }
   program.area_dir = record.AreaDir();
   if (record.ListingInAreaDir()) program.listing_dir = program.area_dir;
-  CheckIo(bases.Close(), "closing", path);
+  dos::CheckIo(bases.Close(), "closing", path);
 }
 
 std::vector<FileArea> ReadFileAreas(Program& program) {
   const Text path = program.settings.config.DataPath() + "FBASES.DAT";
   dos::RecordFile bases = OpenFileBases(program);
   auto count = bases.RecordCount();
-  CheckIo(count.error(), "reading", path);
+  dos::CheckIo(count.error(), "reading", path);
   std::vector<FileArea> areas;
   renegade::FileBaseRecord record(program.file_bases);
   const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (std::int64_t i = 0; i < *count; ++i) {
-    CheckIo(bases.Read(bytes), "reading", path);
+    dos::CheckIo(bases.Read(bytes), "reading", path);
     areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir(),
                      record.ListingInAreaDir() ? record.AreaDir() : Text()});
   }
-  CheckIo(bases.Close(), "closing", path);
+  dos::CheckIo(bases.Close(), "closing", path);
   return areas;
 }
 

@@ -17,8 +17,8 @@
 #include "tunelore/orderly_stop.h"
 #include "host/end_note.h"
 #include "tunelore/process_mode.h"
+#include "host/clock.h"
 #include "host/serving.h"
-#include "host/wall_clock.h"
 #include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
@@ -85,9 +85,9 @@ int main(int argc, char** argv, char** envp) {
   }
   // An end signal leaves its stopped: line in the run log once the log is open.
   crt::SetEndSignalHook(host::WriteEndNote);
-  auto host = crt::HostConsole::Open();
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
-  host::HostWallClock clock;
   // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
   host::ServingProcessRunner runner(OwnAdapters(), {std::string(host::kServeOption)},
                                     static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000);
@@ -104,8 +104,8 @@ int main(int argc, char** argv, char** envp) {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
     auto started = dos::StartHere(environment.drives);
-    if (!started.dos) StopWith(console, started.problem, host->on_terminal());
-    dos_layer = std::move(started.dos);
+    if (!started) StopWith(console, started.problem(), host->on_terminal());
+    dos_layer = std::move(*started);
     dos_layer->UseClock(clock);
     tunelore::Services services{*dos_layer, console, runner, clock, log};
     settings = ReadSettings(services, environment, options, words, host->on_terminal());
@@ -117,7 +117,7 @@ int main(int argc, char** argv, char** envp) {
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
-    stop_reason = stop.reason;
+    stop_reason = stop.message;
     if (program) tunelore::EndJournalAfterStop(*program);
   } catch (const dos::IoFailure& caught) {
     failure = caught;

@@ -3,7 +3,6 @@
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
-#include "tunelore/io_check.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -24,7 +23,7 @@ modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos:
   modules::ModSummary mod = modules::SummariseHeader(header);
   if (mod.layout == 1 && !mod.not_mod) {
     const auto size = module_file.Size();
-    if (!size) CheckIo(size.error(), "reading", path);
+    if (!size) dos::CheckIo(size.error(), "reading", path);
     mod.not_mod = !modules::IsPlausibleFifteenSampleHeader(header, *size);
   }
   return mod;

@@ -4,7 +4,6 @@
 
 #include "common/text_helpers.h"
 #include "modules/module_formats.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 namespace {
@@ -18,7 +17,7 @@ class Mod final : public ModuleRules {
     if (cached) {
       header = *cached;
     } else {
-      CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
+      dos::CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
     }
     return {};
   }
@@ -41,7 +40,7 @@ class AllFormats final : public ModuleRules {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
       auto read = module_file.ReadAt(filled, std::span(buffer).subspan(filled));
-      if (!read) CheckIo(read.error(), "reading", path);
+      if (!read) dos::CheckIo(read.error(), "reading", path);
       if (*read == 0) break;
       filled += *read;
     }

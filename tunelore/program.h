@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/problem.h"
 #include "common/short_text.h"
 #include "crt/console.h"
 #include "dos/dos.h"
 #include "dos/file.h"
 #include "dos/journal.h"
 #include "host/process.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_texts.h"
 #include "renegade/file_base_record.h"
@@ -44,7 +45,7 @@ struct Services {
   dos::Dos& dos;
   crt::Console& console;
   host::ProcessRunner& runner;
-  const host::WallClock& clock;
+  const host::Clock& clock;
   RunLog& log;  // what happened to each entry
 };
 
@@ -82,11 +83,9 @@ struct Program : Services {
   int failed_archives = 0;           // archives the walk could not unpack
 };
 
-// An orderly stop: the message has been shown; main ends the program with exit_code.
-struct Stop {
-  int exit_code;
-  std::string reason = {};  // the message, for the run log's "stopped:" line
-};
+// An orderly stop: its message has been shown on the console and goes into the run log's
+// "stopped:" line; main ends the program with the exit code.
+using common::Stop;
 
 inline constexpr int kOrderlyStopCode = 1;
 // An unknown option: nothing was read or created.

@@ -7,7 +7,6 @@
 #include "tunelore/choose_layouts.h"
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 
 namespace tunelore {
 
@@ -69,8 +68,8 @@ Text BadPath(const Program& program) { return JournalPath(program) + ".bad"; }
 void MoveAside(Program& program, const std::string& why) {
   const Text path = JournalPath(program);
   const Text bad = BadPath(program);
-  if (program.dos.Identity(bad.view())) CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
-  CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
+  if (program.dos.Identity(bad.view())) dos::CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
+  dos::CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
   program.console.WriteLn();
   WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
                                     bad.str() + ".",
@@ -121,14 +120,14 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
   if (!program.dos.Identity(path.view())) return;
   auto journal = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!journal) {
-    if (journal.error() != dos::DosError::kAccessDenied) CheckIo(journal.error(), "opening", path);
+    if (journal.error() != dos::DosError::kAccessDenied) dos::CheckIo(journal.error(), "opening", path);
     MoveAside(program, "it is no ordinary file");
     return;
   }
   const std::vector<dos::JournalTarget> targets = RunFiles(program, areas);
   auto report = dos::ReplayJournal(program.dos, *journal, targets);
-  if (!report) CheckIo(report.error(), "writing what the journal holds from", path);
-  CheckIo(journal->Close(), "closing", path);
+  if (!report) dos::CheckIo(report.error(), "writing what the journal holds from", path);
+  dos::CheckIo(journal->Close(), "closing", path);
   if (report->refused) {
     MoveAside(program, report->why);
     return;
@@ -143,24 +142,24 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
 void StartJournal(Program& program) {
   const Text path = JournalPath(program);
   auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
-  if (!created) CheckIo(created.error(), "creating", path);
+  if (!created) dos::CheckIo(created.error(), "creating", path);
   program.journal = dos::Journal(std::move(*created), &program.clock);
 }
 
 void EndJournalUnit(Program& program) {
   const dos::DosError ended = program.journal.EndUnit();
-  if (ended != dos::DosError::kNone) CheckIo(ended, "writing", Text(program.journal.failed_name()));
+  if (ended != dos::DosError::kNone) dos::CheckIo(ended, "writing", Text(program.journal.failed_name()));
 }
 
 void SyncJournal(Program& program) {
   const dos::DosError synced = program.journal.Checkpoint();
-  if (synced != dos::DosError::kNone) CheckIo(synced, "flushing", Text(program.journal.failed_name()));
+  if (synced != dos::DosError::kNone) dos::CheckIo(synced, "flushing", Text(program.journal.failed_name()));
 }
 
 void EndJournal(Program& program) {
   const Text path = JournalPath(program);
-  CheckIo(program.journal.Close(), "closing", path);
-  CheckIo(program.dos.Delete(path.view()), "deleting", path);
+  dos::CheckIo(program.journal.Close(), "closing", path);
+  dos::CheckIo(program.dos.Delete(path.view()), "deleting", path);
 }
 
 void EndJournalAfterStop(Program& program) {

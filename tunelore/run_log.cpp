@@ -1,7 +1,7 @@
 #include "tunelore/run_log.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
 #include <span>
 
 #include "crt/cp437.h"
@@ -80,7 +80,7 @@ std::optional<std::string> RunLogPath(const char* setting) {
   return std::string(value);
 }
 
-void RunLog::Start(const host::WallClock& clock, std::optional<std::string> path) {
+void RunLog::Start(const host::Clock& clock, std::optional<std::string> path) {
   clock_ = &clock;
   started_ns_ = flushed_ns_ = clock.NowNs();
   path_ = std::move(path);
@@ -91,7 +91,7 @@ void RunLog::Open(dos::Dos& dos) {
   if (!path_) return;
   // Never through a link, never waiting on a FIFO: an ordinary file or the error report.
   auto file = dos.OpenOwn(*path_, dos::Dos::Own::kAppend);
-  if (!file) throw dos::IoFailure{file.error(), "opening", *path_};
+  if (!file) dos::CheckIo(file.error(), "opening", *path_);
   file_ = std::move(*file);
   ArmSignalNote();
 }
@@ -121,11 +121,10 @@ void RunLog::StartLine(std::int64_t now_ns) {
   const std::int64_t second = now_ns / kFlushIntervalNs;
   if (second != stamp_second_) {
     stamp_second_ = second;
-    const auto time = static_cast<std::time_t>(second);
-    // One thread; the standard call's shared result is used at once.
-    const std::tm* local = std::localtime(&time);
-    char stamp[32] = "0000-00-00 00:00:00 ";
-    if (local) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", local);
+    const host::LocalTime local = host::LocalTimeOf(now_ns);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
     stamp_ = stamp;
   }
   buffer_ += stamp_;
@@ -228,13 +227,11 @@ dos::DosError RunLog::Finish(std::string_view summary) {
 
 void RunLog::MaybeFlush(std::int64_t now_ns) {
   if (buffer_.size() < kBlockSize && now_ns - flushed_ns_ < kFlushIntervalNs) return;
-  if (const dos::DosError error = WriteOut(now_ns); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(now_ns), "writing", path_.value_or(""));
 }
 
 void RunLog::Flush() {
-  if (const dos::DosError error = WriteOut(Now()); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "writing", path_.value_or("")};
+  dos::CheckIo(WriteOut(Now()), "writing", path_.value_or(""));
 }
 
 dos::DosError RunLog::WriteOut(std::int64_t now_ns) {

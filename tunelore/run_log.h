@@ -12,7 +12,7 @@
 
 #include "common/short_text.h"
 #include "dos/dos.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 
 namespace tunelore {
 
@@ -43,7 +43,7 @@ class RunLog {
   // Starts the run's timer and names the log's file (a DOS path; none: the log is off). Lines
   // are stamped with the clock's time in the local time zone. A log never started writes
   // nowhere and takes no time.
-  void Start(const host::WallClock& clock, std::optional<std::string> path);
+  void Start(const host::Clock& clock, std::optional<std::string> path);
   // The run has begun (its configuration is read): from now on lines go to the file, appended
   // to what it holds, and the run ends with a summary. A file that cannot be opened is an
   // input/output failure.
@@ -85,7 +85,7 @@ class RunLog {
   void ArmSignalNote();
   std::int64_t Now() const;
 
-  const host::WallClock* clock_ = nullptr;
+  const host::Clock* clock_ = nullptr;
   std::int64_t started_ns_ = 0;
   std::int64_t flushed_ns_ = 0;
   bool begun_ = false;

@@ -21,8 +21,7 @@ void ShowUsage(crt::Console& console) {
 }
 
 void Farewell(Program& program) {
-  if (auto error = program.dos.ChangeDir(program.start_dir.view()); error != dos::DosError::kNone)
-    throw dos::IoFailure{error, "changing to", program.start_dir.str()};
+  dos::CheckIo(program.dos.ChangeDir(program.start_dir.view()), "changing to", program.start_dir);
   program.console.SetWindow(1, 1, 79, 25);
   program.console.ClearWindow();
   program.console.WriteLn();

@@ -15,7 +15,6 @@
 #include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
 #include "tunelore/extended_file.h"
-#include "tunelore/io_check.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
 
@@ -146,7 +145,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
 // The ordinary files that the search of TempDir returns, hidden ones and directories left out.
 std::vector<dos::DirEntry> ScratchFiles(Program& program) {
   auto entries = program.dos.Find("*.*", dos::attr::kArchive);
-  if (!entries) CheckIo(entries.error(), "searching", program.temp_dir);
+  if (!entries) dos::CheckIo(entries.error(), "searching", program.temp_dir);
   return *entries;
 }
 
@@ -154,7 +153,7 @@ std::vector<dos::DirEntry> ScratchFiles(Program& program) {
 // read-only one could be neither opened in mode 2 (the module) nor deleted afterwards.
 void MakeWritable(Program& program, const dos::DirEntry& entry) {
   if (entry.attributes & dos::attr::kReadOnly)
-    CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
+    dos::CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
             Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
 }
 
@@ -219,7 +218,7 @@ void EmptyTempDir(Program& program) {
   if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
     MakeWritable(program, entry);
-    CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
+    dos::CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
   }
   program.temp_may_hold_files = false;
 }
@@ -245,9 +244,9 @@ void WalkListing(Program& program, const Text& listing_name) {
     StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
   dos::RecordFile listing(std::move(*file), program.dir_record.size());
-  CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);
+  dos::CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);
   const auto record_count = listing.RecordCount();
-  if (!record_count) CheckIo(record_count.error(), "reading", path);
+  if (!record_count) dos::CheckIo(record_count.error(), "reading", path);
 
   // A run that was stopped may have left its unpacked files behind.
   EmptyTempDir(program);
@@ -271,7 +270,7 @@ void WalkListing(Program& program, const Text& listing_name) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(program.dir_record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;
-    CheckIo(read, "reading", path);
+    dos::CheckIo(read, "reading", path);
     program.read_ahead.Before(program.dos, record_index, plain_module_path);
     ShowStatusLine(program);
     ShowProgress(program, record_index, *record_count);
@@ -307,8 +306,8 @@ void WalkListing(Program& program, const Text& listing_name) {
   }
   program.read_ahead.Stop();
   SyncJournal(program);
-  CheckIo(listing.Sync(), "flushing", path);
-  CheckIo(listing.Close(), "closing", path);
+  dos::CheckIo(listing.Sync(), "flushing", path);
+  dos::CheckIo(listing.Close(), "closing", path);
 }
 
 }  // namespace tunelore

@@ -44,7 +44,7 @@ TEST(ListZip, ReadsTheDirectoryToItsEndWhateverTheCount) {
   entries.push_back({"link.mod", "/etc/passwd", true});
   const std::string zip = CraftZip(entries);
   const archivers::Listing listing = archivers::ListZip(Bytes(zip));
-  ASSERT_EQ(listing.problem, "");
+  ASSERT_EQ(listing.problem, std::nullopt);
   ASSERT_EQ(listing.entries.size(), 65537u);
   EXPECT_EQ(listing.entries.back().kind, EntryKind::kLink);
   EXPECT_EQ(listing.entries.front().size, 1u);
@@ -89,14 +89,14 @@ std::string AsZip64(const std::string& zip, std::uint64_t entries) {
 TEST(ListZip, Zip64EndRecords) {
   const std::string zip = CraftZip({{"one.mod", "1"}, {"../two.mod", "2"}});
   const archivers::Listing listing = archivers::ListZip(Bytes(AsZip64(zip, 2)));
-  ASSERT_EQ(listing.problem, "");
+  ASSERT_EQ(listing.problem, std::nullopt);
   ASSERT_EQ(listing.entries.size(), 2u);
   EXPECT_EQ(listing.entries[1].name, "../two.mod");
 
   // A ZIP64 end record that is not where its locator says, and none at all.
   std::string broken = AsZip64(zip, 2);
   broken[broken.size() - 22 - 20 - 56] = 'X';
-  EXPECT_NE(archivers::ListZip(Bytes(broken)).problem, "");
+  EXPECT_TRUE(archivers::ListZip(Bytes(broken)).problem.has_value());
   std::string no_locator = zip;
   no_locator.replace(no_locator.size() - 22 + 10, 2, "\xFF\xFF");
   EXPECT_EQ(archivers::ListZip(Bytes(no_locator)).problem,
@@ -110,7 +110,7 @@ TEST(ListArj, FindsTheArchiveBehindJunkOfHeaderStarts) {
   while (junk.size() < (1 << 20)) junk += std::string("\x60\xEA\x28\x0A", 4);
   const std::string arj = CraftArj({{"song.mod", "tune"}, {"sub/b.mod", "b"}});
   const archivers::Listing listing = archivers::ListArj(Bytes(junk + arj));
-  ASSERT_EQ(listing.problem, "");
+  ASSERT_EQ(listing.problem, std::nullopt);
   ASSERT_EQ(listing.entries.size(), 2u);
   EXPECT_EQ(listing.entries[1].name, "sub/b.mod");
   EXPECT_EQ(listing.entries[0].size, 4u);

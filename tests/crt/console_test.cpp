@@ -7,6 +7,7 @@
 
 #include "crt/console.h"
 #include "crt/memory_display.h"
+#include "host/manual_clock.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   crt::MemoryDisplay display;
-  crt::RecordingClock clock;
+  host::ManualClock clock;
   Console console{display, clock};
 };
 
@@ -243,7 +244,7 @@ TEST_F(ConsoleTest, PauseDrawsThenWaits) {
   const int before = display.flushes();
   console.Pause(1000);
   EXPECT_EQ(display.flushes(), before + 1);
-  EXPECT_EQ(clock.pauses, std::vector<int>{1000});
+  EXPECT_EQ(clock.waits, std::vector<int>{1000});
 }
 
 TEST_F(ConsoleTest, AChildProgramGetsADrawnScreenAndItIsDrawnAgainAfterwards) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "crt/memory_display.h"
+#include "host/manual_clock.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,7 +31,7 @@ class PlainDisplayTest : public ::testing::Test {
   support::TempFolder dir_;
   std::filesystem::path path_;
   int fd_ = -1;
-  crt::RecordingClock clock_;
+  host::ManualClock clock_;
 };
 
 TEST_F(PlainDisplayTest, WritesPlainLinesWithoutEscapes) {
@@ -61,7 +62,7 @@ TEST_F(PlainDisplayTest, WritesPlainLinesWithoutEscapes) {
             " Now processing SONG.MOD\n"
             "Cannot process\n" +
                 std::string(79, 'w') + "rap");
-  EXPECT_TRUE(clock_.pauses.empty()) << "a log does not wait";
+  EXPECT_TRUE(clock_.waits.empty()) << "a log does not wait";
 }
 
 TEST_F(PlainDisplayTest, ScreenBytesBecomeUtf8) {

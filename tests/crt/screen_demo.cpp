@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "crt/host_console.h"
+#include "host/clock.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void DrawScreen(crt::Console& console) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "screen";
-  auto host = crt::HostConsole::Open();
+  host::HostClock clock;
+  auto host = crt::HostConsole::Open(clock);
   if (mode == "stream") {
     WriteStream(host->console());
     return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "crt/memory_display.h"
+#include "host/manual_clock.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class TerminalDisplayTest : public ::testing::Test {
  protected:
   // Never due by time, so only the test's own flushes draw (the first Write may still draw).
   explicit TerminalDisplayTest(std::chrono::milliseconds interval = std::chrono::hours(1))
-      : display_([this](std::string_view bytes) { Sent(bytes); }, interval) {}
+      : display_([this](std::string_view bytes) { Sent(bytes); }, clock_, interval) {}
 
   void Sent(std::string_view bytes) {
     out_ += bytes;
@@ -31,8 +32,8 @@ class TerminalDisplayTest : public ::testing::Test {
   std::string out_;
   int sends_ = 0;
   std::optional<crt::TerminalChange> change_;  // what the redraw check hands over next
+  host::ManualClock clock_;
   crt::TerminalDisplay display_;
-  crt::RecordingClock clock_;
   crt::Console console_{display_, clock_};
 };
 
@@ -141,7 +142,7 @@ TEST_F(TerminalDisplayTest, WritingDrawsAtMostOnceAnIntervalButPausesAndChildren
   EXPECT_EQ(sends_, sends);
   console_.Pause(1000);
   EXPECT_EQ(sends_, sends + 1);
-  EXPECT_EQ(clock_.pauses, std::vector<int>{1000});
+  EXPECT_EQ(clock_.waits, std::vector<int>{1000});
   console_.Write("x");
   console_.BeforeChild();
   const std::string out = Take();

@@ -8,22 +8,11 @@
 #include <string>
 
 #include "dos_fixture.h"
-#include "host/wall_clock.h"
 
 namespace dos_test {
 namespace {
 
 using dos::DosError;
-
-// The host's time, moved on as far as a test likes.
-class MovableClock : public host::WallClock {
- public:
-  std::int64_t NowNs() const override { return host_.NowNs() + skew_ns; }
-  std::int64_t skew_ns = 0;
-
- private:
-  host::HostWallClock host_;
-};
 
 std::string Name(const char* format, int i) {
   char name[32];
@@ -32,7 +21,7 @@ std::string Name(const char* format, int i) {
 }
 
 TEST_F(DosTest, BigFolderReadOnceStillSeesChangesAndTheExactNameWins) {
-  MovableClock clock;
+  SkewedClock clock;
   dos->UseClock(clock);
   constexpr int kFiles = 6000;
   for (int i = 0; i < kFiles; ++i) root.Write(Name("big/m%04d.mod", i), "lower");

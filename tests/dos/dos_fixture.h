@@ -15,9 +15,22 @@
 #include <thread>
 
 #include "dos/dos.h"
+#include "host/clock.h"
 #include "support/temp_folder.h"
 
 namespace dos_test {
+
+// The host's time, moved on as far as a test likes: the files it makes keep the host's times.
+class SkewedClock : public host::Clock {
+ public:
+  std::int64_t NowNs() const override { return host_.NowNs() + skew_ns; }
+  std::chrono::nanoseconds Steady() const override { return host_.Steady(); }
+  void Wait(std::chrono::milliseconds duration) override { host_.Wait(duration); }
+  std::int64_t skew_ns = 0;
+
+ private:
+  host::HostClock host_;
+};
 
 class DosTest : public ::testing::Test {
  protected:

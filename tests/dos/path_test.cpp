@@ -8,7 +8,7 @@
 
 #include "dos/dir_cache.h"
 #include "dos/dos.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
 #include "dos_fixture.h"
 
 namespace dos_test {
@@ -71,7 +71,7 @@ TEST(DirCacheTest, FolderIsReadOnlyWhenNoLikelyNameExists) {
     struct stat status;
     ASSERT_EQ(::stat(root.path().c_str(), &status), 0);
     EXPECT_EQ(dos::WorthTryingCandidates(status), others > 0);
-    const host::HostWallClock clock;
+    const host::HostClock clock;
     dos::DirCache cache(clock);
     EXPECT_EQ(cache.Lookup(root.path().string(), -1, status, "SONG.MOD"), "song.mod");
     EXPECT_FALSE(cache.Holds(root.path().string(), status));
@@ -173,16 +173,6 @@ TEST_F(DosTest, FolderMovedAwayBehindItsBackIsLeftBehind) {
 
 // A listing read well after the directory's last change is trusted without asking the host;
 // a change made later must still be seen.
-// The host's time, moved on as far as a test likes.
-class SkewedClock : public host::WallClock {
- public:
-  std::int64_t NowNs() const override { return host_.NowNs() + skew_ns; }
-  std::int64_t skew_ns = 0;
-
- private:
-  host::HostWallClock host_;
-};
-
 TEST_F(DosTest, SettledListingNoticesChangesToo) {
   SkewedClock clock;
   dos->UseClock(clock);

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
                     : kind == "arj" ? archivers::ListArj
                                     : archivers::ListLzh;
   const archivers::Listing listing = list(bytes);
-  if (!listing.problem.empty()) {
-    std::cout << "damaged: " << listing.problem << '\n';
+  if (listing.problem) {
+    std::cout << "damaged: " << *listing.problem << '\n';
     return 1;
   }
   for (const archivers::ArchiveEntry& entry : listing.entries) std::cout << entry.name << '\n';

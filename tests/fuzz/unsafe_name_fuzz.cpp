@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string name(reinterpret_cast<const char*>(data), size);
-  if (!archivers::UnsafeReason({name, archivers::EntryKind::kFile, 0}).empty()) return 0;
+  if (archivers::UnsafeReason({name, archivers::EntryKind::kFile, 0})) return 0;
   for (char& c : name)
     if (c == '\\') c = '/';
   // A drive letter would make the path absolute on DOS.

@@ -12,9 +12,10 @@
 
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "host/manual_clock.h"
 #include "setup/setup_driver.h"
 #include "support/temp_folder.h"
-#include "tot/key_codes.h"
+#include "tot/key_source.h"
 #include "tot/toolkit.h"
 
 namespace setup_test {
@@ -106,7 +107,7 @@ inline const KeyEvent kCloseCheck = Key(key::kEnter);
 // A console, its keys and the toolkit for one run of setup.
 struct Session {
   crt::MemoryDisplay display;
-  crt::RecordingClock clock;
+  host::ManualClock clock;
   crt::Console console{display, clock};
   RecordingKeys keys{console, display};
   tot::Toolkit toolkit{console, keys};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crt/memory_display.h"
+#include "host/manual_clock.h"
 #include "tot/button.h"
 #include "tot/form.h"
 #include "tot/key_items.h"
@@ -23,7 +24,7 @@ class ToolkitTest : public ::testing::Test {
   ToolkitTest() { toolkit.screen.Fill(0x0F, 0xB0); }
 
   crt::MemoryDisplay display;
-  crt::RecordingClock clock;
+  host::ManualClock clock;
   crt::Console console{display, clock};
   ScriptedKeys keys;
   Toolkit toolkit{console, keys};
@@ -171,7 +172,7 @@ TEST_F(ToolkitTest, AMessageWindowClosesOnEnterOEscAndClicks) {
     message.Show(toolkit);
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(console.cells(), before);
-    EXPECT_EQ(clock.pauses.back(), 100);
+    EXPECT_EQ(clock.waits.back(), 100);
   }
 }
 

@@ -1,3 +1,4 @@
+#include "host/manual_clock.h"
 #include "tunelore/color_write.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct Written {
 
 Written WriteOnFreshConsole(std::uint8_t start_attr, const std::vector<std::string>& texts) {
   crt::MemoryDisplay display;
-  crt::RecordingClock clock;
+  host::ManualClock clock;
   crt::Console console(display, clock, start_attr);
   for (const auto& t : texts) tunelore::ColorWrite(console, common::Text(t));
   Written w{"", {}, console.text_attr()};
@@ -64,7 +65,7 @@ TEST(ColorWrite, AppliesCodesAndShowsTheRest) {
 
 TEST(ColorWrite, LineEndMovesToNextRow) {
   crt::MemoryDisplay display;
-  crt::RecordingClock clock;
+  host::ManualClock clock;
   crt::Console console(display, clock);
   tunelore::ColorWriteLn(console, "^09ab");
   tunelore::ColorWriteLn(console, "");

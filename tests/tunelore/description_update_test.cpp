@@ -306,12 +306,12 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
     PutListing("", -1);
     PutExtended(-1, {});
     console_.ClearWindow();
-    clock_.pauses.clear();
+    clock_.waits.clear();
     Process("TUNE.MOD");
     EXPECT_EQ(GetFile("MODS.DIR"), listing_);
     EXPECT_EQ(GetFile("EXTENDED.DAT"), extended_);
     EXPECT_THAT(Screen(), testing::HasSubstr(data_path_ + "TUNE.MOD is not a MOD module."));
-    EXPECT_EQ(clock_.pauses, std::vector<int>{1000});
+    EXPECT_EQ(clock_.waits, std::vector<int>{1000});
   }
 }
 

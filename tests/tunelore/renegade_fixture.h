@@ -14,6 +14,7 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
+#include "host/manual_clock.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
 #include "renegade/dir_record.h"
@@ -111,10 +112,10 @@ class RenegadeFixture : public ::testing::Test {
   std::string host_dir_;
   std::unique_ptr<dos::Dos> dos_;
   crt::MemoryDisplay display_;
-  crt::RecordingClock clock_;
+  host::ManualClock clock_;
   crt::Console console_{display_, clock_};
   support::NullRunner runner_;
-  host::HostWallClock wall_clock_;
+  host::HostClock wall_clock_;
   tunelore::RunLog log_;
   tunelore::Settings settings_;  // the fixture's own: a test sets what its case needs
   tunelore::Program program_;

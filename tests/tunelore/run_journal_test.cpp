@@ -2,6 +2,7 @@
 // that then dies as a kill would leave it; the next start finishes the write before its
 // backup and says so on the screen.
 
+#include "host/manual_clock.h"
 #include "tunelore/run_journal.h"
 
 #include <signal.h>
@@ -39,9 +40,9 @@ class CutRecordAndDie : public dos::WriteFaults {
 
 // Every screen shown when the program paused, rows of 80 one after the other, so that a text
 // the console wrapped reads on.
-class ScreensAtPauses : public crt::Clock {
+class ScreensAtPauses : public host::ManualClock {
  public:
-  void Pause(int) override {
+  void Wait(std::chrono::milliseconds) override {
     std::string screen;
     for (int y = 1; y <= crt::kRows; ++y)
       for (int x = 1; x <= crt::kColumns; ++x) screen += static_cast<char>(console->CellAt(x, y).ch);
@@ -106,7 +107,7 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
       CutRecordAndDie faults(2, keep);
       drive_c_->InjectFaults(&faults);
       crt::MemoryDisplay display;
-      crt::RecordingClock clock;
+      host::ManualClock clock;
       crt::Console console(display, clock);
       Run(console, 3);
       ::_exit(0);

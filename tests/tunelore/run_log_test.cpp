@@ -10,19 +10,14 @@
 
 #include <string>
 
+#include "host/manual_clock.h"
 #include "renegade_fixture.h"
 
 namespace {
 
 using tunelore::EntryResult;
 using tunelore::Outcome;
-
-// 2026-12-24 05:06:07 UTC, and as many milliseconds after it as a test lets pass.
-class FakeClock : public host::WallClock {
- public:
-  std::int64_t NowNs() const override { return (1798088767'000 + ms) * 1'000'000; }
-  std::int64_t ms = 0;
-};
+using namespace std::chrono_literals;
 
 class RunLogTest : public renegade_test::RenegadeFixture {
  protected:
@@ -41,7 +36,8 @@ class RunLogTest : public renegade_test::RenegadeFixture {
     log_.EndEntry(result);
   }
 
-  FakeClock clock_;
+  // 2026-12-24 05:06:07 UTC, and as much time after it as a test lets pass.
+  host::ManualClock clock_{1798088767'000'000'000};
   tunelore::RunLog log_;
 };
 
@@ -50,10 +46,10 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
   log_.Open(*dos_);
   log_.SetListing("C:\\DATA\\MODS.DIR");
   Entry(0, "SONG.MOD", {Outcome::kWritten, "description"});
-  clock_.ms += 999;
+  clock_.Advance(999ms);
   Entry(1, "PACK.ZIP", {Outcome::kNoModule, ""});
   EXPECT_EQ(LogText(), "") << "gathered, not yet written";
-  clock_.ms += 1;
+  clock_.Advance(1ms);
   Entry(2, "XM.MOD", {Outcome::kNotModModule, "C:\\FILES\\XM.MOD"});
   const std::string first_second =
       "2026-12-24 05:06:07 C:\\DATA\\MODS.DIR 0 SONG.MOD written: description\n"
@@ -63,7 +59,7 @@ TEST_F(RunLogTest, LinesWaitAtMostASecondAndAllGoOutAtTheEnd) {
 
   log_.BeginEntry(3, "GONE.MOD");
   log_.Stopped("I/O error 5 (access denied) writing C:\\DATA\\MODS.DIR");
-  clock_.ms += 300;
+  clock_.Advance(300ms);
   EXPECT_EQ(log_.Finish(log_.Summary(5)), dos::DosError::kNone);
   EXPECT_EQ(LogText(),
             first_second +
@@ -123,7 +119,7 @@ TEST_F(RunLogTest, SummaryOfARunOverEveryArea) {
   log_.SetListing("C:\\DATA\\MODS.DIR");
   Entry(0, "B.ZIP", {Outcome::kArchiverFailed, "PKUNZIP.EXE ended with exit code 3"});
   Entry(1, "C.MOD", {Outcome::kNotFound, "C:\\FILES\\C.MOD"});
-  clock_.ms += 12345;
+  clock_.Advance(12345ms);
   EXPECT_EQ(log_.Summary(1),
             "summary: 3 areas (2 walked, 1 skipped), 3 entries (0 written, 1 unchanged, 0 not a MOD "
             "module, 0 not a module, 0 no module in the archive, 1 archiver failed, 0 cannot process, 1 not found, "

@@ -1,9 +1,9 @@
-#include "tot/terminfo_keys.h"
+#include "crt/terminfo_keys.h"
 
 #include <term.h>
 #include <unistd.h>
 
-namespace tot {
+namespace crt {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::vector<KeySequence> TerminfoSequences(const std::string& terminal_type) {
   return sequences;
 }
 
-}  // namespace tot
+}  // namespace crt

@@ -1,14 +1,14 @@
 // The terminal's bytes as keys: the sequences of each terminal family, SGR mouse reports, ESC
 // alone and with a character, unknown sequences, and UTF-8 characters as CP437 bytes.
 
-#include "tot/key_decoder.h"
+#include "crt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tot {
+namespace crt {
 namespace {
 
 std::string Shown(std::string_view bytes) {
@@ -212,4 +212,4 @@ TEST(KeyDecoderTest, KeyCodesAreBiosScanCodesPlus256) {
 }
 
 }  // namespace
-}  // namespace tot
+}  // namespace crt

@@ -1,4 +1,4 @@
-#include "tot/key_decoder.h"
+#include "crt/key_decoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "common/ascii_case.h"
 #include "crt/cp437.h"
 
-namespace tot {
+namespace crt {
 
 namespace {
 
@@ -305,4 +305,4 @@ Decoded DecodeKey(std::string_view bytes, const SequenceTable& table, bool final
   return DecodeUtf8(bytes, final);
 }
 
-}  // namespace tot
+}  // namespace crt

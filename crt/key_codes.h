@@ -1,8 +1,8 @@
 #pragma once
-// Key codes as the toolkit numbers them: a character key is its character code, an extended
+// Key codes as a DOS program numbers them: a character key is its character code, an extended
 // key is 256 plus its BIOS scan code, a click of the left mouse button is 513.
 
-namespace tot {
+namespace crt {
 
 namespace key {
 inline constexpr int kBackspace = 8;
@@ -58,4 +58,4 @@ inline KeyEvent Drag(int x, int y) { return KeyEvent{key::kLeftDrag, x, y, false
 inline KeyEvent Release(int x, int y) { return KeyEvent{key::kLeftRelease, x, y, false}; }
 inline KeyEvent Refused() { return KeyEvent{0, 0, 0, true}; }
 
-}  // namespace tot
+}  // namespace crt

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tot/key_decoder.h"
+#include "crt/key_decoder.h"
 
-namespace tot {
+namespace crt {
 
 // The sequences of the named terminal type (normally $TERM) for the keys the toolkit knows;
 // empty when the type is unknown. Only sequences that start with ESC are kept: single bytes
 // (Backspace as ^H or DEL) are decoded the same for every terminal.
 std::vector<KeySequence> TerminfoSequences(const std::string& terminal_type);
 
-}  // namespace tot
+}  // namespace crt

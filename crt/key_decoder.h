@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tot/key_codes.h"
+#include "crt/key_codes.h"
 
-namespace tot {
+namespace crt {
 
 struct KeySequence {
   std::string bytes;
@@ -56,4 +56,4 @@ struct Decoded {
 // a letter Alt+letter, a cut-off UTF-8 character refused, anything else dropped.
 Decoded DecodeKey(std::string_view bytes, const SequenceTable& table, bool final);
 
-}  // namespace tot
+}  // namespace crt
