@@ -24,7 +24,7 @@ std::string LastLine(const std::string& output) {
 }  // namespace
 
 common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
-  const auto tool = host::FindOnPath("arj", job.search_path);
+  const std::optional<std::string>& tool = job.arj;
   if (!tool) return "cannot find arj on PATH (Debian package arj)";
 
   // e drops stored directories; -y answers every question with yes; -i: no progress bar.
