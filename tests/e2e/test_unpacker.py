@@ -163,10 +163,10 @@ class UnpackerFailureTest(BbsTestCase):
         for line in failure_lines:
             self.assertIn(line, lines)
         listing = bbsfix.read_dir(self.tree.listing("MODS"))
-        for index, member in [(0, "ONE.MOD"), (2, "THREE.MOD"), (3, "FOUR.MOD")]:
-            name = ("FIRST.ARJ", "SLOW.ARJ", "NEXT.ARJ", "NEXT.ZIP")[index]
-            self.assertEqual(listing[index].description,
-                             bbsfix.expected_summary(self.tree.modules[("MODS", name, member)]))
+        # Each song: its title, orders 0 and 1, four samples at full volume.
+        for index, summary in [(0, '"first" - Length 2.  4 samples.'), (2, '"next" - Length 2.  4 samples.'),
+                               (3, '"zip" - Length 2.  4 samples.')]:
+            self.assertEqual(listing[index].description, summary)
         self.assertEqual(listing[1].description, "")
         log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
         self.assertIn("SLOW.ARJ archiver failed: ARJ.EXE ended with exit code 137", log)
