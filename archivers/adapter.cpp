@@ -9,6 +9,7 @@
 #include "host/file_tree.h"
 #include "host/mapped_file.h"
 #include "host/process.h"
+#include "host/serving.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -96,57 +97,144 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
   return {};
 }
 
-// Unpacks into a staging directory inside the target and moves its ordinary files out.
-common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target) {
-  RemoveStaleStaging(target);
-  auto staging = StagingDir::Make(target);
-  if (!staging) return staging.problem();
-  job.staging = staging->path();
-  std::vector<StagedFile> files;
-  if (common::Problem problem = adapter.unpack(job, files)) return problem;
-  if (files.empty()) return job.archive + ": the archive holds no file";
-  if (common::Problem problem = MoveFlat(files, target, adapter.unpack == UnpackArj)) return problem;
-  return staging->Remove();
-}
+// What the archives of one run share: the staging directory, made once for a target and
+// emptied after every archive, and where Debian's arj is, looked up once.
+struct Session {
+  bool serving = false;  // else the run is one archive, and the staging directory goes with it
+  std::optional<StagingDir> staging{};
+  std::string staging_parent{};
+  std::optional<std::optional<std::string>> arj{};
 
-// From here on the adapter and the archiver it starts may write only inside the target, where
-// the staging folder is made, and read only the archive and what a program loads; an archive
-// that would lead anywhere else is stopped by the kernel. Without Landlock, as before.
-common::Problem Confine(const HostPaths& paths, const std::string& tool) {
-  host::FileRules rules;
-  // The local time zone dates what is unpacked; arj looks for the archive in its folder.
-  rules.read = {paths.archive, "/etc/localtime"};
-  rules.list = {paths.archive.substr(0, paths.archive.find_last_of('/') + 1)};
-  rules.run = host::LoaderFiles();
-  if (!tool.empty())
-    for (const std::string& file : host::ProgramFiles(tool)) rules.run.push_back(file);
-  // The archiver's standard input is /dev/null.
-  rules.write = {paths.target, "/dev/null"};
-  int err = 0;
-  std::string step;
-  if (host::ConfineFiles(rules, err, step) == host::Confinement::kFailed)
-    return "cannot confine the unpacking to its folder (" + step + ": " + std::strerror(err) + ")";
-  return std::nullopt;
+  // The staging directory inside target, empty.
+  common::Problem Stage(const std::string& target) {
+    if (staging && staging_parent == target) return std::nullopt;
+    staging.reset();
+    RemoveStaleStaging(target);
+    auto made = StagingDir::Make(target);
+    if (!made) return made.problem();
+    staging.emplace(std::move(*made));
+    staging_parent = target;
+    return std::nullopt;
+  }
+
+  // After an archive: the directory empty again, or gone with a run of one archive.
+  common::Problem Clear() {
+    common::Problem problem = serving ? staging->Empty() : staging->Remove();
+    if (!serving || problem) staging.reset();
+    return problem;
+  }
+
+  const std::optional<std::string>& Arj(const std::string& search_path) {
+    if (!arj) arj = host::FindOnPath("arj", search_path);
+    return *arj;
+  }
+
+  // From here on the adapter and the arj it starts may write only inside the target, where
+  // the staging folder is made, and read only the archive and what a program loads; an
+  // archive that would lead anywhere else is stopped by the kernel. An unpacker serving a
+  // run is confined at its first archive, for them all: it may read any file, since each
+  // archive of the run may be in another folder, and still write only inside its target.
+  // Without Landlock, as before.
+  common::Problem Confine(const HostPaths& paths, const std::optional<std::string>& tool) {
+    if (confined_to) {
+      if (*confined_to == paths.target) return std::nullopt;
+      return "cannot unpack into " + paths.target + ": this unpacker may write only inside " + *confined_to;
+    }
+    host::FileRules rules;
+    // The local time zone dates what is unpacked; arj looks for the archive in its folder.
+    rules.read = serving ? std::vector<std::string>{"/"} : std::vector<std::string>{paths.archive, "/etc/localtime"};
+    if (!serving) rules.list = {paths.archive.substr(0, paths.archive.find_last_of('/') + 1)};
+    rules.run = host::LoaderFiles();
+    if (tool)
+      for (const std::string& file : host::ProgramFiles(*tool)) rules.run.push_back(file);
+    // The archiver's standard input is /dev/null.
+    rules.write = {paths.target, "/dev/null"};
+    int err = 0;
+    std::string step;
+    if (host::ConfineFiles(rules, err, step) == host::Confinement::kFailed)
+      return "cannot confine the unpacking to its folder (" + step + ": " + std::strerror(err) + ")";
+    confined_to = paths.target;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> confined_to{};  // the target the rules let it write in
+};
+
+// Unpacks into the staging directory inside the target and moves its ordinary files out.
+common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::string& target,
+                           Session& session) {
+  if (common::Problem problem = session.Stage(target)) return problem;
+  job.staging = session.staging->path();
+  std::vector<StagedFile> files;
+  common::Problem problem = adapter.unpack(job, files);
+  if (!problem && files.empty()) problem = job.archive + ": the archive holds no file";
+  if (!problem) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
+  common::Problem cleared = session.Clear();
+  return problem ? problem : cleared;
 }
 
 // One run; nothing when the archive was unpacked.
 common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
-                       const settings::Settings& environment) {
+                       const settings::Settings& environment, Session& session) {
   HostPaths paths;
   if (common::Problem problem = FindPaths(adapter, words, environment.drives, paths)) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
     return *limit_problem;
-  std::string tool;
-  if (!adapter.tool.empty()) {
-    const std::optional<std::string> found = host::FindOnPath(adapter.tool, environment.path);
-    if (!found) return "cannot find " + std::string(adapter.tool) + " on PATH (Debian package arj)";
-    tool = *found;
-  }
-  if (common::Problem problem = Confine(paths, tool)) return problem;
+  UnpackJob job{archive, paths.archive, {}, environment.archive_limits, std::nullopt};
+  if (adapter.unpack == UnpackArj) job.arj = session.Arj(environment.path);
+  // An unpacker serving a run is handed archives of every kind after its first.
+  if (common::Problem problem =
+          session.Confine(paths, session.serving ? session.Arj(environment.path) : job.arj))
+    return problem;
   if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits))
     return problem;
-  return UnpackFlat(adapter, {archive, paths.archive, {}, environment.archive_limits, tool}, paths.target);
+  return UnpackFlat(adapter, std::move(job), paths.target, session);
+}
+
+constexpr char kUsage[] = "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
+
+// What a start of its own for the command line would come to: the adapter that argv[0] names
+// unpacks, any other name is a usage error.
+host::ChildExit RunOnce(int argc, const char* const* argv, const settings::Settings& environment,
+                        Session& session) {
+  host::ChildExit exit;
+  exit.started = true;
+  const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
+  if (!adapter) {
+    exit.exit_code = 1;
+    exit.output = kUsage;
+    return exit;
+  }
+  const common::Problem problem = Unpack(*adapter, dos::CommandWords(argc, argv), environment, session);
+  if (!problem) return exit;
+  exit.exit_code = 1;
+  exit.output = std::string(adapter->name) + ": " + *problem + "\n";
+  return exit;
+}
+
+// One command line after another from the channel, each in the directory it names, as a
+// start of its own there would run it; the staging directory goes at the end.
+int Serve(std::string_view program, const settings::Settings& environment) {
+  std::optional<host::RequestChannel> channel = host::RequestChannel::FromStdin();
+  if (!channel) {
+    std::cerr << BareName(std::string(program)) << ": " << host::kServeOption
+              << " needs the socket that tunelore gives it\n";
+    return 1;
+  }
+  Session session{.serving = true};
+  while (const std::optional<host::ServedRequest> request = channel->Next()) {
+    host::ChildExit exit;
+    if (const int err = host::ChangeDirectory(request->cwd); err != 0) {
+      exit.start_errno = err;
+    } else {
+      std::vector<const char*> argv;
+      for (const std::string& word : request->argv) argv.push_back(word.c_str());
+      exit = RunOnce(static_cast<int>(argv.size()), argv.data(), environment, session);
+    }
+    if (!channel->Answer(exit)) break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -162,18 +250,13 @@ std::string Printable(std::string name) {
   return name;
 }
 
-int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp) {
-  const common::Problem problem = Unpack(adapter, dos::CommandWords(argc, argv), settings::Read(envp));
-  if (!problem) return 0;
-  std::cerr << adapter.name << ": " << *problem << '\n';
-  return 1;
-}
-
 int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
-  const Adapter* adapter = argc > 0 ? AdapterNamed(argv[0]) : nullptr;
-  if (adapter) return RunAdapter(*adapter, argc, argv, envp);
-  std::cerr << "usage: this program is started as PKUNZIP.EXE, ARJ.EXE or LHARC.EXE\n";
-  return 1;
+  const settings::Settings environment = settings::Read(envp);
+  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(argv[0], environment);
+  Session session;
+  const host::ChildExit exit = RunOnce(argc, argv, environment, session);
+  std::cerr << exit.output;
+  return exit.exit_code;
 }
 
 }  // namespace archivers

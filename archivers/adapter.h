@@ -21,7 +21,6 @@ struct Adapter {
   bool names_target;      // the target directory ends the tail; else the current one
   Listing (*list)(std::span<const std::uint8_t> archive);
   common::Problem (*unpack)(const UnpackJob& job, std::vector<StagedFile>& files);
-  std::string_view tool;  // the host's archiver it starts, found on PATH; empty: none
   // Debian's arj never ends on a member whose bare name starts with a dot, so such an archive
   // is refused instead of unpacked without it.
   bool refuses_dot_names;
@@ -34,9 +33,11 @@ extern const Adapter kLharc;
 // The adapter whose name is the last part of a program's path, in either case, or null.
 const Adapter* AdapterNamed(std::string_view program_path);
 
-// envp: the environment, as main is given it.
-int RunAdapter(const Adapter& adapter, int argc, const char* const* argv, const char* const* envp);
-// RunAdapter for the adapter that argv[0] names; any other name is a usage error (exit 1).
+// The adapter that argv[0] names unpacks the archive of the command tail; any other name is
+// a usage error (exit 1). envp: the environment, as main is given it. With host::kServeOption
+// as its one argument, and the socket tunelore gives it as stdin, it serves one command line
+// after another for the whole run, answering each with the exit code and the message that a
+// start of its own under that command line's program name would have given.
 int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp);
 
 }  // namespace archivers

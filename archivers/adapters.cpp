@@ -7,15 +7,15 @@
 namespace archivers {
 
 const Adapter kPkunzip{
-    .name = "PKUNZIP.EXE", .verb = "", .names_target = true, .list = ListZip, .unpack = UnpackZip, .tool = "",
+    .name = "PKUNZIP.EXE", .verb = "", .names_target = true, .list = ListZip, .unpack = UnpackZip,
     .refuses_dot_names = false};
 
 const Adapter kArj{
-    .name = "ARJ.EXE", .verb = "e", .names_target = true, .list = ListArj, .unpack = UnpackArj, .tool = "arj",
+    .name = "ARJ.EXE", .verb = "e", .names_target = true, .list = ListArj, .unpack = UnpackArj,
     .refuses_dot_names = true};
 
 const Adapter kLharc{
-    .name = "LHARC.EXE", .verb = "e", .names_target = false, .list = ListLzh, .unpack = UnpackLzh, .tool = "",
+    .name = "LHARC.EXE", .verb = "e", .names_target = false, .list = ListLzh, .unpack = UnpackLzh,
     .refuses_dot_names = false};
 
 const Adapter* AdapterNamed(std::string_view program_path) {

@@ -24,16 +24,19 @@ std::string LastLine(const std::string& output) {
 }  // namespace
 
 common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
+  const std::optional<std::string>& tool = job.arj;
+  if (!tool) return "cannot find arj on PATH (Debian package arj)";
+
   // e drops stored directories; -y answers every question with yes; -i: no progress bar.
   host::ChildStart start;
-  start.program = job.tool;
+  start.program = *tool;
   start.args = {"e", "-y", "-i", job.archive_host};
   start.cwd = job.staging;
   start.environment = host::EnvironmentWithout({"ARJ_SW"});
   start.max_file_size = job.limits.max_bytes;
   start.own_session = true;
   const host::ChildExit exit = host::RunChild(start);
-  if (!exit.started) return "cannot start " + job.tool;
+  if (!exit.started) return "cannot start " + *tool;
   if (exit.exit_code == 128 + SIGXFSZ)
     return job.archive + ": refused, it unpacks to more than " +
            std::to_string(job.limits.max_bytes) + " bytes";

@@ -1,10 +1,12 @@
 #include "archivers/staging_dir.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
 #include "common/ascii_case.h"
 #include "host/file_tree.h"
+#include "host/folder_lock.h"
 
 namespace archivers {
 
@@ -24,7 +26,13 @@ common::OrProblem<StagingDir> StagingDir::Make(const std::string& parent) {
   std::optional<std::string> path = host::MakeUniqueDirectory(parent, kStagingPrefix, err);
   if (!path)
     return common::OrProblem<StagingDir>::Failed("cannot make a directory in " + parent + ": " + std::strerror(err));
-  return StagingDir(std::move(*path));
+  host::UniqueFd lock = host::LockFolder(*path);
+  if (!lock.valid()) {
+    const std::string problem = "cannot lock " + *path + ": " + std::strerror(errno);
+    (void)RemoveTree(*path);
+    return common::OrProblem<StagingDir>::Failed(problem);
+  }
+  return StagingDir(std::move(*path), std::move(lock));
 }
 
 StagingDir::~StagingDir() {
@@ -34,13 +42,25 @@ StagingDir::~StagingDir() {
 common::Problem StagingDir::Remove() {
   common::Problem problem = RemoveTree(path_);
   path_.clear();
+  lock_.reset();
   return problem;
+}
+
+common::Problem StagingDir::Empty() {
+  int err = 0;
+  for (const host::TreeEntry& entry : host::ReadDirectory(path_, err))
+    if (common::Problem problem = RemoveTree(entry.path)) return problem;
+  if (err != 0) return "cannot read " + path_ + ": " + std::strerror(err);
+  return std::nullopt;
 }
 
 void RemoveStaleStaging(const std::string& parent) {
   int err = 0;
-  for (const host::TreeEntry& entry : host::ReadDirectory(parent, err))
-    if (entry.name.starts_with(kStagingPrefix) && entry.type == host::EntryType::kDirectory) (void)RemoveTree(entry.path);
+  for (const host::TreeEntry& entry : host::ReadDirectory(parent, err)) {
+    if (!entry.name.starts_with(kStagingPrefix) || entry.type != host::EntryType::kDirectory) continue;
+    const host::UniqueFd unused = host::LockFolder(entry.path);
+    if (unused.valid()) (void)RemoveTree(entry.path);
+  }
 }
 
 bool IsVisibleName(const std::string& name) { return !name.empty() && name.front() != '.'; }

@@ -10,28 +10,35 @@
 #include <vector>
 
 #include "common/problem.h"
+#include "host/unique_fd.h"
 
 namespace archivers {
 
 class StagingDir {
  public:
-  // Makes the directory inside parent, or says why it cannot.
+  // Makes the directory inside parent, locked as in use, or says why it cannot.
   static common::OrProblem<StagingDir> Make(const std::string& parent);
-  StagingDir(StagingDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  StagingDir(StagingDir&& other) noexcept : path_(std::move(other.path_)), lock_(std::move(other.lock_)) {
+    other.path_.clear();
+  }
   StagingDir& operator=(StagingDir&&) = delete;
   ~StagingDir();
 
   const std::string& path() const { return path_; }
   // Removes the directory and everything below it, never following a link.
   common::Problem Remove();
+  // Removes everything inside it, the same way, for the next archive.
+  common::Problem Empty();
 
  private:
-  explicit StagingDir(std::string path) : path_(std::move(path)) {}
+  StagingDir(std::string path, host::UniqueFd lock) : path_(std::move(path)), lock_(std::move(lock)) {}
   std::string path_;
+  host::UniqueFd lock_;  // says it is in use: another adapter's stale-removal leaves it alone
 };
 
-// Removes the staging directories that an adapter killed while it ran left in parent. Only
-// one run at a time uses a target (tunelore locks it), so none of them is in use.
+// Removes the staging directories that an adapter killed while it ran left in parent: those
+// whose lock nobody holds. One run at a time uses a target (tunelore locks it), but its
+// serving adapters each keep one for the whole run.
 void RemoveStaleStaging(const std::string& parent);
 
 struct StagedFile {

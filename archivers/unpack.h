@@ -5,6 +5,7 @@
 // limits are checked against what the headers declare before anything is written, and again
 // against what arrives, since declared sizes can lie.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct UnpackJob {
   std::string archive_host;  // its host path
   std::string staging;       // the staging directory, empty
   settings::ArchiveLimits limits;
-  std::string tool;          // the host's archiver it starts (Debian's arj), empty: none
+  std::optional<std::string> arj;  // Debian's arj, as found on PATH; nothing when it is not there
 };
 
 // Each fills files with what is to be moved into the target; the problem, if any.

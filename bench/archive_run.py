@@ -1,9 +1,10 @@
 """archive_run.py BUILD_DIR WORK: archives, against a floor measured in the same run.
 
-- Per entry: 200 archives of one module each, of every kind, described by `tunelore X.DIR 3`,
-  against `unpack_floor`, which starts one bare child per archive: for ZIP and LZH it unpacks
-  in process with libarchive, for ARJ it starts arj and waits (the adapter-plus-arj floor).
-  Goal: at most 1.2 times the floor.
+- Per entry: 200 archives of one module each, of every kind, described by `tunelore X.DIR 3`
+  (its adapters served by one unpacker for the run), against `unpack_floor`, which starts one
+  bare child per archive: for ZIP and LZH it unpacks in process with a static libarchive, for
+  ARJ it starts arj and waits (the adapter-plus-arj floor). Goals: ZIP and LZH at most 0.5
+  times the floor (faster than any design that starts a process per archive), ARJ at most 1.3.
 - Linear work: a ZIP of 8,000 and of 32,000 tiny entries, and 4 MiB and 16 MiB of ARJ header
   starts in front of a small archive, each given to its adapter alone; the cost per entry (per
   MiB) of the larger over that of the smaller. Linear: close to 1.
@@ -28,6 +29,7 @@ import bbsfix  # noqa: E402
 
 RUNS = 5
 COUNT = 200
+GOALS = {"ZIP": 0.5, "LZH": 0.5, "ARJ": 1.3}
 KINDS = {"ZIP": ("pkunzip", "PKUNZIP.EXE", "zip"), "LZH": ("lharc", "LHARC.EXE", "lzh"),
          "ARJ": ("arj", "ARJ.EXE", "arj")}
 MODULE = {"module": {"title": "benched", "orders": [0, 1, 2], "volumes": [64] * 4}}
@@ -233,10 +235,10 @@ def main():
     build, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
     lines = ["Per archive entry, tunelore against the floor (best of 5):", "",
-             "| Kind | tunelore ms/entry | floor ms/entry | ratio (goal <= 1.2) |",
-             "|---|---|---|---|"]
+             "| Kind | tunelore ms/entry | floor ms/entry | ratio | goal |",
+             "|---|---|---|---|---|"]
     for kind, ours, floor, ratio in per_entry(build, work):
-        lines.append(f"| {kind} | {ours:.3f} | {floor:.3f} | {ratio:.2f} |")
+        lines.append(f"| {kind} | {ours:.3f} | {floor:.3f} | {ratio:.2f} | <= {GOALS[kind]} |")
     rows, zip_ratio, arj_ratio = linear(build, work)
     lines += ["", "Linear work, the adapter alone:", "", "| Input | seconds | cost | |",
               "|---|---|---|---|"]

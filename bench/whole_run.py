@@ -33,8 +33,9 @@ import bbsfix  # noqa: E402
 RUNS = 5
 ZIP_COUNT = 200
 MODULE = bbsfix.mod_bytes("bench", orders=[0], volumes=[64] * 4)
-SUMMARY = bbsfix.expected_summary(MODULE)
-MOD_LINES = bbsfix.expected_mod_lines(MODULE)
+# What tunelore writes for it: one order (pattern 0), four samples in use.
+SUMMARY = '"bench" - Length 1.  4 samples.'
+MOD_LINES = ['MOD name: "bench"', "Samples : 4", "Length  : 1", "Patterns: 0"]
 
 
 # (mode, run, the descriptions the listing starts with, what the floor writes per entry)

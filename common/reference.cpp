@@ -26,13 +26,17 @@ constexpr ReferenceEntry kArchiveMaxBytes{
 constexpr ReferenceEntry kArchiveMaxEntries{
     "TUNELORE_ARCHIVE_MAX_ENTRIES",
     "the most entries one archive may hold, a whole number above 0 (default 10000)"};
+constexpr ReferenceEntry kArchiveSeconds{
+    "TUNELORE_ARCHIVE_SECONDS",
+    "the most seconds one archive may take where the archiver is tunelore's own adapter, "
+    "served by one unpacker for the run, a whole number above 0 (default 600)"};
 constexpr ReferenceEntry kReadAhead{
     "TUNELORE_READ_AHEAD",
     "how many listing entries ahead of the walk the plain modules are opened and asked of the "
     "disk, a whole number from 0 to 256 (default 32; 0 turns it off)"};
 
-constexpr std::array kAllSettings{kDrives,    kExtendedLines,   kBackupGenerations, kLog,
-                                  kArchiveMaxBytes, kArchiveMaxEntries, kReadAhead};
+constexpr std::array kAllSettings{kDrives,          kExtendedLines,     kBackupGenerations, kLog,
+                                  kArchiveMaxBytes, kArchiveMaxEntries, kArchiveSeconds,    kReadAhead};
 
 constexpr ReferenceEntry kHelp{"--help",
                                "the synopsis, the settings and the exit codes; nothing is read "
@@ -82,8 +86,9 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "write over the file-size limit (ulimit -f)"},
     {"110",
      "the walk went to its end, but at least one archive could not be unpacked: its archiver "
-     "could not be started or failed, it refused the archive or found it over a limit, or the "
-     "archive's command line would have been cut at 255 characters"},
+     "could not be started or failed (tunelore's own unpacker also when it crashed on the "
+     "archive or gave no answer in time), it refused the archive or found it over a limit, or "
+     "the archive's command line would have been cut at 255 characters"},
 }};
 
 constexpr std::array<ReferenceEntry, 4> kSetupOptions{{

@@ -135,7 +135,9 @@ std::vector<std::string> ProgramFiles(const std::string& program) {
   const std::string line(head + 2, static_cast<std::size_t>(n - 2));
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return files;
-  files.push_back(line.substr(start, line.find_first_of(" \t\n", start) - start));
+  // The programs a script starts lie beside its shell.
+  const std::string interpreter = line.substr(start, line.find_first_of(" \t\n", start) - start);
+  files.push_back(interpreter.substr(0, interpreter.find_last_of('/') + 1));
   return files;
 }
 

@@ -24,7 +24,8 @@ bool FileRulesOffered();
 // that does not exist is left out; where another step fails, err is its errno and step says
 // which ("adding a rule for /tmp/x").
 Confinement ConfineFiles(const FileRules& rules, int& err, std::string& step);
-// A program to start and, where it is a script, the interpreter its first line names.
+// A program to start and, where it is a script, the folder of the interpreter its first line
+// names, where the programs it starts lie too.
 std::vector<std::string> ProgramFiles(const std::string& program);
 // What a dynamically linked program loads before it runs: the loader's cache and the folders
 // of shared libraries (ConfineFiles leaves out those a host does not have).

@@ -142,4 +142,10 @@ std::string CurrentDirectory(int& err) {
   return path;
 }
 
+int ChangeDirectory(const std::string& path) {
+  std::error_code error;
+  fs::current_path(path, error);
+  return Errno(error);
+}
+
 }  // namespace host

@@ -56,5 +56,7 @@ std::string JoinHostPath(const std::string& dir, std::string_view name);
 bool IsRegularFile(const std::string& path, int& err);
 bool IsDirectory(const std::string& path, int& err);
 std::string CurrentDirectory(int& err);
+// 0, or the errno.
+int ChangeDirectory(const std::string& path);
 
 }  // namespace host

@@ -58,8 +58,8 @@ bool IsTodaysListing(std::span<const std::uint8_t> head, std::uint64_t size) {
 }
 
 // The listing's layout from its first upload date, checked against its size and first records.
-std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> head, std::uint64_t size,
-                                           std::string& problem) {
+common::OrProblem<ListingLayout> DetectListing(std::span<const std::uint8_t> head, std::uint64_t size) {
+  using Found = common::OrProblem<ListingLayout>;
   const std::span<const std::uint8_t> listing = head;
   // Offset 120 lies inside the first record in both layouts.
   const std::uint8_t date_length = RecordAt(listing, ListingLayout::k146, 0).UploadDateLength();
@@ -70,17 +70,15 @@ std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> head, s
   } else if (date_length == UploadDateLength(ListingLayout::k148)) {
     layout = ListingLayout::k148;
   } else {
-    problem = "the listing's first upload date (the length byte at offset 120) has " + Num(date_length) +
-              " characters, where 146-byte records have 8 and 148-byte records 10";
-    return std::nullopt;
+    return Found::Failed("the listing's first upload date (the length byte at offset 120) has " + Num(date_length) +
+                         " characters, where 146-byte records have 8 and 148-byte records 10");
   }
   const std::size_t record_size = ListingRecordSize(layout);
   const std::size_t other_size = ListingRecordSize(Other(layout));
   if (!Whole(size, record_size) && Whole(size, other_size)) {
-    problem = "the listing holds " + Num(size) + " bytes, whole records of " + Num(other_size) +
-              " bytes and not of " + Num(record_size) + ", but its first upload date has " +
-              Num(date_length) + " characters, as in " + Num(record_size) + "-byte records";
-    return std::nullopt;
+    return Found::Failed("the listing holds " + Num(size) + " bytes, whole records of " + Num(other_size) +
+                         " bytes and not of " + Num(record_size) + ", but its first upload date has " +
+                         Num(date_length) + " characters, as in " + Num(record_size) + "-byte records");
   }
   const std::uint64_t looked_at = std::min({size / record_size, kRecordsLookedAt, listing.size() / record_size});
   for (std::uint64_t index = 0; index < looked_at; ++index) {
@@ -92,11 +90,9 @@ std::optional<ListingLayout> DetectListing(std::span<const std::uint8_t> head, s
     else if (bytes[13] > 60) odd = "its description has " + Num(bytes[13]) + " characters (at most 60)";
     else if (record.UploadDateLength() != date_length)
       odd = "its upload date has " + Num(record.UploadDateLength()) + " characters, not " + Num(date_length);
-    if (!odd.empty()) {
-      problem = "listing record " + Num(index) + " read as a " + Num(record_size) +
-                "-byte record does not look like one: " + odd;
-      return std::nullopt;
-    }
+    if (!odd.empty())
+      return Found::Failed("listing record " + Num(index) + " read as a " + Num(record_size) +
+                           "-byte record does not look like one: " + odd);
   }
   return layout;
 }
@@ -139,7 +135,7 @@ LayoutVerdict DetectTextFileLayouts(std::span<const std::uint8_t> head, std::uin
   return verdict;
 }
 
-std::string TextOutside(std::span<const std::uint8_t> records, std::uint64_t first_index, std::uint64_t text_size) {
+common::Problem TextOutside(std::span<const std::uint8_t> records, std::uint64_t first_index, std::uint64_t text_size) {
   const std::uint64_t whole = records.size() / 124;
   for (std::uint64_t index = 0; index < whole; ++index) {
     const DirRecord record = RecordAt(records, ListingLayout::k124, index);
@@ -151,7 +147,7 @@ std::string TextOutside(std::span<const std::uint8_t> records, std::uint64_t fir
            " bytes (VTextSize) from byte " + std::to_string(pointer) + " (VPointer, counted from 1), but its .EXT file holds " +
            Num(text_size) + " bytes";
   }
-  return {};
+  return std::nullopt;
 }
 
 std::optional<ExtendedLayout> ParseSetting(std::string_view setting) {
@@ -167,16 +163,14 @@ std::string Lines(ExtendedLayout layout) {
   return layout == ExtendedLayout::kNineLines ? "nine lines" : "four lines";
 }
 
-std::optional<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size,
-                                              std::string& problem) {
+common::OrProblem<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size) {
+  using Found = common::OrProblem<FileBaseLayout>;
   const bool whole_237 = Whole(size, 237);
   const bool whole_221 = Whole(size, 221);
   if (whole_237 != whole_221) return whole_221 ? FileBaseLayout::k221 : FileBaseLayout::k237;
-  if (!whole_237) {
-    problem = "FBASES.DAT holds " + Num(size) + " bytes, whole records neither of 237 bytes (" + kEarlierReleases +
-              ") nor of 221 (" + std::string(kTodaysReleases) + ")";
-    return std::nullopt;
-  }
+  if (!whole_237)
+    return Found::Failed("FBASES.DAT holds " + Num(size) + " bytes, whole records neither of 237 bytes (" +
+                         kEarlierReleases + ") nor of 221 (" + std::string(kTodaysReleases) + ")");
   if (size == 0) return FileBaseLayout::k237;
   // Both fit (every 52,377 bytes): the first records' strings must fit their fields.
   auto looks = [&](FileBaseLayout layout) {
@@ -192,9 +186,9 @@ std::optional<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head
   const bool early = looks(FileBaseLayout::k237);
   const bool today = looks(FileBaseLayout::k221);
   if (early != today) return today ? FileBaseLayout::k221 : FileBaseLayout::k237;
-  problem = "FBASES.DAT holds " + Num(size) + " bytes, whole records of 237 bytes (" + kEarlierReleases +
-            ") and of 221 (" + kTodaysReleases + "), and its first records read as " + (early ? "either" : "neither");
-  return std::nullopt;
+  return Found::Failed("FBASES.DAT holds " + Num(size) + " bytes, whole records of 237 bytes (" + kEarlierReleases +
+                       ") and of 221 (" + kTodaysReleases + "), and its first records read as " +
+                       (early ? "either" : "neither"));
 }
 
 namespace {
@@ -264,8 +258,8 @@ LinesEvidence::Decision LinesEvidence::Decide() const {
                                 " pointers of the listings reads as either, its text too"};
 }
 
-std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
-                           const RecordLayouts& layouts, std::uint64_t extended_size) {
+common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
+                               const RecordLayouts& layouts, std::uint64_t extended_size) {
   if (layouts.listing == ListingLayout::k124) return TextOutside(records, first_index, extended_size);
   const std::uint64_t count = extended_size / ExtendedRecordSize(layouts.extended);
   const std::uint64_t whole = records.size() / ListingRecordSize(layouts.listing);
@@ -278,7 +272,7 @@ std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t 
            Num(count) + " records of " + Num(ExtendedRecordSize(layouts.extended)) + " bytes (" +
            Lines(layouts.extended) + ")";
   }
-  return {};
+  return std::nullopt;
 }
 
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
@@ -298,7 +292,7 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
     verdict.extended_reason = decision.reason;
   }
   verdict.problem = PointerOutside(listing, 0, *verdict.layouts, extended_size);
-  if (!verdict.problem.empty()) verdict.layouts.reset();
+  if (verdict.problem) verdict.layouts.reset();
   return verdict;
 }
 
@@ -316,8 +310,11 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
   }
   verdict.listing_empty = listing_size < ListingRecordSize(ListingLayout::k146);
   if (!verdict.listing_empty) {
-    auto found = DetectListing(head, listing_size, verdict.problem);
-    if (!found) return verdict;
+    const auto found = DetectListing(head, listing_size);
+    if (!found) {
+      verdict.problem = found.problem();
+      return verdict;
+    }
     layouts.listing = *found;
   }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/problem.h"
 #include "renegade/file_base_record.h"
 #include "renegade/record_layout.h"
 
@@ -21,7 +22,7 @@ inline constexpr const char* kExtendedLinesSetting = "TUNELORE_EXTENDED_LINES";
 
 struct LayoutVerdict {
   std::optional<RecordLayouts> layouts;  // none when the files fit no layout
-  std::string problem;                   // then what was seen, a sentence without its full stop
+  common::Problem problem;               // then what was seen
   bool listing_empty = false;            // no whole record: nothing to choose for the listing
   std::string extended_reason;           // what chose the EXTENDED.DAT layout ("as ...")
   // EXTENDED.DAT's size fits four and nine lines (or neither): layouts holds four lines until
@@ -30,9 +31,8 @@ struct LayoutVerdict {
 };
 
 // The layout of FBASES.DAT's records from its size, and where a size fits both, from its first
-// records (head); none, with the problem, when it fits neither.
-std::optional<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size,
-                                              std::string& problem);
+// records (head); the problem when it fits neither.
+common::OrProblem<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size);
 
 // listing: the listing's bytes; extended_size: the size in bytes of EXTENDED.DAT (of the
 // listing's .EXT file beside 221-byte FBASES.DAT records); setting: the value of
@@ -48,8 +48,8 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
                                     FileBaseLayout file_bases = FileBaseLayout::k237);
 // The first pointer among records (whole records of layouts.listing, the first of them at
 // first_index) that names no whole record of EXTENDED.DAT (in 124-byte records: a text that
-// does not lie inside the .EXT file), said as a problem; empty when each names one.
-std::string PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
+// does not lie inside the .EXT file), said as a problem; nothing when each names one.
+common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
                            const RecordLayouts& layouts, std::uint64_t extended_size);
 
 // What the listings of a BBS say of an EXTENDED.DAT whose size fits four and nine lines, or
@@ -74,7 +74,7 @@ class LinesEvidence {
   struct Decision {
     std::optional<ExtendedLayout> layout;  // none: the evidence does not decide
     std::string reason;                    // how it decided ("told by ...")
-    std::string problem;                   // else why not
+    common::Problem problem;               // else why not
   };
   Decision Decide() const;
 

@@ -68,6 +68,7 @@ Settings Read(const char* const* environment) {
   ReadCount(settings, kReadAhead, text(kReadAhead), kMostReadAhead, settings.read_ahead_window);
   ReadLimit(settings, kArchiveMaxBytes, text(kArchiveMaxBytes), settings.archive_limits.max_bytes);
   ReadLimit(settings, kArchiveMaxEntries, text(kArchiveMaxEntries), settings.archive_limits.max_entries);
+  ReadLimit(settings, kArchiveSeconds, text(kArchiveSeconds), settings.archive_seconds);
   settings.term = text(kTerm).value_or("");
   if (const auto path = text(kPath)) settings.path = std::string(*path);
   return settings;

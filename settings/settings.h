@@ -18,6 +18,7 @@ inline constexpr char kBackupGenerations[] = "TUNELORE_BACKUP_GENERATIONS";
 inline constexpr char kReadAhead[] = "TUNELORE_READ_AHEAD";
 inline constexpr char kArchiveMaxBytes[] = "TUNELORE_ARCHIVE_MAX_BYTES";
 inline constexpr char kArchiveMaxEntries[] = "TUNELORE_ARCHIVE_MAX_ENTRIES";
+inline constexpr char kArchiveSeconds[] = "TUNELORE_ARCHIVE_SECONDS";
 inline constexpr char kTerm[] = "TERM";
 inline constexpr char kPath[] = "PATH";
 
@@ -46,6 +47,7 @@ struct Settings {
   int backup_generations = kDefaultGenerations;
   int read_ahead_window = kDefaultReadAhead;
   ArchiveLimits archive_limits;
+  std::uint64_t archive_seconds = 600;  // the most one archive may take in tunelore's own unpacker
   std::string term;                 // TERM; empty when not set
   std::string path = "/usr/bin:/bin";  // PATH, where programs are looked for
   std::vector<Problem> problems;    // the settings whose values are not valid (they keep their defaults)

@@ -55,7 +55,7 @@ MUSIC = [
      "content": "Music modules for the Amiga and the PC.\r\n"},
     {"name": "BASS.MOD", "stored": "BASS.MOD", "description": "Name stored without blanks",
      **module("bass line", [0, 1, 2], 2)},
-    {"name": "DONE.MOD", "description": bbsfix.expected_summary(bbsfix.mod_bytes(**DONE)),
+    {"name": "DONE.MOD", "description": '"done already" - Length 2.  4 samples.',
      "module": DONE},
 ]
 

@@ -202,17 +202,16 @@ void PrintText(const renegade::DirRecord& record, const std::vector<std::uint8_t
 // kept in its area's folder, 124-byte records of its own.
 bool TodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes) {
   if (auto bases = ReadBytes(drives.Beside(listing, "FBASES.DAT"), true)) {
-    std::string problem;
-    if (auto layout = renegade::DetectFileBases(*bases, bases->size(), problem))
+    if (const auto layout = renegade::DetectFileBases(*bases, bases->size()))
       return *layout == renegade::FileBaseLayout::k221;
   }
   return !bytes.empty() && bytes.size() > 120 && bytes[120] != 8 && bytes[120] != 10 &&
-         tools::NotATodaysListing(bytes).empty();
+         !tools::NotATodaysListing(bytes);
 }
 
 int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name) {
-  if (std::string why = tools::NotATodaysListing(bytes); !why.empty())
-    throw common::Stop{1, listing.shown + " is not a listing: " + why};
+  if (const common::Problem why = tools::NotATodaysListing(bytes))
+    throw common::Stop{1, listing.shown + " is not a listing: " + *why};
   const std::size_t cut = listing.path.find_last_of("\\/:");
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
   const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
@@ -223,7 +222,7 @@ int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<st
   std::cout << name << ": " << Count(records.size(), "entry", "entries") << "; " << ext_place.shown << ": "
             << Count(ext.size(), "byte", "bytes") << "\nLayout: " << renegade::LayoutName(layouts) << ", "
             << verdict.extended_reason << "\n";
-  if (!verdict.problem.empty()) std::cout << "tunelore stops before its backup: " << verdict.problem << "\n";
+  if (verdict.problem) std::cout << "tunelore stops before its backup: " << *verdict.problem << "\n";
   std::cout << '\n';
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::cout << std::setw(5) << i << "  [" << Shown(records[i].FileName().view()) << "]  "
@@ -317,8 +316,8 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
   if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
     return ShowTodaysListing(drives, listing, listing_bytes, argv[1]);
-  if (std::string why = tools::NotAListing(listing_bytes); !why.empty())
-    throw common::Stop{1, listing.shown + " is not a listing: " + why};
+  if (const common::Problem why = tools::NotAListing(listing_bytes))
+    throw common::Stop{1, listing.shown + " is not a listing: " + *why};
   const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
   const std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(extended_place, argc == 2);
   const std::optional<std::string> extended_path =
@@ -339,9 +338,9 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
     }
   }
   if (verdict.layouts) verdict.problem = renegade::PointerOutside(listing_bytes, 0, *verdict.layouts, extended_bytes.size());
-  if (!verdict.problem.empty()) verdict.layouts.reset();
+  if (verdict.problem) verdict.layouts.reset();
   if (!verdict.layouts) {
-    throw common::Stop{1, std::string(argv[1]) + ": the record layout is not clear: " + verdict.problem +
+    throw common::Stop{1, std::string(argv[1]) + ": the record layout is not clear: " + *verdict.problem +
                   " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
   const renegade::RecordLayouts layouts = *verdict.layouts;

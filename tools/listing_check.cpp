@@ -1,7 +1,9 @@
 #include "listing_check.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "renegade/record_layout.h"
 #include "common/text_helpers.h"
@@ -20,7 +22,7 @@ bool NameCharacter(unsigned char ch) { return ch > 32 && ch != 127 && kNotInName
 
 // The file name field at the record's start (a length byte and 12 characters, the same in
 // both layouts), as tunelore reads it: the bytes CleanName drops left out, an 8.3 name.
-std::string NameProblem(std::span<const std::uint8_t> record) {
+common::Problem NameProblem(std::span<const std::uint8_t> record) {
   const std::uint8_t length = record[0];
   if (length == 0 || length > 12) return "a file name of " + std::to_string(length) + " characters";
   const common::Text stored(std::string_view(reinterpret_cast<const char*>(record.data()) + 1, length));
@@ -34,40 +36,39 @@ std::string NameProblem(std::span<const std::uint8_t> record) {
     return std::all_of(part.begin(), part.end(), [](char c) { return NameCharacter(static_cast<unsigned char>(c)); });
   };
   if (!shaped || !all_name_characters(base) || !all_name_characters(extension)) return "no DOS file name";
-  return {};
+  return std::nullopt;
 }
 
-// Why the bytes are no listing of this record size; empty when they may be.
-std::string ProblemAs(std::span<const std::uint8_t> bytes, std::size_t record_size) {
+// Why the bytes are no listing of this record size; nothing when they may be.
+common::Problem ProblemAs(std::span<const std::uint8_t> bytes, std::size_t record_size) {
   const std::size_t count = std::min(bytes.size() / record_size, kRecordsLookedAt);
   for (std::size_t index = 0; index < count; ++index) {
-    std::string problem = NameProblem(bytes.subspan(index * record_size, record_size));
-    if (!problem.empty())
+    if (const common::Problem problem = NameProblem(bytes.subspan(index * record_size, record_size)))
       return "record " + std::to_string(index) + " read as a " + std::to_string(record_size) + "-byte record has " +
-             problem;
+             *problem;
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string NotAListing(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {};
-  std::string first_problem;
+common::Problem NotAListing(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;
+  common::Problem first_problem;
   bool whole = false;
   for (renegade::ListingLayout layout : {renegade::ListingLayout::k146, renegade::ListingLayout::k148}) {
     const std::size_t record_size = renegade::ListingRecordSize(layout);
     if (bytes.size() % record_size != 0) continue;
     whole = true;
-    std::string problem = ProblemAs(bytes, record_size);
-    if (problem.empty()) return {};
-    if (first_problem.empty()) first_problem = problem;
+    common::Problem problem = ProblemAs(bytes, record_size);
+    if (!problem) return std::nullopt;
+    if (!first_problem) first_problem = std::move(problem);
   }
   if (!whole) return "its " + std::to_string(bytes.size()) + " bytes are no whole number of 146- or 148-byte records";
   return first_problem;
 }
 
-std::string NotATodaysListing(std::span<const std::uint8_t> bytes) {
+common::Problem NotATodaysListing(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 124 != 0) return "its " + std::to_string(bytes.size()) + " bytes are no whole number of 124-byte records";
   return ProblemAs(bytes, 124);
 }

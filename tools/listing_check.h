@@ -4,14 +4,15 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+
+#include "common/problem.h"
 
 namespace tools {
 
-// Empty when the bytes can be a listing (none at all included); else why not, a phrase:
+// Nothing when the bytes can be a listing (none at all included); else why not, a phrase:
 // the size fits neither record size, or the first records hold no file names.
-std::string NotAListing(std::span<const std::uint8_t> bytes);
+common::Problem NotAListing(std::span<const std::uint8_t> bytes);
 // The same for a listing of the releases of today, in 124-byte records.
-std::string NotATodaysListing(std::span<const std::uint8_t> bytes);
+common::Problem NotATodaysListing(std::span<const std::uint8_t> bytes);
 
 }  // namespace tools

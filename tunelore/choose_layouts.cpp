@@ -158,7 +158,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
         const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
         if (verdict.extended_open) return false;  // the pointers are checked once the layout is
         verdict.problem = renegade::PointerOutside(block, offset / record_size, *verdict.layouts, *texts_size);
-        return verdict.problem.empty();
+        return !verdict.problem;
       });
   dos::CheckIo(listing->Close(), "closing", listing_path);
   if (verdict.layouts && verdict.extended_open) {
@@ -176,12 +176,12 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
           *again, listing_path, *size, [](std::span<const std::uint8_t>) { return true; },
           [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
             verdict.problem = renegade::PointerOutside(block, offset / 146, *verdict.layouts, *texts_size);
-            return verdict.problem.empty();
+            return !verdict.problem;
           });
       dos::CheckIo(again->Close(), "closing", listing_path);
     }
   }
-  if (!verdict.problem.empty()) verdict.layouts.reset();
+  if (verdict.problem) verdict.layouts.reset();
   return verdict;
 }
 
@@ -207,7 +207,7 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
   if (verdict && !verdict->layouts) {
     StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path.str() + "^04 and ^12" + texts_path.str() +
                              "^04 is not clear:",
-                verdict->problem);
+                *verdict->problem);
   }
   return verdict;
 }
@@ -254,11 +254,9 @@ void ChooseFileBases(Program& program) {
   auto read = bases->ReadAt(0, head);
   dos::CheckIo(read.error(), "reading", path);
   dos::CheckIo(bases->Close(), "closing", path);
-  std::string problem;
-  const std::optional<renegade::FileBaseLayout> layout =
-      renegade::DetectFileBases(std::span(head).first(*read), *size, problem);
+  const auto layout = renegade::DetectFileBases(std::span(head).first(*read), *size);
   if (!layout)
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", problem);
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", layout.problem());
   program.file_bases = *layout;
 }
 

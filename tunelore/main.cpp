@@ -18,6 +18,7 @@
 #include "host/end_note.h"
 #include "tunelore/process_mode.h"
 #include "host/clock.h"
+#include "host/serving.h"
 #include "tunelore/run_journal.h"
 #include "settings/settings.h"
 #include "tunelore/screens.h"
@@ -45,7 +46,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   if (const std::optional<std::string> problem =
           environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
-                                 settings::kArchiveMaxEntries}))
+                                 settings::kArchiveMaxEntries, settings::kArchiveSeconds}))
     StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
@@ -53,6 +54,18 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
   settings.config = tunelore::LoadConfig(services, settings.plain_output);
   return settings;
+}
+
+// The archiver adapters installed with this tunelore: beside it in the build tree, in
+// ../lib/tunelore/ once installed. A configured archiver that is one of these files is served
+// by one unpacker for the whole run.
+std::vector<std::string> OwnAdapters() {
+  const std::string folder = host::OwnProgramFolder();
+  std::vector<std::string> adapters;
+  if (folder.empty()) return adapters;
+  for (const char* place : {"/", "/../lib/tunelore/"})
+    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(folder + place + name);
+  return adapters;
 }
 
 }  // namespace
@@ -75,7 +88,9 @@ int main(int argc, char** argv, char** envp) {
   host::HostClock clock;
   auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
-  host::HostProcessRunner runner;
+  // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
+  host::ServingProcessRunner runner(OwnAdapters(), {std::string(host::kServeOption)},
+                                    static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000);
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;

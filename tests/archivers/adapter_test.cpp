@@ -1,5 +1,7 @@
 // The adapters as tunelore starts them: a DOS command tail, drives mapped by TUNELORE_DRIVES,
-// Debian's archivers underneath.
+// Debian's archivers underneath. With TUNELORE_TEST_SERVED set, every command line goes to one
+// serving adapter per kind (and environment) instead, as tunelore hands them over, and must
+// come to the same: the same expectations hold for both.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include "host/file_rules.h"
 #include "host/process.h"
+#include "host/serving.h"
 #include "crafted_archives.h"
 #include "dos/dos.h"
 #include "support/program_run.h"
@@ -112,11 +115,53 @@ class AdapterTest : public ::testing::Test {
     return {};
   }
 
+  static bool Served() { return std::getenv("TUNELORE_TEST_SERVED") != nullptr; }
+  // A serving adapter keeps its staging directory, hidden, from one archive to the next.
+  static bool ServersStaging(const fs::directory_entry& entry) {
+    return Served() && entry.is_directory() && !entry.is_symlink() &&
+           entry.path().filename().string().starts_with(".unpack-");
+  }
+
+  void TearDown() override {
+    if (!Served()) return;
+    // A serving adapter's staging directory goes when its run ends.
+    servers_.clear();
+    for (const auto& entry : fs::directory_iterator(target()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".unpack-")) << entry.path();
+  }
+
   support::ProgramRun Run(Kind kind, const std::vector<std::string>& tail,
                       std::map<std::string, std::string> env = {}) {
     env["TUNELORE_DRIVES"] = "C=" + (root() / "c").string() + ";D=" + (root() / "d").string();
     // LHARC.EXE unpacks into the current directory, which tunelore keeps at TempDir.
-    return support::RunProgram(Program(kind), tail, {.cwd = target(), .extra_env = env});
+    if (!Served()) return support::RunProgram(Program(kind), tail, {.cwd = target(), .extra_env = env});
+    return RunServed(kind, tail, env);
+  }
+
+  support::ProgramRun RunServed(Kind kind, const std::vector<std::string>& tail,
+                                const std::map<std::string, std::string>& env) {
+    std::string key = Program(kind);
+    std::vector<std::string_view> names;
+    std::vector<std::string> added;
+    for (const auto& [name, value] : env) {
+      names.push_back(name);
+      added.push_back(name + "=" + value);
+      key += "\n" + added.back();
+    }
+    auto& server = servers_[key];
+    if (!server) {
+      host::ChildStart start;
+      start.program = Program(kind);
+      start.args = {std::string(host::kServeOption)};
+      start.environment = host::EnvironmentWithout(names);
+      start.environment->insert(start.environment->end(), added.begin(), added.end());
+      server = std::make_unique<host::ServedProgram>(std::move(start), 60000);
+    }
+    host::ServedRequest request{target().string(), {Program(kind)}};
+    request.argv.insert(request.argv.end(), tail.begin(), tail.end());
+    const host::ChildExit exit = server->Serve(request);
+    EXPECT_TRUE(exit.started) << exit.start_errno;
+    return {exit.started ? exit.exit_code : -1, "", exit.output};
   }
 
   // Every path below the root but the target, with its contents or link target.
@@ -142,12 +187,13 @@ class AdapterTest : public ::testing::Test {
   std::vector<std::string> TargetNames() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(target()))
-      names.push_back(entry.path().filename().string());
+      if (!ServersStaging(entry)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
   support::TempFolder dir_;
+  std::map<std::string, std::unique_ptr<host::ServedProgram>> servers_;  // by program and environment
 };
 
 class RealArchiveTest : public AdapterTest, public ::testing::WithParamInterface<Kind> {};
@@ -177,7 +223,7 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
   // Three ordinary files and nothing else: no directory, no staging left behind.
   EXPECT_EQ(TargetNames().size(), 3u);
   for (const auto& entry : fs::directory_iterator(target()))
-    EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
+    EXPECT_TRUE(ServersStaging(entry) || (entry.is_regular_file() && !entry.is_symlink())) << entry.path();
   EXPECT_EQ(Outside(), outside);
 
   auto drives = dos::DriveMap::Parse("C=" + (root() / "c").string());

@@ -1,5 +1,6 @@
 """What the end-to-end tests share: BBS trees under a private drive C:, runs of the built
-tunelore, and an independent model of what a run shows and writes.
+tunelore, and the helpers that turn hand-written expectations into the lines a run shows and
+the bytes it writes.
 
 Drive C: is the test's own folder and D: the folder of the built programs, so every DOS path
 stays short: the data folder is C:\\DATA\\, the music area C:\\FILES\\MODS\\, the start
@@ -36,7 +37,6 @@ ALL_ARCHIVERS = {"pkunzip": ADAPTERS_DOS, "arj": ADAPTERS_DOS, "lharc": ADAPTERS
 
 DIR_SIZE = bbsfix.DIR_RECORD_SIZE
 EXT_SIZE = bbsfix.EXTENDED_RECORD_SIZE
-ARCHIVER_KEY = {"ZIP": "pkunzip", "ARJ": "arj", "LZH": "lharc"}
 
 
 class RunResult:
@@ -217,7 +217,7 @@ def copy_lines(screen, name, size):
 
 
 def status_line(screen, stored_name):
-    screen.window().write(f" Now processing {stored_name} ...  Please wait ...").window()
+    return screen.window().write(f" Now processing {stored_name} ...  Please wait ...").window()
 
 
 def cannot_process(screen, stored_name):
@@ -253,125 +253,31 @@ def set_pointer(record, value):
     struct.pack_into("<i", record, 131, value)
 
 
-class RunModel:
-    """The listing and EXTENDED.DAT as a run of the given mode leaves them, with the one
-    EXTENDED.DAT record buffer that carries over from entry to entry."""
-
-    def __init__(self, listing, extended, mode):
-        self.records = [bytearray(listing[i:i + DIR_SIZE])
-                        for i in range(0, len(listing) - DIR_SIZE + 1, DIR_SIZE)]
-        self.extended = bytearray(extended)
-        self.mode = mode
-        self.buffer = bytearray(EXT_SIZE)
-
-    def listing(self):
-        return b"".join(bytes(r) for r in self.records)
-
-    def _line(self, number):
-        return get_text(self.buffer, 51 * (number - 1), 50)
-
-    def _set_line(self, number, text):
-        put_text(self.buffer, 51 * (number - 1), 50, text)
-
-    def _read(self, index):
-        self.buffer[:] = self.extended[index * EXT_SIZE:(index + 1) * EXT_SIZE]
-
-    def _write(self, index):
-        end = (index + 1) * EXT_SIZE
-        if len(self.extended) < end:
-            self.extended.extend(bytes(end - len(self.extended)))
-        self.extended[index * EXT_SIZE:end] = self.buffer
-
-    def _new(self, record):
-        index = len(self.extended) // EXT_SIZE + 1
-        for number in range(1, 5):
-            self.buffer[51 * (number - 1)] = 0
-        set_pointer(record, index)
-        return index
-
-    def describe(self, index, summary, mod_lines):
-        record = self.records[index]
-        description = get_text(record, 13, 60)
-        pointer = pointer_of(record)
-        mode = self.mode
-        if mode in (1, 2):
-            if mode == 2 and description == summary:
-                return
-            if description == "":
-                put_text(record, 13, 60, summary)
-            elif pointer == -1:
-                new = self._new(record)
-                self._set_line(1, summary)
-                self._write(new)
-            else:
-                self._read(pointer)
-                for number in range(1, 4 if mode == 2 else 5):
-                    line = self._line(number)
-                    if line == "" or (mode == 1 and line == summary):
-                        self._set_line(number, summary)
-                        break
-                else:
-                    if mode == 2:
-                        self._set_line(4, summary)
-                self._write(pointer)
-        elif mode == 3:
-            put_text(record, 13, 60, summary)
-        elif mode == 4:
-            target = self._new(record) if pointer == -1 else pointer
-            if pointer != -1:
-                self._read(pointer)
-            for number, line in enumerate(mod_lines, 1):
-                self._set_line(number, line)
-            self._write(target)
+def text_field(slot, maximum):
+    """The bytes of a short text field as a test expects them: slot is the text, or (text, the
+    characters behind it that a longer text written there before left); zeros after them."""
+    text, behind = (slot, "") if isinstance(slot, str) else slot
+    return bytes([len(text)]) + (text + behind).encode("latin-1").ljust(maximum, b"\0")
 
 
-def last_three(text):
-    return text[-3:] if len(text) >= 3 else None
+def listing_with(listing, table):
+    """The listing with each record's description and ExtendedPointer as the table gives them,
+    one (description slot, pointer) per record; the other fields as they were."""
+    if len(table) * DIR_SIZE != len(listing):
+        raise ValueError(f"{len(table)} rows for a listing of {len(listing)} bytes")
+    records = []
+    for i, (description, pointer) in enumerate(table):
+        record = bytearray(listing[i * DIR_SIZE:(i + 1) * DIR_SIZE])
+        record[13:74] = text_field(description, 60)
+        set_pointer(record, pointer)
+        records.append(bytes(record))
+    return b"".join(records)
 
 
-def module_for(tree, entry, config):
-    """What the walk does with an entry: ("module", path shown, bytes), ("cannot",) or
-    ("nothing",), by the stored name's last three characters and the configured archivers."""
-    stored = entry.get("stored", bbsfix.pad_name(entry["name"]))
-    ending = last_three(stored)
-    clean = stored.replace(" ", "")
-    if ending == "MOD":
-        data = tree.modules.get(("MODS", entry["name"]))
-        if data is None:
-            data = bbsfix._bytes(entry.get("content", b""))
-        return ("module", AREA_DOS + clean, data)
-    if ending in ARCHIVER_KEY and config.get(ARCHIVER_KEY[ending]):
-        members = entry["archive"]["members"]
-        # The directory search gives temp's entries in the order the archiver made them.
-        found = [(name.split("/")[-1].upper(), name) for name, _ in members
-                 if name.upper().endswith("MOD")]
-        if not found:
-            return ("nothing",)
-        dos_name, member = found[0]
-        return ("module", TEMP_DOS + "\\" + dos_name, tree.modules[("MODS", entry["name"], member)])
-    return ("cannot",)
-
-
-def expected_run(tree, entries, mode, config, listing_before, extended_before,
-                 listing_name="MODS.DIR"):
-    """(lines shown, listing bytes, EXTENDED.DAT bytes) of a whole run on this tree."""
-    screen = backup_lines(PlainScreen(), listing_name, len(listing_before), len(extended_before))
-    model = RunModel(listing_before, extended_before, mode)
-    for index, entry in enumerate(entries):
-        stored = entry.get("stored", bbsfix.pad_name(entry["name"]))
-        status_line(screen, stored)
-        action = module_for(tree, entry, config)
-        if action[0] == "cannot":
-            cannot_process(screen, stored)
-        elif action[0] == "module":
-            _, shown, data = action
-            summary = bbsfix.expected_summary(data)
-            if summary is None:
-                screen.writeln(f"{shown} is not a MOD module.")
-            else:
-                model.describe(index, summary, bbsfix.expected_mod_lines(data))
-    farewell(screen)
-    return screen.lines, model.listing(), bytes(model.extended)
+def extended_file(records):
+    """EXTENDED.DAT of these records: None for a zero-filled one, else up to four line slots."""
+    return b"".join(b"".join(text_field(line, 50) for line in lines or ())
+                    + bytes(EXT_SIZE - 51 * len(lines or ())) for lines in records)
 
 
 # ---- TUNELORE.JNL, as a stopped run leaves it ---------------------------------------------

@@ -9,6 +9,8 @@ from test_run_log import log_lines
 from test_whole_run import module
 
 UNUSED = "<< Not Used >>"
+GENERAL_SONG = '"general song" - Length 2.  4 samples.'
+TUNE = '"in the music area" - Length 2.  4 samples.'
 
 
 class AllAreasTest(BbsTestCase):
@@ -44,12 +46,12 @@ class AllAreasTest(BbsTestCase):
         result = self.run_tunelore("--all-areas", "3")
 
         self.assertEqual(result.code, 0, result.lines)
-        for base, name, module_key in [("GENERAL", "SONG.MOD", ("GENERAL", "SONG.MOD")),
-                                       ("MODS", "TUNE.MOD", ("MODS", "TUNE.MOD")),
-                                       ("MODS", "PACK.ZIP", ("MODS", "PACK.ZIP", "PACKED.MOD"))]:
+        for base, name, summary in [("GENERAL", "SONG.MOD", GENERAL_SONG),
+                                    ("MODS", "TUNE.MOD", TUNE),
+                                    ("MODS", "PACK.ZIP", '"packed" - Length 2.  4 samples.')]:
             entry = next(e for e in bbsfix.read_dir(tree.listing(base))
                          if e.file_name.replace(" ", "") == name)
-            self.assertEqual(entry.description, bbsfix.expected_summary(tree.modules[module_key]))
+            self.assertEqual(entry.description, summary)
         self.assertEqual(read_file(tree.listing("NEWDIR")), unused_before)
 
         # One backup: both listings, then EXTENDED.DAT, before the first status line.
@@ -91,8 +93,7 @@ class AllAreasTest(BbsTestCase):
         general = bbsfix.read_dir(tree.listing("GENERAL"))
         self.assertEqual(general[1].description, "", "the rest of the area is left alone")
         tune = bbsfix.read_dir(tree.listing("MODS"))[0]
-        self.assertEqual(tune.description,
-                         bbsfix.expected_summary(tree.modules[("MODS", "TUNE.MOD")]))
+        self.assertEqual(tune.description, TUNE)
         self.assertEqual(result.lines.count("Back to DOS ..."), 1)
         self.assertRegex(result.summary, r"1 not found, 0 stopped\), [\d.]+ s, exit code 1$")
 
@@ -103,8 +104,7 @@ class AllAreasTest(BbsTestCase):
                 tree = self.build_bbs([{"name": "SONG.MOD", **module("general song")}])
                 result = self.run_tunelore(*words)
                 self.assertEqual(result.code, 0, result.lines)
-                self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description,
-                                 bbsfix.expected_summary(tree.modules[("MODS", "TUNE.MOD")]))
+                self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description, TUNE)
         result = self.run_tunelore("--all-areas")
         self.assertEqual(result.code, 0)
         self.assertIn("TUNELORE.EXE <.DIR file> <Process mode>", result.lines)

@@ -102,7 +102,7 @@ class FailureTest(BbsTestCase):
         self.assertIn("Cannot run C:\\NOWHERE\\ARJ.EXE (file not found).", lines)
         # The walk reached its end: the module after them is described.
         self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[2].description,
-                         bbsfix.expected_summary(tree.modules[("MODS", "LAST.MOD")]))
+                         '"after the failures" - Length 1.  4 samples.')
         self.assertEqual(os.listdir(self.temp_host()), [])
 
 
@@ -140,10 +140,8 @@ class KilledRunTest(BbsTestCase):
         result = self.run_tunelore("MODS.DIR", "3")
         self.assertEqual(result.code, 0, result.lines)
         listing = bbsfix.read_dir(tree.listing("MODS"))
-        self.assertEqual(listing[0].description,
-                         bbsfix.expected_summary(tree.modules[("MODS", "SLOW.ARJ", "song.mod")]))
-        self.assertEqual(listing[1].description,
-                         bbsfix.expected_summary(tree.modules[("MODS", "SONG.MOD")]))
+        self.assertEqual(listing[0].description, '"packed" - Length 1.  4 samples.')
+        self.assertEqual(listing[1].description, '"second run" - Length 1.  4 samples.')
         self.assertEqual(os.listdir(self.temp_host()), [])
 
 

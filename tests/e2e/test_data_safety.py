@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from e2e_support import (DIR_SIZE, EXT_SIZE, TUNELORE, BbsTestCase, bbsfix, get_text,
+from e2e_support import (EXT_SIZE, TUNELORE, BbsTestCase, bbsfix, get_text,
                          read_file)
 
 ENTRIES = 300
@@ -19,6 +19,11 @@ def module_entries(prefix, count):
              "module": {"title": f"{prefix} tune {i}", "orders": [0, i % 5],
                         "volumes": [64] * (1 + i % 31)}}
             for i in range(count)]
+
+
+def summary_of(prefix, i):
+    # What module_entries puts in the header: two orders, 1 + i % 31 samples in use.
+    return f'"{prefix} tune {i}" - Length 2.  {1 + i % 31} samples.'
 
 
 class SharedDataDirTest(BbsTestCase):
@@ -48,13 +53,12 @@ class SharedDataDirTest(BbsTestCase):
 
         extended = read_file(tree.extended_path)
         pointers = []
-        for base in ("MODS", "MORE"):
-            for entry in bbsfix.read_dir(tree.listing(base)):
+        for base, prefix in (("MODS", "A"), ("MORE", "B")):
+            for i, entry in enumerate(bbsfix.read_dir(tree.listing(base))):
                 name = entry.file_name.replace(" ", "")
-                summary = bbsfix.expected_summary(tree.modules[(base, name)])
                 at = entry.extended_pointer * EXT_SIZE
                 self.assertLessEqual(at + EXT_SIZE, len(extended), name)
-                self.assertEqual(get_text(extended, at, 50), summary, name)
+                self.assertEqual(get_text(extended, at, 50), summary_of(prefix, i), name)
                 pointers.append(entry.extended_pointer)
         self.assertEqual(len(set(pointers)), 2 * ENTRIES)
         # When the two met, the one that waited said so and what for.

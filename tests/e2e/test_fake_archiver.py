@@ -108,7 +108,7 @@ class FakeArchiverTest(BbsTestCase):
         result = self.run_tunelore("MODS.DIR", "3")
         self.assertEqual(result.code, 0, result.stderr)
         self.assertEqual(bbsfix.read_dir(tree.listing("MODS"))[0].description,
-                         bbsfix.expected_summary(data))
+                         '"from the stand-in" - Length 3.  4 samples.')
         self.assertEqual(os.listdir(self.temp_host()), [])
 
 
@@ -142,7 +142,7 @@ class LockTest(BbsTestCase):
         result = self.run_tunelore("OTHER.DIR", "3")
         self.assertEqual(result.code, 0, result.stderr)
         self.assertEqual(bbsfix.read_dir(tree.listing("OTHER"))[0].description,
-                         bbsfix.expected_summary(tree.modules[("OTHER", "SONG.MOD")]))
+                         '"other" - Length 1.  4 samples.')
 
 
 if __name__ == "__main__":

@@ -25,9 +25,8 @@ class KillTest(BbsTestCase):
                                "volumes": [64] * (1 + i % 31)}}
                    for i in range(ENTRIES)]
         self.tree = self.build(entries, extended=EXTENDED_BEFORE)
-        self.names = [e["name"] for e in entries]
-        self.summaries = [bbsfix.expected_summary(self.tree.modules[("MODS", n)])
-                          for n in self.names]
+        # Each header holds two orders and one sample in use per volume.
+        self.summaries = [f'"tune {i}" - Length 2.  {1 + i % 31} samples.' for i in range(ENTRIES)]
         self.listing_before = read_file(self.tree.listing("MODS"))
         self.extended_before = read_file(self.tree.extended_path)
 

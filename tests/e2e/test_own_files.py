@@ -15,6 +15,11 @@ def module_entries(count):
              "module": {"title": f"tune {i}", "orders": [0, i % 3]}} for i in range(count)]
 
 
+def summary_of(i):
+    # What module_entries puts in the header: two orders, the generator's four samples.
+    return f'"tune {i}" - Length 2.  4 samples.'
+
+
 class CraftedJournalTest(BbsTestCase):
 
     def setUp(self):
@@ -143,10 +148,9 @@ class HostileAreasTest(BbsTestCase):
             self.assertNotEqual(entry.extended_pointer, -1)
         extended = read_file(tree.extended_path)
         summaries = [get_text(extended, at, 50) for at in range(0, len(extended), EXT_SIZE)]
-        for entry in bbsfix.read_dir(tree.listing("MODS")):
+        for i, entry in enumerate(bbsfix.read_dir(tree.listing("MODS"))):
             name = entry.file_name.replace(" ", "")
-            expected = bbsfix.expected_summary(tree.modules[("MODS", name)])
-            self.assertEqual(summaries.count(expected), 1, name)
+            self.assertEqual(summaries.count(summary_of(i)), 1, name)
 
 
 class FullDiskTest(BbsTestCase):
@@ -172,10 +176,10 @@ class FullDiskTest(BbsTestCase):
         entries = bbsfix.read_dir(tree.listing("MODS"))
         pointers = [entry.extended_pointer for entry in entries]
         self.assertEqual(len(set(pointers)), len(entries))
-        for entry in entries:
+        for i, entry in enumerate(entries):
             name = entry.file_name.replace(" ", "")
-            expected = bbsfix.expected_summary(tree.modules[("MODS", name)])
-            self.assertEqual(get_text(extended, entry.extended_pointer * EXT_SIZE, 50), expected, name)
+            self.assertEqual(get_text(extended, entry.extended_pointer * EXT_SIZE, 50), summary_of(i),
+                             name)
         # No record that no pointer names, but the ones Renegade skips before each new one.
         texts = [get_text(extended, at, 50) for at in range(0, len(extended), EXT_SIZE)]
         described = [t for t in texts if t.startswith('"tune')]
@@ -201,10 +205,9 @@ class FullDiskTest(BbsTestCase):
         self.assertEqual(run.code, 0, run.stderr)
         entries = bbsfix.read_dir(tree.listing("MODS"))
         extended = read_file(tree.extended_path)
-        for entry in entries:
-            name = entry.file_name.replace(" ", "")
-            self.assertEqual(get_text(extended, entry.extended_pointer * EXT_SIZE, 50),
-                             bbsfix.expected_summary(tree.modules[("MODS", name)]), name)
+        for i, entry in enumerate(entries):
+            self.assertEqual(get_text(extended, entry.extended_pointer * EXT_SIZE, 50), summary_of(i),
+                             entry.file_name)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ TEST(Settings, NothingSetGivesTheDefaults) {
   EXPECT_EQ(read.read_ahead_window, 32);
   EXPECT_EQ(read.archive_limits.max_bytes, 256u << 20);
   EXPECT_EQ(read.archive_limits.max_entries, 10000u);
+  EXPECT_EQ(read.archive_seconds, 600u);
   EXPECT_EQ(read.term, "");
   EXPECT_EQ(read.path, "/usr/bin:/bin");
   EXPECT_TRUE(read.problems.empty());
@@ -56,12 +57,17 @@ TEST(Settings, CountsAreWholeNumbersUpToTheMost) {
 }
 
 TEST(Settings, ArchiveLimitsAreWholeNumbersAboveZero) {
-  const settings::Settings read = ReadOf({"TUNELORE_ARCHIVE_MAX_BYTES=1024", "TUNELORE_ARCHIVE_MAX_ENTRIES=3"});
+  const settings::Settings read =
+      ReadOf({"TUNELORE_ARCHIVE_MAX_BYTES=1024", "TUNELORE_ARCHIVE_MAX_ENTRIES=3", "TUNELORE_ARCHIVE_SECONDS=2"});
   EXPECT_EQ(read.archive_limits.max_bytes, 1024u);
   EXPECT_EQ(read.archive_limits.max_entries, 3u);
+  EXPECT_EQ(read.archive_seconds, 2u);
   for (const char* bad : {"0", "", "-5", "12k", "99999999999999999999"}) {
     EXPECT_EQ(ReadOf({std::string("TUNELORE_ARCHIVE_MAX_BYTES=") + bad}).ProblemOf({settings::kArchiveMaxBytes}),
               std::string("TUNELORE_ARCHIVE_MAX_BYTES is \"") + bad + "\", not a whole number above 0")
+        << bad;
+    EXPECT_EQ(ReadOf({std::string("TUNELORE_ARCHIVE_SECONDS=") + bad}).ProblemOf({settings::kArchiveSeconds}),
+              std::string("TUNELORE_ARCHIVE_SECONDS is \"") + bad + "\", not a whole number above 0")
         << bad;
   }
 }

@@ -95,9 +95,9 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const renegade::LayoutVerdict verdict = renegade::DetectLayouts(c.listing, c.extended_size, c.setting);
-    EXPECT_EQ(verdict.layouts, c.layouts) << verdict.problem;
+    EXPECT_EQ(verdict.layouts, c.layouts) << verdict.problem.value_or("");
     if (!c.layouts) {
-      EXPECT_THAT(verdict.problem, testing::HasSubstr(c.problem));
+      EXPECT_THAT(verdict.problem, testing::Optional(testing::HasSubstr(c.problem)));
     }
   }
 }
@@ -109,7 +109,7 @@ TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
   EXPECT_TRUE(renegade::DetectLayouts(Listing(k146, entries), 0, "").layouts);
   entries[39].pointer = 1;
   EXPECT_THAT(renegade::DetectLayouts(Listing(k146, entries), 204, "").problem,
-              testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1"));
+              testing::Optional(testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1")));
 }
 
 class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
