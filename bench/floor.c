@@ -19,7 +19,7 @@
  *               that points at it
  *   ext-update  the EXTENDED.DAT record that the entry points at is read and written back
  * EXTENDED.DAT stays open for the whole run. The journal is synced as tunelore syncs its own,
- * after every 2,048 entries, and the listing and EXTENDED.DAT each time 4 MiB of journal
+ * after every 2,048 entries, and the listing and EXTENDED.DAT each time 1 MiB of journal
  * entries have been written since (before tunelore's journal starts afresh). At the end the
  * journal, the listing and EXTENDED.DAT are synced.
  */
@@ -65,7 +65,7 @@ static int copy_into(const char* source, const char* folder) {
   return 0;
 }
 
-enum { kEntriesPerSync = 2048, kJournalRound = 4 << 20 };
+enum { kEntriesPerSync = 2048, kJournalRound = 1 << 20 };
 static size_t journal_bytes; /* written since the data files were last synced */
 
 /* The journal entry of a record write: as large as tunelore's, written over the last one. */
