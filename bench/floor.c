@@ -18,8 +18,10 @@
  *   ext-new     a new EXTENDED.DAT record at the end of the file, then the listing record
  *               that points at it
  *   ext-update  the EXTENDED.DAT record that the entry points at is read and written back
- * EXTENDED.DAT stays open for the whole run. At the end the listing and EXTENDED.DAT are
- * synced.
+ * EXTENDED.DAT stays open for the whole run. The journal is synced as tunelore syncs its own,
+ * after every 2,048 entries, and the listing and EXTENDED.DAT each time 1 MiB of journal
+ * entries have been written since (before tunelore's journal starts afresh). At the end the
+ * journal, the listing and EXTENDED.DAT are synced.
  */
 #define _GNU_SOURCE
 #include <ctype.h>
@@ -63,6 +65,9 @@ static int copy_into(const char* source, const char* folder) {
   return 0;
 }
 
+enum { kEntriesPerSync = 2048, kJournalRound = 1 << 20 };
+static size_t journal_bytes; /* written since the data files were last synced */
+
 /* The journal entry of a record write: as large as tunelore's, written over the last one. */
 static int journal_write(int journal, const char* name, const unsigned char* old_bytes,
                          const unsigned char* new_bytes, size_t size) {
@@ -72,6 +77,7 @@ static int journal_write(int journal, const char* name, const unsigned char* old
   memcpy(entry + kJournalHeader + name_length, old_bytes, size);
   memcpy(entry + kJournalHeader + name_length + size, new_bytes, size);
   size_t length = kJournalHeader + name_length + 2 * size;
+  journal_bytes += length;
   return pwrite(journal, entry, length, 0) == (ssize_t)length ? 0 : -1;
 }
 
@@ -113,6 +119,12 @@ int main(int argc, char** argv) {
   static const char description[] = "\"bench\" - Length 1.  4 samples.";
   long index = 0;
   for (;; ++index) {
+    if (index > 0 && index % kEntriesPerSync == 0 && fsync(journal) != 0) return fail("fsync", argv[5]);
+    if (journal_bytes >= kJournalRound) {
+      if (fsync(listing) != 0) return fail("fsync", argv[2]);
+      if (fsync(extended) != 0) return fail("fsync", argv[4]);
+      journal_bytes = 0;
+    }
     const off_t at = (off_t)index * kRecordSize;
     ssize_t got = pread(listing, record, kRecordSize, at);
     if (got == 0) break;
@@ -179,6 +191,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  if (fsync(journal) != 0) return fail("fsync", argv[5]);
   if (fsync(listing) != 0) return fail("fsync", argv[2]);
   if (fsync(extended) != 0) return fail("fsync", argv[4]);
   close(journal);
