@@ -3,15 +3,27 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 extern char** environ;
 
 namespace host {
 namespace {
+
+// The kernel's own form of a signal action (x86-64 and the generic layout). The C library's
+// sigaction refuses the two signals it keeps for its threads (32 and 33), which the program
+// that started ours may still have left ignored; the system call sets them back too.
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  std::uint64_t mask;
+};
 
 // In the child, between vfork and exec: only system calls, no allocation, nothing written in
 // the memory it shares with the parent but *error, the errno of the step that failed.
@@ -33,10 +45,10 @@ namespace {
     // Handlers fall back to the default by exec itself; ignored signals and the mask do not,
     // so every signal is set back: a child starts as it would from a shell. The parent's
     // handlers must not run here meanwhile: every signal stays blocked until exec.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
+    const KernelSigaction default_action{SIG_DFL, 0, nullptr, 0};
     for (int sig = 1; sig < NSIG; ++sig)
-      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
+      if (sig != SIGKILL && sig != SIGSTOP)
+        ::syscall(SYS_rt_sigaction, sig, &default_action, nullptr, sizeof default_action.mask);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
