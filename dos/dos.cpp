@@ -242,6 +242,16 @@ Result<File> OpenInKnownDir(Dos::Impl& impl, KnownDir& dir, const struct stat& d
   return OpenWritable(dir.fd.get(), *name);
 }
 
+// OpenInKnownDir; a name not found in a folder whose status was trusted from a moment ago is
+// looked up once more after the folder is asked again, since it may have changed.
+Result<File> OpenAskingAgain(Dos::Impl& impl, KnownDir& dir, struct stat& dir_status, std::string_view name) {
+  Result<File> file = OpenInKnownDir(impl, dir, dir_status, name);
+  if (file || file.error() != DosError::kFileNotFound || !dir.trusted_recent) return file;
+  KnownDir* asked = impl.Confirm(dir, dir_status, /*recent_ok=*/false);
+  if (!asked) return DosError::kFileNotFound;
+  return OpenInKnownDir(impl, *asked, dir_status, name);
+}
+
 }  // namespace
 
 void Dos::ExpectOpens(std::string_view dir_path, std::int64_t count) {
@@ -264,10 +274,8 @@ Result<File> Dos::OpenFile(std::string_view path) {
   struct stat dir_status;
   if (!folder_text.empty() && impl.last_folder && impl.last_folder_generation == impl.generation &&
       folder_text == impl.last_folder_text && PlainName(name)) {
-    if (KnownDir* dir = impl.Confirm(*impl.last_folder, dir_status, /*recent_ok=*/true)) {
-      Result<File> file = OpenInKnownDir(impl, *dir, dir_status, name);
-      if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
-    }
+    if (KnownDir* dir = impl.Confirm(*impl.last_folder, dir_status, /*recent_ok=*/true))
+      return OpenAskingAgain(impl, *dir, dir_status, name);
   }
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return DosError::kFileNotFound;
@@ -278,12 +286,7 @@ Result<File> Dos::OpenFile(std::string_view path) {
       impl.last_folder = dir;
       impl.last_folder_generation = impl.generation;
     }
-    Result<File> file = OpenInKnownDir(impl, *dir, dir_status, last);
-    if (file || file.error() != DosError::kFileNotFound || !dir->trusted_recent) return file;
-    // Not there as the folder looked a moment ago: asked again, it may have changed.
-    dir = impl.KnownParent(parsed, dir_status);
-    if (!dir) return DosError::kFileNotFound;
-    return OpenInKnownDir(impl, *dir, dir_status, last);
+    return OpenAskingAgain(impl, *dir, dir_status, last);
   }
 
   // The descriptor is asked for the status: one lookup of the name instead of two.
