@@ -415,35 +415,30 @@ DosError Dos::RemoveDir(std::string_view path) {
   return DosError::kNone;
 }
 
-DosError Dos::Rename(std::string_view from, std::string_view to) {
-  Result<Resolved> source = WritableFile(*impl_, from);
+namespace {
+
+// Moves a file to a new name; over_file says whether a file there (one DOS lets a program
+// write) may be taken over, as the host's rename does in one step.
+DosError MoveFile(Dos::Impl& impl, std::string_view from, std::string_view to, bool over_file) {
+  Result<Resolved> source = WritableFile(impl, from);
   if (!source) return source.error();
   DosPath parsed = ParseDosPath(to);
   if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
+  Result<Resolved> target = impl.Resolve(parsed);
   if (!target) return target.error();
-  if (target->exists()) return DosError::kAccessDenied;
+  if (target->exists() && !(over_file && IsWritableFile(target->status))) return DosError::kAccessDenied;
   if (!target->parent_exists()) return DosError::kPathNotFound;
   if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
-  impl_->Changed(source->HostParent());
-  impl_->Changed(target->HostParent());
+  impl.Changed(source->HostParent());
+  impl.Changed(target->HostParent());
   return DosError::kNone;
 }
 
-DosError Dos::Replace(std::string_view from, std::string_view to) {
-  Result<Resolved> source = WritableFile(*impl_, from);
-  if (!source) return source.error();
-  DosPath parsed = ParseDosPath(to);
-  if (!NamesFile(parsed)) return DosError::kPathNotFound;
-  Result<Resolved> target = impl_->Resolve(parsed);
-  if (!target) return target.error();
-  if (target->exists() && !IsWritableFile(target->status)) return DosError::kAccessDenied;
-  if (!target->parent_exists()) return DosError::kPathNotFound;
-  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
-  impl_->Changed(source->HostParent());
-  impl_->Changed(target->HostParent());
-  return DosError::kNone;
-}
+}  // namespace
+
+DosError Dos::Rename(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, false); }
+
+DosError Dos::Replace(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, true); }
 
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
