@@ -173,6 +173,11 @@ const ProgramReference& DirviewReference() {
 
 std::span<const ReferenceEntry> AllSettings() { return kAllSettings; }
 
+std::string HelpSettingsAndExitCodes(const ProgramReference& reference) {
+  return "Settings (environment variables):\n" + HelpList(reference.settings) + "\nExit codes:\n" +
+         HelpList(reference.exit_codes);
+}
+
 std::string HelpList(std::span<const ReferenceEntry> entries) {
   std::size_t widest = 0;
   for (const ReferenceEntry& entry : entries)

@@ -32,5 +32,7 @@ std::span<const ReferenceEntry> AllSettings();
 // A list as --help shows it: each name indented by two, its meaning beside it in one column
 // (below the name when the name is wider), wrapped between words within 80 columns.
 std::string HelpList(std::span<const ReferenceEntry> entries);
+// The settings and the exit codes of a program under their headings, as every --help ends.
+std::string HelpSettingsAndExitCodes(const ProgramReference& reference);
 
 }  // namespace common

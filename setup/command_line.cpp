@@ -35,11 +35,7 @@ LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved either way.
 Options:
 )" + common::HelpList(reference.options) +
          R"(
-Settings (environment variables):
-)" + common::HelpList(reference.settings) +
-         R"(
-Exit codes:
-)" + common::HelpList(reference.exit_codes);
+)" + common::HelpSettingsAndExitCodes(reference);
 }
 
 struct Name {

@@ -281,11 +281,7 @@ own directory is used, when there is one.
 Options:
 )" + common::HelpList(reference.options) +
          R"(
-Settings (environment variables):
-)" + common::HelpList(reference.settings) +
-         R"(
-Exit codes:
-)" + common::HelpList(reference.exit_codes) +
+)" + common::HelpSettingsAndExitCodes(reference) +
          R"(
 See dirview(1).
 )";

@@ -24,11 +24,7 @@ TUNELORE.CFG (made by tunelore-setup) is read from the current directory; the
 listing and EXTENDED.DAT are copied into backup/ there before the first change,
 and archives are unpacked into temp/ there.
 
-Settings (environment variables):
-)" + common::HelpList(reference.settings) +
-         R"(
-Exit codes:
-)" + common::HelpList(reference.exit_codes) +
+)" + common::HelpSettingsAndExitCodes(reference) +
          R"(
 The manual: TUNELORE.DOC, and tunelore(1).
 )";
