@@ -152,35 +152,26 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
       [&](std::span<const std::uint8_t> head) {
         verdict = renegade::DetectLayoutsFromHead(head, *size, *texts_size, program.settings.extended_lines_setting,
                                                   program.file_bases);
+        if (verdict.layouts && verdict.extended_open) {
+          // Where EXTENDED.DAT's size leaves its layout open, every listing's evidence decides
+          // it before this listing's pointers are checked under it.
+          const renegade::LinesEvidence::Decision decision = WeighEvidence(program, *texts_size);
+          if (!decision.layout) {
+            verdict.problem = decision.problem;
+            return false;
+          }
+          verdict.layouts->extended = *decision.layout;
+          verdict.extended_reason = decision.reason;
+          verdict.extended_open = false;
+        }
         return verdict.layouts.has_value();
       },
       [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
         const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
-        if (verdict.extended_open) return false;  // the pointers are checked once the layout is
         verdict.problem = renegade::PointerOutside(block, offset / record_size, *verdict.layouts, *texts_size);
         return !verdict.problem;
       });
   dos::CheckIo(listing->Close(), "closing", listing_path);
-  if (verdict.layouts && verdict.extended_open) {
-    const renegade::LinesEvidence::Decision decision = WeighEvidence(program, *texts_size);
-    if (!decision.layout) {
-      verdict.problem = decision.problem;
-    } else {
-      verdict.layouts->extended = *decision.layout;
-      verdict.extended_reason = decision.reason;
-      verdict.extended_open = false;
-      // Every pointer of this listing under the layout now chosen.
-      auto again = program.dos.Open(listing_path.view());
-      if (!again) dos::CheckIo(again.error(), "opening", listing_path);
-      ReadBlocks(
-          *again, listing_path, *size, [](std::span<const std::uint8_t>) { return true; },
-          [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
-            verdict.problem = renegade::PointerOutside(block, offset / 146, *verdict.layouts, *texts_size);
-            return !verdict.problem;
-          });
-      dos::CheckIo(again->Close(), "closing", listing_path);
-    }
-  }
   if (verdict.problem) verdict.layouts.reset();
   return verdict;
 }
