@@ -258,6 +258,11 @@ LinesEvidence::Decision LinesEvidence::Decide() const {
                                 " pointers of the listings reads as either, its text too"};
 }
 
+bool SpeaksForLines(std::span<const std::uint8_t> head, std::uint64_t listing_size, std::uint64_t extended_size) {
+  const LayoutVerdict verdict = DetectLayoutsFromHead(head, listing_size, extended_size, "");
+  return verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == ListingLayout::k146;
+}
+
 common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
                                const RecordLayouts& layouts, std::uint64_t extended_size) {
   if (layouts.listing == ListingLayout::k124) return TextOutside(records, first_index, extended_size);

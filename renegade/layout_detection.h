@@ -52,6 +52,10 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
 common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
                            const RecordLayouts& layouts, std::uint64_t extended_size);
 
+// True when a listing (its first records, head, and its size) has a say in the lines of
+// EXTENDED.DAT: it holds 146-byte records, at least one (148-byte ones go with nine lines).
+bool SpeaksForLines(std::span<const std::uint8_t> head, std::uint64_t listing_size, std::uint64_t extended_size);
+
 // What the listings of a BBS say of an EXTENDED.DAT whose size fits four and nine lines, or
 // ends in a partial record: each pointer is read both ways, and a reading is ruled out by a
 // pointer it has no record for, or by a record that Renegade would not have written (line 1

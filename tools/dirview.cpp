@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
@@ -244,10 +245,7 @@ renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& lis
     return std::vector<std::uint8_t>(extended.begin() + static_cast<std::ptrdiff_t>(from),
                                      extended.begin() + static_cast<std::ptrdiff_t>(to));
   };
-  const std::size_t cut = listing.path.find_last_of("\\/:");
-  const std::string own = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
-  std::string own_upper = own;
-  for (char& c : own_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string own_upper = common::AsciiUpper(dos::LastComponent(listing.path));
   evidence.AddListing(own_upper, bytes, 0, read);
   if (auto bases = ReadBytes(drives.Beside(listing, "FBASES.DAT"), true)) {
     for (std::size_t at = 0; at + renegade::FileBaseRecord::kSize <= bases->size(); at += renegade::FileBaseRecord::kSize) {
@@ -257,9 +255,7 @@ renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& lis
       if (name == own_upper) continue;
       auto other = ReadBytes(drives.Beside(listing, name), true);
       if (!other) continue;
-      const renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(*other, other->size(), extended.size(), "");
-      if (verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == renegade::ListingLayout::k146)
-        evidence.AddListing(name, *other, 0, read);
+      if (renegade::SpeaksForLines(*other, other->size(), extended.size())) evidence.AddListing(name, *other, 0, read);
     }
   }
   return evidence.Decide();

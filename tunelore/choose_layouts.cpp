@@ -115,16 +115,10 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
     if (!listing) continue;
     auto size = listing->Size();
     dos::CheckIo(size.error(), "sizing", path);
-    // Only listings of 146-byte records have a say: 148-byte ones go with nine lines anyway.
-    bool early = false;
     const std::string name = named.name.str();
     ReadBlocks(
         *listing, path, *size,
-        [&](std::span<const std::uint8_t> head) {
-          const renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(head, *size, extended_size, "");
-          early = verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == renegade::ListingLayout::k146;
-          return early;
-        },
+        [&](std::span<const std::uint8_t> head) { return renegade::SpeaksForLines(head, *size, extended_size); },
         [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
           evidence.AddListing(name, block, offset / 146, read);
           return true;
