@@ -222,6 +222,9 @@ Result<std::size_t> RecordFile::WriteBlock(std::span<const std::uint8_t> in) {
 }
 
 Result<std::int64_t> RecordFile::RecordCount() const {
+  // A file written through the journal is the run's own: once its size was asked, its own
+  // writes are all that change it, and a stat for every new record would cost more than it.
+  if (journal_ && known_size_ >= 0) return known_size_ / static_cast<std::int64_t>(record_size_);
   Result<std::uint64_t> size = file_.Size();
   if (!size) return size.error();
   if (journal_) {

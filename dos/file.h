@@ -147,7 +147,8 @@ class RecordFile {
   int journal_target_ = -1;
   // With a journal, what spares reading a record's old bytes: the record just read and its
   // index (callers rewrite the record they just read), and the file's size in bytes once it
-  // was asked (a new record behind the end has none).
+  // was asked, followed from then on by the writes (a new record behind the end has no old
+  // bytes, and the count of records needs no stat).
   std::vector<std::uint8_t> known_;
   std::int64_t known_index_ = -1;
   mutable std::int64_t known_size_ = -1;

@@ -12,7 +12,6 @@ std::unique_ptr<ExtendedTexts> TextsOf(const RecordLayouts& layouts) {
 
 dos::DosError ExtendedDatTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
   file_ = dos::RecordFile(std::move(file), buffer_.size());
-  count_ = -1;
   return file_.UseJournal(journal, std::move(name));
 }
 
@@ -36,19 +35,13 @@ dos::DosError ExtendedDatTexts::WriteAt(std::int32_t index, const TextLines& lin
 }
 
 dos::DosError ExtendedDatTexts::Add(DirRecord& entry, const TextLines& lines) {
-  if (count_ < 0) {
-    auto count = file_.RecordCount();
-    if (!count) return count.error();
-    count_ = *count;
-  }
+  auto count = file_.RecordCount();
+  if (!count) return count.error();
   // One behind the count: the record at the count stays the gap behind the old end.
-  const auto index = static_cast<std::int32_t>(count_ + 1);
+  const auto index = static_cast<std::int32_t>(*count + 1);
   buffer_.ClearLines();
   entry.SetExtendedPointer(index);
-  const dos::DosError error = WriteAt(index, lines);
-  // A write that failed may have grown the file part of the way: asked again next time.
-  count_ = error == dos::DosError::kNone ? index + 1 : -1;
-  return error;
+  return WriteAt(index, lines);
 }
 
 dos::DosError ExtendedDatTexts::Replace(DirRecord& entry, const TextLines& lines, bool, bool& entry_changed) {

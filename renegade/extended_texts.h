@@ -74,9 +74,6 @@ class ExtendedDatTexts final : public ExtendedTexts {
 
   ExtendedRecord buffer_;
   dos::RecordFile file_;
-  // The file's records, once asked: the run holds the file locked, so only its own new
-  // records change the count, and asking the host again for each would cost a stat.
-  std::int64_t count_ = -1;
 };
 
 // The area's .EXT file: a changed text is appended at its end as Renegade writes one, then
