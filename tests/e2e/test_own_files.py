@@ -155,18 +155,22 @@ class HostileAreasTest(BbsTestCase):
 
 class FullDiskTest(BbsTestCase):
 
+    def run_within(self, room):
+        """tunelore MODS.DIR 2 with its files limited to room bytes (ulimit -f), as on a full disk."""
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (room, room))
+
+        return subprocess.run([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
+
     def test_a_disk_full_while_extended_dat_grows_leaves_no_orphan_and_no_duplicate(self):
         tree = self.build(module_entries(6), extended=[["An old line"]] * 30)
         extended_before = read_file(tree.extended_path)
         # Room for the backups and two new records, not for the third.
         room = len(extended_before) + 3 * EXT_SIZE
 
-        def limit():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (room, room))
-
-        done = subprocess.run([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
+        done = self.run_within(room)
         self.assertEqual(done.returncode, 101, done.stderr)
         self.assertIn(b"EXTENDED.DAT", done.stderr)
         run = self.run_tunelore("MODS.DIR", "2")
@@ -191,12 +195,7 @@ class FullDiskTest(BbsTestCase):
         # journal's entries of sixty modules in the start directory.
         room = 24 * 1024
 
-        def limit():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (room, room))
-
-        done = subprocess.run([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"), env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
+        done = self.run_within(room)
         self.assertEqual(done.returncode, 101, done.stderr)
         self.assertIn(b"writing " + START_DOS.encode() + b"\\TUNELORE.JNL", done.stderr)
         self.assertNotIn(b"EXTENDED.DAT", done.stderr)
