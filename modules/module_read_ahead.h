@@ -22,9 +22,6 @@ class ModuleReadAhead {
  public:
   // The header bytes each module is asked for.
   static constexpr std::size_t kHeaderBytes = kHeaderSize;
-  // Entries looked at ahead of the walk by default, and at most.
-  static constexpr int kDefaultWindow = 32;
-  static constexpr int kMaxWindow = 256;
 
   // Reads listing (a second descriptor of the walk's listing) in records of record_size, up
   // to window entries ahead; a window of 0 turns it off.
