@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "renegade_fixture.h"
+#include "common/short_text.h"
+#include "dos/dos.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,8 +21,14 @@ using renegade_test::Bytes;
 using renegade::ListingLayout;
 using modules::ModuleReadAhead;
 
-class ModuleReadAheadTest : public renegade_test::RenegadeFixture {
+class ModuleReadAheadTest : public ::testing::Test {
  protected:
+  ModuleReadAheadTest()
+      : dos_(std::move(*dos::Dos::Start(dos::DriveMap::Default(), folder_.path().string()))),
+        data_path_(dos_->CurrentDir() + "\\") {}
+  std::string HostPath(const std::string& name) const { return (folder_ / name).string(); }
+  void PutFile(const std::string& name, const Bytes& bytes) const { folder_.WriteBytes(name, bytes); }
+
   // A listing of names; the record's FileName is the module's path in the data folder.
   void Start(const std::vector<std::string>& names, int window) {
     std::vector<renegade::DirRecord> records;
@@ -30,16 +39,19 @@ class ModuleReadAheadTest : public renegade_test::RenegadeFixture {
     ahead_.Start(std::move(*dos_->Open(data_path_ + "MODS.DIR")), 146, window);
   }
   void Before(std::int32_t index) {
-    ahead_.Before(*dos_, index, [&](std::span<const std::uint8_t> bytes) -> std::optional<tunelore::Text> {
+    ahead_.Before(*dos_, index, [&](std::span<const std::uint8_t> bytes) -> std::optional<common::Text> {
       renegade::DirRecord record(renegade::ListingLayout::k146);
       std::copy(bytes.begin(), bytes.end(), record.bytes().begin());
       const std::string name(record.FileName().view());
       if (name.ends_with("TXT")) return std::nullopt;  // no module
-      return tunelore::Text(data_path_ + name);
+      return common::Text(data_path_ + name);
     });
   }
-  bool Takes(const std::string& name) { return ahead_.Take(tunelore::Text(data_path_ + name)).has_value(); }
+  bool Takes(const std::string& name) { return ahead_.Take(common::Text(data_path_ + name)).has_value(); }
 
+  support::TempFolder folder_;
+  std::unique_ptr<dos::Dos> dos_;
+  std::string data_path_;
   modules::ModuleReadAhead ahead_;
 };
 
@@ -74,7 +86,7 @@ TEST_F(ModuleReadAheadTest, HeaderInTheCacheComesWithItsFile) {
   PutFile("SHORT.MOD", Bytes(100, 7));
   Start({"A.MOD", "SHORT.MOD"}, 4);
   Before(0);
-  std::optional<ModuleReadAhead::Early> early = ahead_.Take(tunelore::Text(data_path_ + "A.MOD"));
+  std::optional<ModuleReadAhead::Early> early = ahead_.Take(common::Text(data_path_ + "A.MOD"));
   ASSERT_TRUE(early);
   ASSERT_TRUE(early->header);
   modules::HeaderBlock sevens;
@@ -82,7 +94,7 @@ TEST_F(ModuleReadAheadTest, HeaderInTheCacheComesWithItsFile) {
   EXPECT_EQ(*early->header, sevens);
   // A module shorter than a header is read in its turn, as every module was.
   Before(1);
-  early = ahead_.Take(tunelore::Text(data_path_ + "SHORT.MOD"));
+  early = ahead_.Take(common::Text(data_path_ + "SHORT.MOD"));
   ASSERT_TRUE(early);
   EXPECT_FALSE(early->header);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "renegade_fixture.h"
+#include "support/record_bytes.h"
 #include "renegade/dir_record.h"
 #include "renegade/extended_record.h"
 #include "renegade/file_base_record.h"
