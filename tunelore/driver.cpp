@@ -17,6 +17,7 @@
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
 #include "tunelore/walk.h"
+#include "tunelore/work_folders.h"
 
 namespace tunelore {
 
@@ -161,6 +162,7 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   program.listing_name = ListingWord(program, listing_word);
 
   ChooseFileBases(program);
+  CheckWorkFolders(program);
   // In the releases of today the area says where its listing is: it is looked up first.
   const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
   if (area_first) {
@@ -188,6 +190,7 @@ void RunAllAreas(Program& program) {
   program.log.CountAreas();
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
+  CheckWorkFolders(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
   for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
