@@ -162,7 +162,6 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   program.listing_name = ListingWord(program, listing_word);
 
   ChooseFileBases(program);
-  CheckWorkFolders(program);
   // In the releases of today the area says where its listing is: it is looked up first.
   const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
   if (area_first) {
@@ -172,6 +171,7 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   }
   const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
   CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
+  CheckWorkFolders(program);
   // What a stopped run left unwritten is written before the layouts are checked and the
   // backup copies the files.
   ReplayLeftJournal(program, areas);
@@ -190,8 +190,8 @@ void RunAllAreas(Program& program) {
   program.log.CountAreas();
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
-  CheckWorkFolders(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
+  CheckWorkFolders(program);
   for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
   ReplayLeftJournal(program, areas);
