@@ -94,6 +94,11 @@ dos::DirectoryLock StartRun(Program& program) {
 
   program.start_dir = program.dos.CurrentDir();
   EnterWorkDir(program, "backup", program.backup_dir);
+  // The copies go into a folder of the run's own, never through a link into another.
+  if (program.dos.IsLink(program.backup_dir.view()))
+    StopWithOwnMessage(program, "^12Error!^04  " + program.backup_dir.str() +
+                                    " is a symbolic link: tunelore keeps its backups in a folder of its own there; "
+                                    "put a folder in its place.  Nothing has been changed.");
   EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
