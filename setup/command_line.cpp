@@ -153,7 +153,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                   const std::function<dos::StartedHere()>& start) {
+                   const std::function<settings::StartedHere()>& start) {
   const std::string& option = words.front();
   const bool alone = words.size() == 1;
   if (option == "--help" && alone) {
@@ -177,7 +177,7 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
     return Usage(err, alone ? "unknown option " + Quoted(option) : Quoted(option) + " takes no more words");
   }
 
-  dos::StartedHere started = start();
+  settings::StartedHere started = start();
   if (!started) {
     err << kProgram << ": " << started.problem() << "\n";
     return 1;

@@ -5,19 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "common/whole_number.h"
 #include "dos/dos_path.h"
 
 namespace tunelore {
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // YYYYMMDD.NNN: the only folders inside BackupDir that generations count or remove.
 bool IsGenerationName(std::string_view name) {
-  return name.size() == 12 && name[8] == '.' && AllDigits(name.substr(0, 8)) && AllDigits(name.substr(9));
+  return name.size() == 12 && name[8] == '.' && common::WholeNumber(name.substr(0, 8)) &&
+         common::WholeNumber(name.substr(9));
 }
 
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
@@ -56,7 +54,7 @@ Text NewGenerationFolder(Program& program) {
   std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month, today.day);
   int number = 1;
   for (const std::string& name : Generations(program, std::string(date) + ".*"))
-    number = std::max(number, std::stoi(name.substr(9)) + 1);
+    number = std::max(number, static_cast<int>(*common::WholeNumber(name.substr(9))) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
   std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
   const Text folder(dos::JoinDosPath(program.backup_dir.view(), name));

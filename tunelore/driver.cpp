@@ -60,7 +60,7 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
     if (!identity || *identity != *log) continue;
     program.log.Drop();
     ColorWriteLn(program.console, Text("^12Error!^04  The log ^12") + path +
-                                      "^04 is a file this run reads or writes; TUNELORE_LOG must name another.");
+                                      "^04 is a file this run reads or writes; " + settings::kLog + " must name another.");
     throw Stop{kOrderlyStopCode};
   }
 }

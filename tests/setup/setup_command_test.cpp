@@ -28,7 +28,7 @@ class SetupCommandTest : public SetupTest {
     int exit_code = setup::RunCommandLine(words, out, err, [&] {
       started = true;
       auto dos = dos::Dos::Start(dos::DriveMap::Default(), folder_.path().string());
-      return dos::StartedHere(std::move(*dos));
+      return settings::StartedHere(std::move(*dos));
     });
     return {exit_code, out.str(), err.str(), started};
   }
