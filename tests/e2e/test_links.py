@@ -260,7 +260,7 @@ class AliasTest(BbsTestCase):
         run = self.run_tunelore("MODS.DIR", "2", cwd=self.host("LONGSTARTDIR_B", "TL"))
         self.assertEqual(run.code, 0, run.output + run.stderr)
         self.assertTrue(os.path.isdir(sibling_temp))
-        self.assertEqual(os.listdir(sibling_temp), [])
+        self.assertEqual(os.listdir(sibling_temp), [], run.output)
         log = read_file(self.host("LONGSTARTDIR_B", "TL", "TUNELORE.LOG")).decode()
         for i, kind in enumerate(["ZIP", "ARJ", "LZH", "ZIP"]):
             self.assertIn(f" {i} PACK{i}.{kind} written: extended line 1", log)
