@@ -7,6 +7,7 @@
 
 #include "common/whole_number.h"
 #include "dos/dos_path.h"
+#include "tunelore/color_write.h"
 
 namespace tunelore {
 
@@ -24,7 +25,9 @@ std::vector<std::string> Generations(Program& program, std::string_view pattern)
   if (!found) dos::CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
   for (const dos::DirEntry& entry : *found)
-    if ((entry.attributes & dos::attr::kDirectory) && IsGenerationName(entry.name)) names.push_back(entry.name);
+    // A link is never followed: it counts as no generation and stays as it is.
+    if ((entry.attributes & dos::attr::kDirectory) && !entry.foreign && IsGenerationName(entry.name))
+      names.push_back(entry.name);
   return names;  // in name order, which is the order they were made in
 }
 
@@ -66,6 +69,17 @@ void RemoveGeneration(Program& program, const Text& folder) {
   const Text search = folder + "\\*.*";
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
   if (!files) dos::CheckIo(files.error(), "searching", search);
+  // Only a folder of the run's own copies goes; one that holds a link or a second name of
+  // another file is left whole.
+  for (const dos::DirEntry& entry : *files) {
+    if (!entry.foreign) continue;
+    WriteMessage(program.console,
+                 "^12" + dos::JoinDosPath(folder.view(), entry.name) +
+                     "^04 is a symbolic link or a file with more than one name; the earlier backup ^12" + folder.str() +
+                     "^04 is kept as it is: remove it by hand.",
+                 program.settings.plain_output);
+    return;
+  }
   for (const dos::DirEntry& entry : *files) {
     const Text file(dos::JoinDosPath(folder.view(), entry.name));
     if (entry.attributes & dos::attr::kReadOnly)
