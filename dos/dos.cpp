@@ -88,7 +88,8 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
   File file(fd);
   struct stat status;
   if (::fstat(fd, &status) != 0) return ErrnoError();
-  if (!IsWritableFile(status)) return DosError::kAccessDenied;
+  // Mode 2 opens files: a FIFO or a device under a file's name is none.
+  if (!IsWritableFile(status) || !S_ISREG(status.st_mode)) return DosError::kAccessDenied;
   return file;
 }
 
@@ -294,7 +295,8 @@ Result<File> Dos::OpenFile(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(parsed, /*stat_last=*/false);
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
-  if (target->status_known && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (target->status_known && (!IsWritableFile(target->status) || !S_ISREG(target->status.st_mode)))
+    return DosError::kAccessDenied;
   if (!target->status_known) return OpenWritable(target->parent_fd, target->components.back());
   return OpenHost(*target, O_RDWR);
 }

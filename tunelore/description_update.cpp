@@ -171,8 +171,16 @@ EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::i
 EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
                           std::int32_t record_index) {
   dos::File module_file;
-  const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
+  bool not_a_file = false;
+  const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file, &not_a_file);
   EntryResult result;
+  if (not_a_file) {
+    // A FIFO or a folder under a module's name ends this entry, not the walk.
+    const Text cleaned = common::CleanName(module_path);
+    ColorWriteLn(program.console, "^12" + cleaned + "^04 is not a file.");
+    program.console.Pause(kNotModPauseMs);
+    return {Outcome::kCannotProcess, cleaned.str() + " is not a file"};
+  }
   if (!summary_line) {
     const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
     ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);

@@ -229,6 +229,38 @@ class WorkFoldersTest(BbsTestCase):
                 self.assertEqual(self.everything_but_temp(), before)
 
 
+class NotAFileTest(BbsTestCase):
+
+    def test_a_module_name_that_is_no_file_ends_its_entry_and_the_walk_goes_on(self):
+        # (what, how it is made in place of the module)
+        cases = [
+            ("a FIFO", os.mkfifo),
+            ("a folder", os.makedirs),
+            ("a device", lambda path: os.symlink("/dev/zero", path)),
+        ]
+        for what, make in cases:
+            with self.subTest(what):
+                self.build(module_entries(3))
+                module = self.host("FILES", "MODS", "TUNE0001.MOD")
+                os.remove(module)
+                make(module)
+                if os.path.exists(self.host("TL", "TUNELORE.LOG")):
+                    os.remove(self.host("TL", "TUNELORE.LOG"))
+                try:
+                    run = self.run_tunelore("MODS.DIR", "2", timeout=60)
+                finally:
+                    if os.path.isdir(module) and not os.path.islink(module):
+                        os.rmdir(module)
+                    else:
+                        os.remove(module)
+                self.assertEqual(run.code, 0, run.output + run.stderr)
+                self.assertIn("C:\\FILES\\MODS\\TUNE0001.MOD is not a file.", run.lines)
+                log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+                self.assertIn("1 TUNE0001.MOD cannot process: C:\\FILES\\MODS\\TUNE0001.MOD is not a file\n", log)
+                self.assertIn("0 TUNE0000.MOD written: extended line 1", log)
+                self.assertIn("2 TUNE0002.MOD written: extended line 1", log)
+
+
 # Makes the sibling that takes the start directory's alias, with a temp of its own, then
 # hands the archive to the adapter of the same name.
 WRAPPER = """#!/bin/sh
