@@ -464,6 +464,20 @@ DosError MoveFile(Dos::Impl& impl, std::string_view from, std::string_view to, b
 
 }  // namespace
 
+DosError Dos::RenameDir(std::string_view from, std::string_view to) {
+  Result<Resolved> source = impl_->Resolve(from);
+  if (!source) return source.error();
+  if (!source->is_directory() || source->components.empty() || IsLink(from)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(to);
+  if (!target) return target.error();
+  if (target->exists() || IsLink(to)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
+
 DosError Dos::Rename(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, false); }
 
 DosError Dos::Replace(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, true); }
