@@ -157,14 +157,18 @@ class AnalyseModuleTest : public renegade_test::RenegadeFixture {
   std::optional<std::string> Analyse(const std::string& path) {
     dos::File module_file;
     try {
-      const auto line = tunelore::AnalyseModule(program_, path, module_file);
+      const auto summary = tunelore::AnalyseModule(program_, path, module_file);
       EXPECT_TRUE(module_file.is_open());  // ProcessModule closes it
-      return line ? line->str() : "not described";
+      if (!summary) return "not described";
+      summary_ = *summary;
+      return modules::SummaryLine(*summary).str();
     } catch (const tunelore::Stop& stop) {
       EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
       return std::nullopt;
     }
   }
+
+  modules::ModSummary summary_;  // what the last module described gave
 };
 
 TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
@@ -172,7 +176,7 @@ TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
   PutFile("SONG.MOD", example);
   // Renegade stores names blank-padded to 8.3.
   EXPECT_EQ(Analyse(data_path_ + "SONG    .MOD"), "\"cosmic drift\" - Length 36.  15 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 21);
+  EXPECT_EQ(summary_.highest_pattern, 21);
   // A path without the MOD ending gets ".MOD" added.
   EXPECT_EQ(Analyse(data_path_ + "SO NG"), "\"cosmic drift\" - Length 36.  15 samples.");
 }
@@ -182,14 +186,14 @@ TEST_F(AnalyseModuleTest, ShortFilesReadAsZeroBehindTheirEnd) {
   short_file.resize(700);  // the 15-sample fields end at 599, pattern 0 begins inside
   PutFile("SHORT.MOD", short_file);
   EXPECT_EQ(Analyse(data_path_ + "SHORT.MOD"), "\"tiny\" - Length 3.  2 samples.");
-  EXPECT_EQ(program_.mod_summary.layout, 1);
-  EXPECT_EQ(program_.mod_summary.signature.str(), std::string(4, '\0'));
+  EXPECT_EQ(summary_.layout, 1);
+  EXPECT_EQ(summary_.signature.str(), std::string(4, '\0'));
   // A 31-sample module cut behind its signature.
   Bytes cut = MakeModule({"cut", "M.K.", true, 4, 3, 9});
   cut.resize(1084);
   PutFile("CUT.MOD", cut);
   EXPECT_EQ(Analyse(data_path_ + "CUT.MOD"), "\"cut\" - Length 4.  3 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
+  EXPECT_EQ(summary_.highest_pattern, 9);
 }
 
 // A 15-sample module as Soundtracker wrote it: printable names, sample lengths in words,
