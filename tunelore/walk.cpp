@@ -202,7 +202,7 @@ ArchiveOutcome RunArchiver(Program& program, const FileArea& walked, const Text&
 
 std::optional<EntryResult> FindExtractedModule(Program& program, const Entry& entry) {
   for (const auto& scratch : ScratchFiles(program)) {
-    if (NamesModule(program, scratch.name)) {
+    if (!scratch.foreign && NamesModule(program, scratch.name)) {
       MakeWritable(program, scratch);
       return ProcessModule(program, entry, Text(dos::JoinDosPath(program.paths.temp_dir.view(), scratch.name)));
     }
@@ -210,11 +210,20 @@ std::optional<EntryResult> FindExtractedModule(Program& program, const Entry& en
   return std::nullopt;
 }
 
-void EmptyTempDir(Program& program) {
+void EmptyTempDir(Program& program, bool tell_foreign) {
   // Only an archiver writes into temp, and the lock on it keeps other runs out: emptied once
   // and no child run since, it is still empty.
   if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
+    // A link or a second name of another file is none of the run's scratch files.
+    if (entry.foreign) {
+      if (tell_foreign)
+        WriteMessage(program.console,
+                     "^12" + dos::JoinDosPath(program.paths.temp_dir.view(), entry.name) +
+                         "^04 is a symbolic link or a file with more than one name, no file of this run; left as it is: remove it.",
+                     program.settings.plain_output);
+      continue;
+    }
     MakeWritable(program, entry);
     dos::CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.paths.temp_dir.view(), entry.name)));
   }
@@ -236,7 +245,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 
 void WalkListing(Program& program, const FileArea& area) {
   const Text path = program.paths.Listing(area);
-  auto file = program.dos.Open(path.view());
+  auto file = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!file) {
     StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
@@ -247,7 +256,7 @@ void WalkListing(Program& program, const FileArea& area) {
   if (!record_count) dos::CheckIo(record_count.error(), "reading", path);
 
   // A run that was stopped may have left its unpacked files behind.
-  EmptyTempDir(program);
+  EmptyTempDir(program, /*tell_foreign=*/true);
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
@@ -299,7 +308,7 @@ void WalkListing(Program& program, const FileArea& area) {
       result = ReportCannotProcess(program, file_name, "not a module nor a ZIP, ARJ or LZH archive");
     }
     EndJournalUnit(program);
-    EmptyTempDir(program);
+    EmptyTempDir(program, /*tell_foreign=*/false);
     program.log.EndEntry(result);
   }
   program.read_ahead.Stop();

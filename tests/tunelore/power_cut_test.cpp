@@ -251,9 +251,9 @@ Disk CutAt(const std::vector<DiskEvent>& events, std::size_t cut, const Disk& be
 // ---- The runs --------------------------------------------------------------------------
 
 // Every screen shown when the program paused, rows of 80 one after the other.
-class ScreensAtPauses : public crt::Clock {
+class ScreensAtPauses : public host::ManualClock {
  public:
-  void Pause(int) override {
+  void Wait(std::chrono::milliseconds) override {
     for (int y = 1; y <= crt::kRows; ++y)
       for (int x = 1; x <= crt::kColumns; ++x) said += static_cast<char>(console->CellAt(x, y).ch);
   }
