@@ -101,11 +101,12 @@ EntryResult AddSummary(Program& program, const Entry& entry, const Text& summary
   const bool changed = RewriteText(program, entry, [&](renegade::TextLines& lines) {
     result = place(lines, program.texts->MostLines(), summary_line);
   });
-  // A text of free length is written only when it changed, and is full at its most lines.
-  if (program.texts->FixedLines()) return result;
-  const std::string most = std::to_string(program.texts->MostLines());
+  // The log says what the bytes did: the summary over a last line that held it changes nothing.
   if (result.outcome == Outcome::kWritten && !changed)
     return {Outcome::kUnchanged, result.detail + " holds the summary already"};
+  // A text of free length is full at its most lines.
+  if (program.texts->FixedLines()) return result;
+  const std::string most = std::to_string(program.texts->MostLines());
   if (result.outcome == Outcome::kUnchanged && result.detail == "every extended line holds another text")
     return {Outcome::kUnchanged, "the extended text holds " + most + " lines, none of them the summary"};
   return result;
@@ -138,8 +139,10 @@ EntryResult AddSummaryOverLast(Program& program, const Entry& entry, const Text&
 
 EntryResult ReplaceDescription(Program& program, const Entry& entry, const Text& summary_line,
                                const modules::ModSummary&) {
+  const bool same = entry.record.Description().view() == summary_line.view();
   entry.record.SetDescription(summary_line);
   WriteListingRecord(program, entry);
+  if (same) return {Outcome::kUnchanged, "the description is the summary"};
   return {Outcome::kWritten, "description"};
 }
 
@@ -148,12 +151,13 @@ EntryResult WriteModLines(Program& program, const Entry& entry, const Text&, con
   if (entry.record.ExtendedPointer() == renegade::kNoExtendedRecord) {
     AddText(program, entry, mod_lines);
   } else {
-    RewriteText(program, entry, [&](renegade::TextLines& lines) {
+    const bool changed = RewriteText(program, entry, [&](renegade::TextLines& lines) {
       // Records of fixed lines: the labelled values are the whole description.
       renegade::TextLines wanted = mod_lines;
       if (program.texts->FixedLines()) wanted.resize(lines.size());
       lines = std::move(wanted);
     });
+    if (!changed) return {Outcome::kUnchanged, "the extended lines are the four labelled lines"};
   }
   return {Outcome::kWritten, "the four labelled lines"};
 }
