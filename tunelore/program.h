@@ -70,7 +70,7 @@ struct Program : Services {
   bool temp_may_hold_files = true;  // false from emptying temp until the next archiver runs
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT or FBASES.DAT, held locked for the whole run
-  std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
+  std::vector<std::uint8_t> module_buffer{};  // the one bounded read of a module
   modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
   int failed_archives = 0;           // archives the walk could not unpack
 };
