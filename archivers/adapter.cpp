@@ -15,8 +15,8 @@
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
-#include "dos/start_here.h"
 #include "settings/settings.h"
+#include "settings/start_here.h"
 
 namespace archivers {
 namespace {
@@ -44,9 +44,9 @@ struct Here {
   std::string target{};
   std::string target_host{};
 
-  common::Problem Start(const std::string& drive_map) {
+  common::Problem Start(const settings::Settings& environment) {
     if (dos) return std::nullopt;
-    dos::StartedHere started = dos::StartHere(drive_map);
+    settings::StartedHere started = settings::StartHere(environment);
     if (!started) return started.problem();
     int err = 0;
     host_cwd = host::CurrentDirectory(err);
@@ -58,14 +58,14 @@ struct Here {
 
 // The DOS paths of the tail on the host.
 common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
-                          const std::string& drive_map, Here& here, HostPaths& paths) {
+                          const settings::Settings& environment, Here& here, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  if (common::Problem problem = here.Start(drive_map)) return problem;
+  if (common::Problem problem = here.Start(environment)) return problem;
 
   int err = 0;
   const auto archive_host = here.dos->HostPath(archive);
@@ -210,7 +210,7 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
 common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
                        const settings::Settings& environment, Session& session) {
   HostPaths paths;
-  if (common::Problem problem = FindPaths(adapter, words, environment.drives, session.here, paths))
+  if (common::Problem problem = FindPaths(adapter, words, environment, session.here, paths))
     return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
