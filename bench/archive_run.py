@@ -256,7 +256,7 @@ def bounded(build, work):
 
 def main():
     """archive_run.py BUILD_DIR WORK [per-entry]: with per-entry, the first table alone."""
-    build, work = sys.argv[1], sys.argv[2]
+    build, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     only_per_entry = sys.argv[3:] == ["per-entry"]
     os.makedirs(work, exist_ok=True)
     lines = [f"Per archive entry, {COUNT:,} archives, tunelore against a child per archive and "
