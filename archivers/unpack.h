@@ -24,6 +24,7 @@ struct UnpackJob {
   int staging_fd = -1;       // the staging directory, open
   settings::ArchiveLimits limits;
   std::optional<std::string> arj;  // Debian's arj, as found on PATH; nothing when it is not there
+  std::vector<std::string> arj_environment;  // all arj is given, "NAME=value" each
 };
 
 // Each fills files with what is to be moved into the target; the problem, if any.
