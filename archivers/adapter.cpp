@@ -12,6 +12,7 @@
 #include "host/process.h"
 #include "host/serving.h"
 #include "host/time_zone.h"
+#include "archivers/over_limit.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -99,8 +100,7 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
   const Listing listing = adapter.list(archive_bytes);
   if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
-    return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
-           " entries";
+    return OverLimit(archive, Limit::kEntries, limits);
   bool holds_file = false;
   std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
@@ -113,8 +113,7 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
     holds_file = holds_file || entry.kind == EntryKind::kFile;
     bytes += entry.size;
     if (entry.size > limits.max_bytes || bytes > limits.max_bytes)
-      return archive + ": refused, it unpacks to more than " + std::to_string(limits.max_bytes) +
-             " bytes";
+      return OverLimit(archive, Limit::kBytes, limits);
   }
   if (!holds_file) return archive + ": the archive holds no file";
   return {};
