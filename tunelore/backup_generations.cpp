@@ -21,7 +21,7 @@ bool IsGenerationName(std::string_view name) {
 }
 
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
-  const Text search(dos::JoinDosPath(program.backup_dir.view(), pattern));
+  const Text search(dos::JoinDosPath(program.paths.backup_dir.view(), pattern));
   auto found = program.dos.Find(search.view(), dos::attr::kDirectory);
   if (!found) dos::CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
@@ -64,7 +64,7 @@ bool RemoveGeneration(Program& program, const Text& folder);
 // generation makes way if every number is in use, and today's are numbered again from 1 in
 // their order, so the next one has a number and every name still sorts as it was made.
 int MakeWay(Program& program, const char* date, std::vector<std::string> todays) {
-  const Text backup = program.backup_dir;
+  const Text backup = program.paths.backup_dir;
   if (static_cast<int>(todays.size()) >= settings::kMostGenerations) {
     if (!RemoveGeneration(program, Text(dos::JoinDosPath(backup.view(), todays.front()))))
       StopWithOwnMessage(program, "^12Error!^04  Every generation number of today is taken in ^12" + backup.str() +
@@ -90,7 +90,7 @@ Text NewGenerationFolder(Program& program) {
   for (const std::string& name : todays)
     number = std::max(number, static_cast<int>(*common::WholeNumber(name.substr(9))) + 1);
   if (number > settings::kMostGenerations) number = MakeWay(program, date, todays);
-  const Text folder(dos::JoinDosPath(program.backup_dir.view(), GenerationName(date, number)));
+  const Text folder(dos::JoinDosPath(program.paths.backup_dir.view(), GenerationName(date, number)));
   dos::CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
 }
@@ -139,7 +139,7 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
   dos::CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
   const std::size_t keep = static_cast<std::size_t>(program.settings.backup_generations);
-  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.backup_dir.view(), kept[i])));
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.paths.backup_dir.view(), kept[i])));
 }
 
 }  // namespace tunelore
