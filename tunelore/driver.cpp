@@ -163,11 +163,23 @@ void RunTunelore(Program& program, const std::string& listing_word) {
 
   ChooseFileBases(program);
   // In the releases of today the area says where its listing is: it is looked up first.
-  const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
+  bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
   if (area_first) {
     program.listing_name = AreaListingWord(listing_word);
     FindFileArea(program, common::UpperText(program.listing_name));
     static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+  } else {
+    // An earlier area that keeps its listing in its download path (EXTENDED.DAT stays in the
+    // data path): the listing is the one of that name there, however its path was typed.
+    const Text name(dos::LastComponent(AreaListingWord(listing_word).view()));
+    if (std::optional<FileArea> area = AreaWithListingInAreaDir(program, common::UpperText(name))) {
+      program.listing_name = name;
+      program.listing_also_tried = Text();
+      program.area_dir = area->area_dir;
+      program.listing_dir = area->listing_dir;
+      static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
+      area_first = true;
+    }
   }
   const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
   CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));

@@ -59,4 +59,15 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   return areas;
 }
 
+std::optional<FileArea> AreaWithListingInAreaDir(Program& program, const Text& lookup_key) {
+  // Without FBASES.DAT the lookup after the backup says so.
+  if (!program.dos.Identity((program.settings.config.DataPath() + "FBASES.DAT").view())) return std::nullopt;
+  for (FileArea& area : ReadFileAreas(program)) {
+    if (area.listing_name != lookup_key) continue;
+    if (area.listing_dir.empty()) return std::nullopt;
+    return std::move(area);
+  }
+  return std::nullopt;
+}
+
 }  // namespace tunelore

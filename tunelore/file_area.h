@@ -1,6 +1,7 @@
 #pragma once
 // Finds the file area of the listing being processed in Renegade's FBASES.DAT.
 
+#include <optional>
 #include <vector>
 
 #include "tunelore/program.h"
@@ -19,6 +20,11 @@ struct FileArea {
   Text area_dir;
   Text listing_dir;  // where the listing is: empty for the data path, else area_dir
 };
+
+// The first area whose DirBaseName + ".DIR" equals lookup_key, where it keeps its listing in
+// its own folder (fbdirdlpath in 237-byte records); nothing without FBASES.DAT, without such an
+// area, or where the listing is in the data path.
+std::optional<FileArea> AreaWithListingInAreaDir(Program& program, const Text& lookup_key);
 
 // Every area of FBASES.DAT in file order. A missing FBASES.DAT is an orderly stop with the
 // message of FindFileArea.
