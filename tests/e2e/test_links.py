@@ -304,6 +304,54 @@ class LastGenerationTest(BbsTestCase):
                                  b"the last backup")
 
 
+class AllAreasBackupTest(BbsTestCase):
+
+    def test_areas_whose_listings_share_a_name_get_backup_names_of_their_own(self):
+        from test_todays_layout import fbase, listing_record, text_bytes
+        for folder in ("DATA", "FILES/MODS", "FILES/MORE", "TL"):
+            os.makedirs(self.host(folder))
+        with open(self.host("DATA", "FBASES.DAT"), "wb") as f:
+            f.write(fbase("Music modules", "MODS", "C:\\FILES\\MODS\\")
+                    + fbase("More music", "MODS", "C:\\FILES\\MORE\\", 4))
+        with open(self.host("TL", "TUNELORE.CFG"), "wb") as f:
+            f.write(bbsfix.config_record(data=DATA_DOS))
+        before = {}
+        for folder, listing_home, title in (("FILES/MODS", "DATA", "first"), ("FILES/MORE", "FILES/MORE", "second")):
+            module = bbsfix.mod_bytes(title=title, orders=[0])
+            with open(self.host(folder, "SONG.MOD"), "wb") as f:
+                f.write(module)
+            texts = text_bytes([f"a {title} text"])
+            listing = listing_record("SONG.MOD", "An upload", 1, len(texts), len(module))
+            for name, data in (("MODS.DIR", listing), ("MODS.EXT", texts)):
+                with open(self.host(listing_home, name), "wb") as f:
+                    f.write(data)
+            before[listing_home] = (listing, texts)
+        run = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        backup = self.host("TL", "backup")
+        self.assertEqual(sorted(os.listdir(backup)), ["MODS.D02", "MODS.DIR", "MODS.E02", "MODS.EXT"])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), before["DATA"][0])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.EXT")), before["DATA"][1])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.D02")), before["FILES/MORE"][0])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.E02")), before["FILES/MORE"][1])
+        self.assertIn("Copying C:\\FILES\\MORE\\MODS.DIR to C:\\TL\\backup\\MODS.D02 ... ", run.lines)
+
+    def test_base_names_with_control_characters_are_passed_over(self):
+        self.build(module_entries(1), more_areas=[
+            {"name": "Hidden", "base": "\x01MODS", "dir": "FILES/MODS", "listing": "\x01MODS.DIR",
+             "area_dir": "C:\\FILES\\MODS\\", "entries": []},
+            {"name": "Bell", "base": "CTRL\x07", "dir": "FILES/MODS", "listing": "CTRL\x07.DIR",
+             "area_dir": "C:\\FILES\\MODS\\", "entries": []},
+        ])
+        run = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+        self.assertIn(f"{DATA_DOS}\\x01MODS.DIR skipped: the area's base name is no plain file name", log)
+        self.assertIn(f"{DATA_DOS}CTRL\\x07.DIR skipped: the area's base name is no plain file name", log)
+        self.assertEqual(sorted(os.listdir(self.host("TL", "backup"))),
+                         ["EXTENDED.DAT", "GENERAL.DIR", "MODS.DIR"])
+
+
 # Makes the sibling that takes the start directory's alias, with a temp of its own, then
 # hands the archive to the adapter of the same name.
 WRAPPER = """#!/bin/sh
