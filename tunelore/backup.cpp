@@ -157,7 +157,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
     const int nth = ++named[common::AsciiUpper(area.listing_name.view())];
     pairs.push_back({program.paths.Listing(area),
                      Text(dos::JoinDosPath(backup_dir.view(), BackupName(area.listing_name.view(), nth)))});
-    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.ListingFolder(area) + area.also_tried);
+    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.InListingFolder(area, area.also_tried));
     if (!own_texts) continue;
     const Text texts = program.paths.TextFile(area);
     pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), BackupName(dos::LastComponent(texts.view()), nth)))});
