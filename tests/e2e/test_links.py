@@ -8,6 +8,7 @@ import os
 import unittest
 
 import shutil
+import struct
 
 from e2e_support import BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
 
@@ -350,6 +351,55 @@ class AllAreasBackupTest(BbsTestCase):
         self.assertIn(f"{DATA_DOS}CTRL\\x07.DIR skipped: the area's base name is no plain file name", log)
         self.assertEqual(sorted(os.listdir(self.host("TL", "backup"))),
                          ["EXTENDED.DAT", "GENERAL.DIR", "MODS.DIR"])
+
+
+class TextChecksTest(BbsTestCase):
+
+    def make_area(self):
+        from test_todays_layout import TodaysBbs
+        bbs = TodaysBbs.__new__(TodaysBbs)
+        bbs.root, bbs.env = self.root, self.env
+        entries = [("ONE.MOD", "An upload", ["line 1", "line 2"], "module"),
+                   ("TWO.MOD", "An upload", ["a second text"], "module")]
+        bbs.make(entries)
+        return bbs.listing_path, bbs.ext_path
+
+    def test_texts_renegade_would_not_read_back_stop_the_run_before_its_backup(self):
+        # (what, the record changed, its VPointer and VTextSize, where the cut string starts,
+        # its length)
+        cases = [
+            ("a last string cut by VTextSize", 0, 1, 13, 8, 6),
+            ("a VPointer inside a string", 1, 3, 14, 3, 105),
+        ]
+        for what, index, pointer, size, at, length in cases:
+            with self.subTest(what):
+                listing, ext = self.make_area()
+                shutil.rmtree(self.host("TL", "backup"), ignore_errors=True)
+                with open(listing, "r+b") as f:
+                    f.seek(index * 124 + 117)
+                    f.write(struct.pack("<ih", pointer, size))
+                before = checksums(self.host())
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                self.assertIn(f"listing record {index} points at a text of {size} bytes (VTextSize) from byte "
+                              f"{pointer} (VPointer, counted from 1), whose string at byte {at} of {length} "
+                              "characters runs past its end: the pointer or the size is not one Renegade wrote.",
+                              run.output.replace("\n", " "))
+                self.assertIn("Nothing has been changed.", run.output)
+                after = checksums(self.host())
+                self.assertEqual({p: v for p, v in after.items() if "TUNELORE.LOG" not in p and "/TL/" not in p},
+                                 {p: v for p, v in before.items() if "TUNELORE.LOG" not in p and "/TL/" not in p})
+                self.assertFalse(os.path.exists(self.host("TL", "backup", "MODS.EXT")))
+
+    def test_a_text_file_over_64_mib_is_not_copied(self):
+        listing, ext = self.make_area()
+        with open(ext, "r+b") as f:
+            f.truncate((64 << 20) + 1)  # sparse: no room taken
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertIn(f"{DATA_DOS}MODS.EXT holds {(64 << 20) + 1} bytes, more than the 64 MiB a file of texts is "
+                      "taken to hold here.", run.output.replace("\n", " "))
+        self.assertFalse(os.path.exists(self.host("TL", "backup", "MODS.EXT")))
 
 
 # Makes the sibling that takes the start directory's alias, with a temp of its own, then
