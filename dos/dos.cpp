@@ -89,6 +89,7 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
   struct stat status;
   if (::fstat(fd, &status) != 0) return ErrnoError();
   if (!IsWritableFile(status)) return DosError::kAccessDenied;
+  file.set_size_when_opened(static_cast<std::uint64_t>(status.st_size));
   return file;
 }
 

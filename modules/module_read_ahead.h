@@ -86,8 +86,10 @@ void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_
     Ahead& ahead = ahead_.emplace_back(Ahead{entry, std::move(*path), {std::move(*file), std::nullopt}});
     // Bytes in the cache are taken now, without waiting; only those on the disk are asked for.
     const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, scratch_);
-    // Fewer bytes than asked are the whole file where that is its size.
+    // Fewer bytes than asked are the whole file where that is its size (as the open found
+    // it, else asked now).
     const auto whole = [&] {
+      if (const std::optional<std::uint64_t> opened = ahead.early.file.size_when_opened()) return *opened == *cached;
       const dos::Result<std::uint64_t> size = ahead.early.file.Size();
       return size && *size == *cached;
     };
