@@ -168,8 +168,20 @@ int RunTunelore(Program& program, const std::string& listing_word) {
 
   ChooseFileBases(program);
   // In the releases of today the area says where its listing is: it is looked up first.
-  const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
-  if (area_first) area = WithFoundArea(program, {{}, AreaListingWord(listing_word), {}, {}});
+  bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
+  if (area_first) {
+    area = WithFoundArea(program, {{}, AreaListingWord(listing_word), {}, {}});
+  } else {
+    // An earlier area that keeps its listing in its download path (EXTENDED.DAT stays in the
+    // data path): the listing is the one of that name there, however its path was typed.
+    const Text name(dos::LastComponent(AreaListingWord(listing_word).view()));
+    if (std::optional<FileArea> found = AreaWithListingInAreaDir(program, common::UpperText(name))) {
+      found->listing_name = name;
+      static_cast<void>(program.dos.HoldDirectory(found->area_dir.view()));
+      area = *found;
+      area_first = true;
+    }
+  }
   CheckLogIsNoRunFile(program, AreaFiles(program, area));
   CheckWorkFolders(program);
   // What a stopped run left unwritten is written before the layouts are checked and the
