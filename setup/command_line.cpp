@@ -133,6 +133,11 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
   }
   if (!config) dos::CheckIo(config.error(), "opening", common::kConfigFileName);
   settings::CloseConfigFile(*config);
+  if (config->cut_short) {
+    err << kProgram << ": " << settings::CutShort(*config->cut_short) << "\n"
+        << "--set or the form writes it whole, keeping the paths it still holds.\n";
+    return 1;
+  }
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
 }
@@ -144,6 +149,9 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
   settings::WriteConfigRecord(config);
   settings::CloseConfigFile(config);
+  if (config.cut_short)
+    err << kProgram << ": " << common::kConfigFileName << " held " << *config.cut_short
+        << " of its 1,024 bytes; written whole, with the paths it still held\n";
   for (const MissingFile& file : MissingFiles(dos, config.record))
     err << kProgram << ": saved, but tunelore will not find " << Shown(common::Text(file.path))
         << (file.why.empty() ? "" : " (" + file.why + ")") << "\n";

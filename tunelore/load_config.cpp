@@ -21,6 +21,9 @@ common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
     throw Stop{kOrderlyStopCode};
   }
   settings::CloseConfigFile(*file);
+  if (file->cut_short)
+    throw dos::IoFailure{dos::DosError::kReadPastEnd, "reading", common::kConfigFileName,
+                         settings::CutShort(*file->cut_short) + ": run tunelore-setup here to mend it."};
   return file->record;
 }
 

@@ -21,6 +21,7 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path) {
 }
 
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
+  if (!failure.next_line.empty()) return failure.next_line;
   std::string line;
   if (failure.error == dos::DosError::kDiskWrite) {
     line = dos.WhyWriteFailed(failure.file);

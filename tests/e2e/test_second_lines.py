@@ -58,6 +58,10 @@ class SecondLineTest(BbsTestCase):
              "TUNELORE.CFG not found!  Please run SETUP.EXE!",
              lambda tree: f"The file exists but is read-only ({tree.config_path}, owner "
                           f"{user()}, mode 444): {READ_WRITE}", "output", False),
+            ("TUNELORE.CFG cut short", lambda tree: os.truncate(tree.config_path, 100), None,
+             "I/O error 100 (read past end of file) reading TUNELORE.CFG",
+             lambda tree: "TUNELORE.CFG holds 100 of its 1,024 bytes: run tunelore-setup here to mend it.",
+             "stderr", False),
             ("module is a directory", lambda tree: os.mkdir(os.path.join(tree.area_dirs["MODS"], "GONE.MOD")),
              None, "C:\\FILES\\MODS\\GONE.MOD not found! ",
              lambda tree: f"It is a directory ({os.path.join(tree.area_dirs['MODS'], 'GONE.MOD')}, "
