@@ -29,9 +29,10 @@ std::string Help() {
                                       store paths without the form
        tunelore-setup --help | --version
 
-Without options, setup shows its full-screen form on a terminal of at least 80x25.
-After a save, by the form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE,
-LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved either way.
+Without options, setup shows its full-screen form on a terminal of at least
+80x25. After a save, by the form or by --set, setup says which of PKUNZIP.EXE,
+ARJ.EXE, LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved
+either way.
 
 Options:
 )" + common::HelpList(reference.options) +
@@ -106,8 +107,9 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
   // Unquoted, bash takes every backslash of \HOME\SYSOP\DATA and leaves HOMESYSOPDATA: a path
   // with no separator at all is far likelier that than a folder inside temp.
   if (!bytes->empty() && bytes->find_first_of("\\/") == std::string::npos) {
-    problem = Quoted(word) + ": the path holds no \\ or /; did the shell take its backslashes?\n"
-              "Quote the word ('" + name + "=\\BBS\\DATA'), or write / for \\ (" + name + "=/bbs/data).";
+    problem = Quoted(word) + ": the path holds no \\ or /.\n"
+              "The shell takes unquoted backslashes: quote the word ('" + name + "=\\BBS\\DATA'),\n"
+              "or write / for \\ (" + name + "=/bbs/data).";
     return std::nullopt;
   }
   return Assignment{known->text, StoredPath(*bytes)};

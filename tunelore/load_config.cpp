@@ -10,14 +10,13 @@ common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
   auto file = settings::OpenExistingConfigFile(services.dos);
   if (!file) {
     ColorWriteLn(services.console, "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!");
-    // A sysop reading a cron mail or a log is told where the file was looked for and what
-    // SETUP.EXE is called here. The screen keeps the one line.
-    if (plain_output) {
-      const std::string refused = RefusedOpenLine(services.dos, common::kConfigFileName);
-      services.console.WriteLn(!refused.empty() ? refused
-                                                : "TUNELORE.CFG was looked for in " + services.dos.CurrentDir() +
-                                                      "; the setup program is installed as tunelore-setup.");
-    }
+    // What SETUP.EXE is called here and where it runs, or why the file there was refused.
+    const std::string refused = RefusedOpenLine(services.dos, common::kConfigFileName);
+    WriteReasonLine(services.console,
+                    !refused.empty() ? refused
+                                     : "SETUP.EXE is tunelore-setup here: run it in " + services.dos.CurrentDir() +
+                                           " to make TUNELORE.CFG.",
+                    plain_output);
     throw Stop{kOrderlyStopCode};
   }
   settings::CloseConfigFile(*file);

@@ -33,6 +33,16 @@ std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
   return line;
 }
 
+void WriteReasonLine(crt::Console& console, std::string_view line, bool plain_output) {
+  if (plain_output) {
+    console.WriteLn(std::string(line));
+    return;
+  }
+  // Written as it is, not as markup: a host path may hold a caret.
+  console.SetTextColor(7);
+  for (const std::string& part : WrappedLines(line, kMessageWidth)) console.WriteLn(part);
+}
+
 void StopWithOwnMessage(Program& program, std::string_view message) {
   WriteMessage(program.console, message, program.settings.plain_output);
   throw Stop{kOrderlyStopCode, PlainText(message)};
@@ -44,8 +54,7 @@ void StopOrderly(Program& program, const Text& message, std::string_view refused
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();
   if (!refused_path.empty()) {
     if (const std::string line = RefusedOpenLine(program.dos, refused_path); !line.empty()) {
-      // The screen keeps the one message; a log or a cron mail gets the reason.
-      if (program.settings.plain_output) program.console.WriteLn(line);
+      WriteReasonLine(program.console, line, program.settings.plain_output);
       reason += " " + line;
     }
   }

@@ -22,6 +22,10 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 // the file-size limit for a failed write, a refused file for a failed open or create; or "".
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
 
+// The reason line under a message: on a terminal in the work window's light grey, broken
+// between words to fit its 79 columns; in plain output one line.
+void WriteReasonLine(crt::Console& console, std::string_view line, bool plain_output);
+
 // Shows a message of this program's own, broken between words on a terminal (WriteMessage),
 // and stops the run with exit code 1.
 [[noreturn]] void StopWithOwnMessage(Program& program, std::string_view message);

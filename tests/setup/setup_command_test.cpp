@@ -142,9 +142,10 @@ TEST_F(SetupCommandTest, SetRefusesAPathTheShellTookTheBackslashesOfAndStoresSla
   };
   const std::vector<Refused> refused = {
       // What bash leaves of DATA=\HOME\SYSOP\BBS\DATA and of DATA=R:\DATA.
-      {"DATA=HOMESYSOPBBSDATA", "'DATA=HOMESYSOPBBSDATA': the path holds no \\ or /; did the shell take its backslashes?\n"
-                                "Quote the word ('DATA=\\BBS\\DATA'), or write / for \\ (DATA=/bbs/data).\n"},
-      {"data=R:DATA", "'data=R:DATA': the path holds no \\ or /;"},
+      {"DATA=HOMESYSOPBBSDATA", "'DATA=HOMESYSOPBBSDATA': the path holds no \\ or /.\n"
+                                "The shell takes unquoted backslashes: quote the word ('DATA=\\BBS\\DATA'),\n"
+                                "or write / for \\ (DATA=/bbs/data).\n"},
+      {"data=R:DATA", "'data=R:DATA': the path holds no \\ or /."},
       {"LHARC=..", "(LHARC=/bbs/data)"},
   };
   for (const Refused& c : refused) {
