@@ -54,7 +54,8 @@ dos::File OpenDataFile(Program& program, const Text& source) {
   if (source_file) return std::move(*source_file);
   // A listing word without extension was tried with ".DIR" too: both names are said.
   const Text data_path = program.settings.config.DataPath();
-  if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
+  if (!program.listing_also_tried.empty() && program.listing_also_tried != program.listing_name &&
+      source == data_path + program.listing_name) {
     const Text first = Text("^12Error!^04  ") + source + " not found.";
     const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
     ColorWriteLn(program.console, first);

@@ -15,6 +15,10 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path) {
       return refusal.text + ": tunelore needs a file of that name.";
     case Kind::kNotOwn:
       return refusal.text + std::string(kNotOwnAdvice);
+    case Kind::kFolderClosed:
+      return refusal.text + ": tunelore looks up its files' names there.";
+    case Kind::kFolderNotWritable:
+      return refusal.text + ": tunelore makes its files there.";
     default:
       return refusal.text + ": tunelore opens every file for reading and writing.";
   }
@@ -26,8 +30,13 @@ std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
   if (failure.error == dos::DosError::kDiskWrite) {
     line = dos.WhyWriteFailed(failure.file);
     if (!line.empty()) line += ".";
-  } else if (failure.error == dos::DosError::kAccessDenied) {
-    return RefusedOpenLine(dos, failure.file);
+  } else if (failure.error == dos::DosError::kAccessDenied || failure.error == dos::DosError::kPathNotFound) {
+    // A file that is there and refused, or one that could not be made where it is missing.
+    if (std::string refused = RefusedOpenLine(dos, failure.file); !refused.empty()) return refused;
+    dos::Dos::Refusal not_made = dos.WhyNotMade(failure.file);
+    if (not_made.kind == dos::Dos::Refusal::Kind::kNone) return {};
+    not_made.text[0] = common::AsciiUpper(not_made.text[0]);
+    return not_made.text + ": tunelore makes its files there.";
   }
   if (!line.empty()) line[0] = common::AsciiUpper(line[0]);
   return line;
