@@ -13,8 +13,9 @@ namespace tunelore {
 bool NamesModule(const Program& program, const Text& name);
 
 // Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
-// into module_file and reads its first 1087 bytes (bytes behind a shorter file count as zero).
-// With --all-formats, the first kModuleReadLimit bytes, and the content decides: the MOD rules
+// into module_file and reads, in one read, its first bytes: the header (bytes behind a shorter
+// file count as zero) and the patterns a 15-sample module is judged by. With --all-formats,
+// the first kModuleReadLimit bytes, and the content decides: the MOD rules
 // where a 31-sample signature (or the library's reading as a 15-sample module) says MOD, the
 // module library for every other format. Fills program.mod_summary and returns its
 // SummaryLine; nothing when the file is not described (another format, or with --all-formats
