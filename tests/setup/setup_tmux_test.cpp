@@ -447,6 +447,14 @@ TEST_F(SetupTmuxTest, AShortFileIsOfferedWholeAndLeftAloneOnEsc) {
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), short_file);
 }
 
+// A dumb terminal moves no cursor: setup says so in one line and touches no file.
+TEST_F(SetupTmuxTest, ADumbTerminalIsRefusedBeforeAnyFileIsTouched) {
+  Start(80, 25, "TERM=dumb");
+  ASSERT_EQ(WaitForExit(), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "TUNELORE.CFG"));
+  EXPECT_EQ(ReadText("errors"), "tunelore-setup: TERM=dumb draws no form; --show and --set need no terminal\n");
+}
+
 TEST_F(SetupTmuxTest, ATerminalSmallerThan80x25IsRefusedBeforeAnyFileIsTouched) {
   Start(79, 25);
   ASSERT_EQ(WaitForExit(), 1);
