@@ -2,12 +2,12 @@
 
 namespace renegade {
 
-std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text) {
+std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text, EmptyStrings empty) {
   TextLines lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = text[at];
     if (at + 1 + length > text.size()) return std::nullopt;
-    if (length > 0) lines.push_back(ExtendedLine::ReadField(text.subspan(at, 1 + length)));
+    if (length > 0 || empty == EmptyStrings::kKept) lines.push_back(ExtendedLine::ReadField(text.subspan(at, 1 + length)));
     at += 1 + length;
   }
   return lines;

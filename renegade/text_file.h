@@ -16,10 +16,13 @@ using TextLines = std::vector<ExtendedLine>;
 
 inline constexpr int kMostTextLines = 99;
 
+// What becomes of an empty string, which Renegade never writes: left out where the lines are
+// edited, kept as the blank line Renegade shows for it where they are shown.
+enum class EmptyStrings : std::uint8_t { kLeftOut, kKept };
+
 // The lines of a text read from its bytes as Renegade reads them: strings until the bytes
-// are used up. None when a string runs past the end. Empty strings, which Renegade never
-// writes, are left out.
-std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text);
+// are used up. None when a string runs past the end.
+std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text, EmptyStrings empty);
 // The bytes Renegade writes for lines: each filled line as a string, empty ones left out.
 std::vector<std::uint8_t> TextBytes(const TextLines& lines);
 

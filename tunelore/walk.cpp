@@ -165,7 +165,10 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
   std::string path;
   std::string tail;
   const std::string_view area = program.area_dir.view();
-  const std::string_view temp = program.temp_dir.view();
+  // The archiver looks temp up afresh: by its host names, an alias in it could lead to a
+  // sibling made since the run held it.
+  const dos::Result<std::string> spelled_temp = program.dos.SpelledPath(program.temp_dir.view());
+  const std::string_view temp = spelled_temp ? std::string_view(*spelled_temp) : program.temp_dir.view();
   switch (archiver) {
     case Archiver::kPkunzip:
       path = Whole({config.PkunzipPath().view(), "PKUNZIP.EXE"});
