@@ -23,4 +23,8 @@ std::vector<std::uint8_t> TextBytes(const TextLines& lines) {
   return bytes;
 }
 
+std::string TextFileName(std::string_view listing_name) {
+  return std::string(listing_name.substr(0, listing_name.rfind('.'))) + ".EXT";
+}
+
 }  // namespace renegade

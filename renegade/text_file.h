@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "renegade/extended_record.h"
@@ -25,5 +27,8 @@ enum class EmptyStrings : std::uint8_t { kLeftOut, kKept };
 std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text, EmptyStrings empty);
 // The bytes Renegade writes for lines: each filled line as a string, empty ones left out.
 std::vector<std::uint8_t> TextBytes(const TextLines& lines);
+// The name of a listing's .EXT file, beside it: the listing's name up to its last dot, + ".EXT"
+// ("MODS.DIR" gives "MODS.EXT").
+std::string TextFileName(std::string_view listing_name);
 
 }  // namespace renegade

@@ -216,7 +216,7 @@ int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<st
     throw common::Stop{1, listing.shown + " is not a listing: " + *why};
   const std::size_t cut = listing.path.find_last_of("\\/:");
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
-  const Place ext_place = given_ext ? *given_ext : drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
+  const Place ext_place = given_ext ? *given_ext : drives.Beside(listing, renegade::TextFileName(file));
   const std::vector<std::uint8_t> ext = ReadBytes(ext_place, !given_ext).value_or(std::vector<std::uint8_t>{});
   const renegade::LayoutVerdict verdict = renegade::DetectLayouts(bytes, ext.size(), {}, renegade::FileBaseLayout::k221);
   const renegade::RecordLayouts layouts{renegade::ListingLayout::k124, renegade::ExtendedLayout::kTextFile};

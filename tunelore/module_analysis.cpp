@@ -43,7 +43,7 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
   return open_path;
 }
 
-std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
@@ -58,11 +58,7 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   const std::span<const std::uint8_t> bytes =
       program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
                                      early ? early->bytes : std::nullopt);
-  std::optional<modules::ModSummary> summary =
-      program.settings.formats->Describe(ReadModHeader(header, bytes, module_file, open_path), bytes, open_path);
-  if (!summary) return std::nullopt;
-  program.mod_summary = *summary;
-  return modules::SummaryLine(program.mod_summary);
+  return program.settings.formats->Describe(ReadModHeader(header, bytes, module_file, open_path), bytes, open_path);
 }
 
 }  // namespace tunelore
