@@ -9,15 +9,16 @@ namespace tunelore {
 common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
   auto file = settings::OpenExistingConfigFile(services.dos);
   if (!file) {
-    ColorWriteLn(services.console, "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!");
-    // What SETUP.EXE is called here and where it runs, or why the file there was refused.
+    const std::string message = "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!";
+    ColorWriteLn(services.console, message);
+    // What SETUP.EXE is called here and where it runs, or why the file there was refused; on
+    // the terminal too.
     const std::string refused = RefusedOpenLine(services.dos, common::kConfigFileName);
-    WriteReasonLine(services.console,
-                    !refused.empty() ? refused
-                                     : "SETUP.EXE is tunelore-setup here: run it in " + services.dos.CurrentDir() +
-                                           " to make TUNELORE.CFG.",
-                    plain_output);
-    throw Stop{kOrderlyStopCode};
+    const std::string where = !refused.empty() ? refused
+                                               : "SETUP.EXE is tunelore-setup here: run it in " +
+                                                     services.dos.CurrentDir() + " to make TUNELORE.CFG.";
+    WriteReasonLine(services.console, where, plain_output);
+    StopAfterMessage(PlainText(message) + " " + where);
   }
   settings::CloseConfigFile(*file);
   if (file->cut_short)

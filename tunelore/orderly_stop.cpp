@@ -52,9 +52,15 @@ void WriteReasonLine(crt::Console& console, std::string_view line, bool plain_ou
   for (const std::string& part : WrappedLines(line, kMessageWidth)) console.WriteLn(part);
 }
 
+void StopAfterMessage(std::string reason) { throw Stop{kOrderlyStopCode, std::move(reason)}; }
+
+void StopWithOwnMessage(crt::Console& console, bool plain_output, std::string_view message) {
+  WriteMessage(console, message, plain_output);
+  StopAfterMessage(PlainText(message));
+}
+
 void StopWithOwnMessage(Program& program, std::string_view message) {
-  WriteMessage(program.console, message, program.settings.plain_output);
-  throw Stop{kOrderlyStopCode, PlainText(message)};
+  StopWithOwnMessage(program.console, program.settings.plain_output, message);
 }
 
 void StopOrderly(Program& program, const Text& message, std::string_view refused_path) {
@@ -67,7 +73,7 @@ void StopOrderly(Program& program, const Text& message, std::string_view refused
       reason += " " + line;
     }
   }
-  throw Stop{kOrderlyStopCode, reason};
+  StopAfterMessage(std::move(reason));
 }
 
 }  // namespace tunelore

@@ -26,12 +26,18 @@ std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
 // between words to fit its 79 columns; in plain output one line.
 void WriteReasonLine(crt::Console& console, std::string_view line, bool plain_output);
 
+// The one end of an orderly stop, once its message is on the screen: reason (the message as
+// plain text) goes into the run log's "stopped:" line, and main ends the program with exit
+// code 1.
+[[noreturn]] void StopAfterMessage(std::string reason);
+
 // Shows a message of this program's own, broken between words on a terminal (WriteMessage),
-// and stops the run with exit code 1.
+// and stops the run.
+[[noreturn]] void StopWithOwnMessage(crt::Console& console, bool plain_output, std::string_view message);
 [[noreturn]] void StopWithOwnMessage(Program& program, std::string_view message);
 
-// Shows message (markup) and stops the run with exit code 1. refused_path names the file whose
-// open failed, for the second line.
+// Shows message (markup) and stops the run. refused_path names the file whose open failed,
+// for the second line.
 [[noreturn]] void StopOrderly(Program& program, const Text& message, std::string_view refused_path = {});
 
 }  // namespace tunelore
