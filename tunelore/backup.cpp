@@ -132,7 +132,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   std::vector<Text> also_tried;  // of each pair's source
   for (const FileArea& area : areas) {
     pairs.push_back({program.paths.Listing(area), Text(dos::JoinDosPath(backup_dir.view(), area.listing_name.view()))});
-    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.ListingFolder(area) + area.also_tried);
+    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.InListingFolder(area, area.also_tried));
     if (!own_texts) continue;
     const Text texts = program.paths.TextFile(area);
     pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), dos::LastComponent(texts.view())))});
@@ -158,9 +158,15 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
       throw;
     }
   }
-  KeepGeneration(program, pairs);
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
+  try {
+    KeepGeneration(program, pairs);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
+  } catch (...) {
+    // No temporary copy outlives the run; those moved already are the backup.
+    for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
+    throw;
+  }
   // The copies' names too must survive a power cut.
   dos::CheckIo(program.dos.SyncDir(backup_dir.view()), "flushing", backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

@@ -65,11 +65,8 @@ class SecondLineTest(BbsTestCase):
              "I/O error 100 (read past end of file) reading TUNELORE.CFG",
              lambda tree: "TUNELORE.CFG holds 100 of its 1,024 bytes: run tunelore-setup here to mend it.",
              "stderr", False),
-            ("module is a directory", lambda tree: os.mkdir(os.path.join(tree.area_dirs["MODS"], "GONE.MOD")),
-             None, "C:\\FILES\\MODS\\GONE.MOD not found! ",
-             lambda tree: f"It is a directory ({os.path.join(tree.area_dirs['MODS'], 'GONE.MOD')}, "
-                          f"owner {user()}, mode 755): tunelore needs a file of that name.",
-             "output", True),
+            # A module name that is a directory ends only its entry ("is not a file"): see
+            # test_links.NotAFileTest.
         ]
         if ROOT:
             cases += [
@@ -98,9 +95,7 @@ class SecondLineTest(BbsTestCase):
         for name, spoil, account, first, second, where, logged in cases:
             with self.subTest(case=name):
                 self.setUp()
-                entries = self.ENTRIES + ([{"name": "GONE.MOD", "missing": True}]
-                                          if name == "module is a directory" else [])
-                tree = self.build(entries)
+                tree = self.build(self.ENTRIES)
                 spoil(tree)
                 if isinstance(account, tuple):
                     code, output, stderr = self.run_as(account[0], None, "MODS", "2", closed=account[1]())
