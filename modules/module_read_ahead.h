@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,11 +32,17 @@ class ModuleReadAhead {
   // module).
   template <class OpenPathOf>
   void Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_path_of);
+  // Bytes read ahead; their buffer is not cleared first, only the size read counts.
+  struct CachedBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> view() const { return {data.get(), size}; }
+  };
   struct Early {
     dos::File file;
     // Its first kAskedBytes (all of it when it is shorter), when the host's cache held them at
     // the early open.
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<CachedBytes> bytes;
   };
   // The file opened ahead for the current entry's module (the entry Before was last called
   // for), when open_path is its path; nothing else. Files opened for entries before it are
@@ -82,15 +89,15 @@ void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_
     if (!file) continue;
     Ahead& ahead = ahead_.emplace_back(Ahead{entry, std::move(*path), {std::move(*file), std::nullopt}});
     // Bytes in the cache are taken now, without waiting; only those on the disk are asked for.
-    std::vector<std::uint8_t> bytes(kAskedBytes);
-    const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, bytes);
+    CachedBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(kAskedBytes), 0};
+    const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, {bytes.data.get(), kAskedBytes});
     // Fewer bytes than asked are the whole file where that is its size.
     const auto whole = [&] {
       const dos::Result<std::uint64_t> size = ahead.early.file.Size();
       return size && *size == *cached;
     };
     if (cached && (*cached == kAskedBytes || whole())) {
-      bytes.resize(*cached);
+      bytes.size = *cached;
       ahead.early.bytes = std::move(bytes);
     } else {
       ahead.early.file.WillNeed(0, kAskedBytes);
