@@ -131,7 +131,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   std::vector<Text> also_tried;  // of each pair's source
   for (const FileArea& area : areas) {
     pairs.push_back({program.paths.Listing(area), Text(dos::JoinDosPath(backup_dir.view(), area.listing_name.view()))});
-    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.ListingFolder(area) + area.also_tried);
+    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.InListingFolder(area, area.also_tried));
     if (!own_texts) continue;
     const Text texts = program.paths.TextFile(area);
     pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), dos::LastComponent(texts.view())))});
