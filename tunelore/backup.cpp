@@ -53,7 +53,8 @@ dos::File OpenDataFile(Program& program, const Text& source, const Text& also_tr
   auto source_file = program.dos.OpenOwn(source.view(), dos::Dos::Own::kOpen);
   if (source_file) return std::move(*source_file);
   // A listing word without extension was tried with ".DIR" too: both names are said.
-  if (!also_tried.empty()) {
+  // Named once where both names are one (an area's listing, whose word takes ".DIR" anyway).
+  if (!also_tried.empty() && also_tried != source) {
     const Text first = Text("^12Error!^04  ") + source + " not found.";
     const std::string second = "^12Error!^04  " + also_tried.str() + " not found either.";
     ColorWriteLn(program.console, first);
