@@ -110,6 +110,11 @@ class Dos {
   // (an exact host name wins, else the first case variant in sorted order, or the alias's
   // host name); components that do not exist yet are kept as written.
   Result<std::string> HostPath(std::string_view path);
+  // The DOS path of a host path (absolute, or from the process's working directory): the
+  // drive whose folder holds it and every component as the host spells it where that is a
+  // valid 8.3 name (the exact name wins over its case variants), else by its alias.
+  // kInvalidDrive when no drive holds it.
+  Result<std::string> DosPathOf(std::string_view host_path);
 
   // Runs a program (a DOS path) with a command tail and waits. The tail is split into
   // arguments at blanks (every code of 32 or less; no quoting, no shell), the child runs in

@@ -9,11 +9,13 @@
 #include "dos/dos.h"
 #include "dos/start_here.h"
 #include "tunelore/color_write.h"
+#include "tunelore/describe_run.h"
 #include "tunelore/driver.h"
 #include "tunelore/help_text.h"
 #include "modules/module_formats.h"
 #include "tunelore/load_config.h"
 #include "tunelore/options.h"
+#include "tunelore/own_adapters.h"
 #include "tunelore/orderly_stop.h"
 #include "host/end_note.h"
 #include "tunelore/process_mode.h"
@@ -56,18 +58,6 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   return settings;
 }
 
-// The archiver adapters installed with this tunelore: beside it in the build tree, in
-// ../lib/tunelore/ once installed. A configured archiver that is one of these files is served
-// by one unpacker for the whole run.
-std::vector<std::string> OwnAdapters() {
-  const std::string folder = host::OwnProgramFolder();
-  std::vector<std::string> adapters;
-  if (folder.empty()) return adapters;
-  for (const char* place : {"/", "/../lib/tunelore/"})
-    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(folder + place + name);
-  return adapters;
-}
-
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
@@ -83,13 +73,20 @@ int main(int argc, char** argv, char** envp) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
+  // Files described on their own need neither the terminal nor TUNELORE.CFG; they are host
+  // paths, taken as given, blanks and all.
+  if (options.describe || options.files_bbs) {
+    std::vector<std::string> host_words(argv + std::min(argc, 1), argv + argc);
+    const tunelore::RunOptions host_options = tunelore::TakeOptions(host_words);
+    return tunelore::RunDescribe(host_options, host_words, environment, std::cout, std::cerr);
+  }
   // An end signal leaves its stopped: line in the run log once the log is open.
   crt::SetEndSignalHook(host::WriteEndNote);
   host::HostClock clock;
   auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
   // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
-  host::ServingProcessRunner runner(OwnAdapters(), {std::string(host::kServeOption)},
+  host::ServingProcessRunner runner(tunelore::OwnAdapters(), {std::string(host::kServeOption)},
                                     static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000);
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;

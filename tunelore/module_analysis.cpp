@@ -31,9 +31,19 @@ modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos:
 
 }  // namespace
 
-bool NamesModule(const Program& program, const Text& name) {
+bool NamesModule(const ModuleRules& rules, const Text& name) {
   if (common::LastThree(name) == "MOD") return true;
-  return program.settings.formats->NamesModule(Extension(common::CleanName(name)));
+  return rules.NamesModule(Extension(common::CleanName(name)));
+}
+
+bool NamesModule(const Program& program, const Text& name) { return NamesModule(*program.settings.formats, name); }
+
+std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
+                                                      const Text& path, std::vector<std::uint8_t>& buffer,
+                                                      const std::optional<modules::HeaderBlock>& cached) {
+  modules::HeaderBlock header{};
+  const std::span<const std::uint8_t> bytes = rules.Read(module_file, path, buffer, header, cached);
+  return rules.Describe(ReadModHeader(header, module_file, path), bytes, path);
 }
 
 Text ModuleOpenPath(const Program& program, const Text& cleaned) {
@@ -53,12 +63,9 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   }
   module_file = std::move(*opened);
 
-  modules::HeaderBlock header{};
-  const std::span<const std::uint8_t> bytes =
-      program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
-                                     early ? early->header : std::nullopt);
   std::optional<modules::ModSummary> summary =
-      program.settings.formats->Describe(ReadModHeader(header, module_file, open_path), bytes, open_path);
+      DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
+                         early ? early->header : std::nullopt);
   if (!summary) return std::nullopt;
   program.mod_summary = *summary;
   return modules::SummaryLine(program.mod_summary);

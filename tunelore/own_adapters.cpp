@@ -1,0 +1,16 @@
+#include "tunelore/own_adapters.h"
+
+#include "host/serving.h"
+
+namespace tunelore {
+
+std::vector<std::string> OwnAdapters() {
+  const std::string folder = host::OwnProgramFolder();
+  std::vector<std::string> adapters;
+  if (folder.empty()) return adapters;
+  for (const char* place : {"/", "/../lib/tunelore/"})
+    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(folder + place + name);
+  return adapters;
+}
+
+}  // namespace tunelore

@@ -1,0 +1,34 @@
+#include "tunelore/served_unpacker.h"
+
+#include <cerrno>
+
+#include "settings/settings.h"
+
+namespace tunelore {
+
+ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms) {
+  for (const std::string& path : adapters) {
+    if (!host::IdentityOf(path)) continue;
+    folder_ = path.substr(0, path.find_last_of('/') + 1);
+    host::ChildStart start;
+    start.program = path;
+    start.args = {std::string(host::kServeOption)};
+    start.environment = host::EnvironmentWithout({settings::kDrives});
+    served_.emplace(std::move(start), time_limit_ms);
+    return;
+  }
+}
+
+host::ChildExit ServedUnpacker::Run(std::string_view adapter, const std::vector<std::string>& words,
+                                    const std::string& cwd) {
+  if (!served_) {
+    host::ChildExit exit;
+    exit.start_errno = ENOENT;
+    return exit;
+  }
+  host::ServedRequest request{cwd, {folder_ + std::string(adapter)}};
+  request.argv.insert(request.argv.end(), words.begin(), words.end());
+  return served_->Serve(request);
+}
+
+}  // namespace tunelore
