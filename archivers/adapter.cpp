@@ -13,8 +13,8 @@
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
-#include "dos/start_here.h"
 #include "settings/settings.h"
+#include "settings/start_here.h"
 
 namespace archivers {
 namespace {
@@ -35,14 +35,14 @@ struct HostPaths {
 
 // The DOS paths of the tail on the host.
 common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
-                      const std::string& drive_map, HostPaths& paths) {
+                      const settings::Settings& environment, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  dos::StartedHere started = dos::StartHere(drive_map);
+  settings::StartedHere started = settings::StartHere(environment);
   if (!started) return started.problem();
 
   int err = 0;
@@ -177,7 +177,7 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
 common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
                        const settings::Settings& environment, Session& session) {
   HostPaths paths;
-  if (common::Problem problem = FindPaths(adapter, words, environment.drives, paths)) return problem;
+  if (common::Problem problem = FindPaths(adapter, words, environment, paths)) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
     return *limit_problem;

@@ -118,8 +118,9 @@ constexpr std::array<ReferenceEntry, 4> kSetupOptions{{
      "DATA=...; nothing is created"},
     {"--set NAME=PATH ...",
      "stores paths as the form would: NAME is PKUNZIP, ARJ, LHARC or DATA, in either case; "
-     "PATH goes into capitals with a trailing backslash, at most 255 characters, and an empty "
-     "PATH skips that kind of archive. TUNELORE.CFG is made with the default paths first when "
+     "PATH goes into capitals with a trailing backslash, slashes stored as backslashes, at most "
+     "255 characters, and an empty PATH skips that kind of archive; a PATH without any slash or "
+     "backslash is refused, as the shell took its backslashes (quote it). TUNELORE.CFG is made with the default paths first when "
      "it is missing; standard error says which files tunelore will not find"},
     kHelp,
     kVersion,

@@ -20,6 +20,7 @@
 #include "host/account.h"
 #include "host/directory.h"
 #include "host/file_tree.h"
+#include "host/own_file.h"
 #include "dos/resolver.h"
 #include "dos/short_name.h"
 #include "dos/wildcard.h"
@@ -336,18 +337,32 @@ Dos::Refusal Dos::WhyRefused(std::string_view path) {
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return {};
   Result<Resolved> target = impl_->Resolve(parsed);
-  if (!target || !target->exists()) return {};
+  if (!target) return {};
+  using Kind = Refusal::Kind;
+  // A link that leads nowhere is there all the same, and is no file of the program's own.
+  const std::optional<struct stat> itself =
+      target->parent_exists() ? host::StatNoFollow(AT_FDCWD, target->Host()) : std::nullopt;
+  if (itself && S_ISLNK(itself->st_mode) && !target->exists())
+    return {Kind::kNotOwn, "it is a symbolic link to " + host::LinkTarget(AT_FDCWD, target->Host()) + ", which is not there (" +
+                               target->Host() + ")"};
+  if (!target->exists()) return {};
   const std::string host = target->Host();
   const struct stat& status = target->status;
   char mode[8];
   std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
   const std::string facts =
       " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
-  using Kind = Refusal::Kind;
   if (!S_ISREG(status.st_mode))
     return {Kind::kNoFile, std::string(S_ISDIR(status.st_mode) ? "it is a directory" : "it is no ordinary file") + facts};
   if (IsReadOnly(status)) return {Kind::kReadOnly, "the file exists but is read-only" + facts};
-  if (::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return {};
+  if (::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
+    if (itself && S_ISLNK(itself->st_mode))
+      return {Kind::kNotOwn, "it is a symbolic link to " + host::LinkTarget(AT_FDCWD, host) + facts};
+    if (status.st_nlink > 1)
+      return {Kind::kNotOwn, "it is a file with " + std::to_string(status.st_nlink) + " names (hard links)" + facts,
+              static_cast<std::uint64_t>(status.st_nlink)};
+    return {};
+  }
   if (errno == EROFS) return {Kind::kReadOnlyFileSystem, "the file exists on a file system mounted read-only" + facts};
   return {Kind::kNoWriteRight,
           "the file exists but cannot be written by user " + host::UserName(host::EffectiveUser()) + facts};
@@ -411,18 +426,19 @@ Result<File> Dos::OpenOwn(std::string_view path, Own how) {
   Result<Resolved> target = impl_->Resolve(parsed);
   if (!target) return target.error();
   if (!target->parent_exists()) return DosError::kPathNotFound;
-  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  flags |= how == Own::kAppend ? O_WRONLY | O_APPEND | O_CREAT : how == Own::kCreate ? O_RDWR | O_CREAT : O_RDWR;
+  const int flags = how == Own::kAppend ? O_WRONLY | O_APPEND | O_CREAT : how == Own::kCreate ? O_RDWR | O_CREAT : O_RDWR;
   const std::string& name = target->components.back();
-  const int fd = target->parent_fd >= 0 ? ::openat(target->parent_fd, name.c_str(), flags, 0666)
-                                        : ::open(target->Host().c_str(), flags, 0666);
-  if (fd < 0) return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied : ErrnoError();
-  File file(fd);
+  host::NotOwn why = host::NotOwn::kOwn;
+  int err = 0;
+  host::UniqueFd fd = target->parent_fd >= 0 ? host::OpenOwnFile(target->parent_fd, name, flags, why, err)
+                                             : host::OpenOwnFile(AT_FDCWD, target->Host(), flags, why, err);
   if (!target->exists()) impl_->Changed(target->HostParent());
+  if (why != host::NotOwn::kOwn) return DosError::kAccessDenied;
+  if (!fd.valid()) return FromErrno(err);
+  File file(fd.release());
   struct stat status;
-  if (::fstat(fd, &status) != 0) return ErrnoError();
-  if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return DosError::kAccessDenied;
-  if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return ErrnoError();
+  if (::fstat(file.descriptor(), &status) != 0) return ErrnoError();
+  if (IsReadOnly(status)) return DosError::kAccessDenied;
   file.InjectFaults(impl_->faults);
   if (how == Own::kCreate)
     if (DosError emptied = file.Resize(0); emptied != DosError::kNone) return emptied;
@@ -431,7 +447,17 @@ Result<File> Dos::OpenOwn(std::string_view path, Own how) {
 
 DosError Dos::Delete(std::string_view path) {
   Result<Resolved> target = WritableFile(*impl_, path);
-  if (!target) return target.error();
+  if (!target) {
+    // A dangling link is no file to delete either.
+    if (IsLink(path)) return DosError::kAccessDenied;
+    return target.error();
+  }
+  const std::string& name = target->components.back();
+  const std::optional<struct stat> itself =
+      host::StatNoFollow(target->parent_fd >= 0 ? target->parent_fd : AT_FDCWD,
+                         target->parent_fd >= 0 ? name : target->Host());
+  if (!itself) return ErrnoError();
+  if (host::WhyNotOwn(*itself) != host::NotOwn::kOwn) return DosError::kAccessDenied;
   const int removed = target->parent_fd >= 0
                           ? ::unlinkat(target->parent_fd, target->components.back().c_str(), 0)
                           : ::unlink(target->Host().c_str());
@@ -473,6 +499,15 @@ DosError MoveFile(Dos::Impl& impl, std::string_view from, std::string_view to, b
 DosError Dos::Rename(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, false); }
 
 DosError Dos::Replace(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, true); }
+
+bool Dos::IsLink(std::string_view path) {
+  DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return false;
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target || !target->parent_exists()) return false;
+  const std::optional<struct stat> itself = host::StatNoFollow(AT_FDCWD, target->Host());
+  return itself && S_ISLNK(itself->st_mode);
+}
 
 Result<FileIdentity> Dos::Identity(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(path);
@@ -555,7 +590,8 @@ Result<std::vector<DirEntry>> Dos::Find(std::string_view pattern, std::uint8_t a
     if ((special & attributes) != special) continue;
 
     found.push_back({{entries.dos_names[i], entry_attributes,
-                      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0},
+                      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0,
+                      entry->link || (S_ISREG(status.st_mode) && status.st_nlink > 1)},
                      entry->born_ns,
                      status.st_ino});
   }

@@ -33,6 +33,9 @@ struct DirEntry {
   std::string name;  // as DOS shows it: upper case 8.3, or the ~N alias
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;
+  // A symbolic link, or a file with more than one name: no file a program may take as its
+  // own (Delete refuses it).
+  bool foreign = false;
 };
 
 class Dos {
@@ -68,13 +71,15 @@ class Dos {
   // kAccessDenied. Every File::Append goes to the file's end as it is then, so two programs
   // appending to one log never write over each other's lines.
   Result<File> Append(std::string_view path);
-  // Opens a file that is the program's own (its journal, its log) without following a
-  // symbolic link and without waiting on a FIFO or a device: anything but an ordinary file is
-  // refused with kAccessDenied. kCreate empties it, kAppend appends to it; both make it when
-  // it is missing.
+  // Opens a file that is the program's own (its journal, its log, its data files, its backup
+  // copies) without following a symbolic link and without waiting on a FIFO or a device:
+  // anything but an ordinary file with one name is refused with kAccessDenied (WhyRefused
+  // says why). kCreate empties it, kAppend appends to it; both make it when it is missing.
   enum class Own { kOpen, kCreate, kAppend };
   Result<File> OpenOwn(std::string_view path, Own how);
-  // Deletes a file; a read-only one is refused with kAccessDenied.
+  // Deletes a file of the program's own (see OpenOwn): a read-only one, a symbolic link, a
+  // file with more than one name and anything but an ordinary file are refused with
+  // kAccessDenied.
   DosError Delete(std::string_view path);
   DosError ClearReadOnly(std::string_view path);
   // Moves a file to a new name, also into another directory of the same host file system;
@@ -83,9 +88,11 @@ class Dos {
   // Why Open refuses a file that is there, in the host's words, with the host path, owner
   // and mode: kind kNone (and no text) when the file is missing or would open now.
   struct Refusal {
-    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile };
+    // kNotOwn: a symbolic link, or a file with more than one name, which OpenOwn refuses.
+    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile, kNotOwn };
     Kind kind = Kind::kNone;
     std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
+    std::uint64_t names = 1;  // of an ordinary file: more than 1 for hard links
   };
   Refusal WhyRefused(std::string_view path);
   // Why a write to a file failed with kDiskWrite, and what to do: the process's file-size
@@ -97,6 +104,9 @@ class Dos {
   DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.
   Result<FileIdentity> Identity(std::string_view path);
+
+  // True when the path's last component is a symbolic link, dangling or not.
+  bool IsLink(std::string_view path);
 
   // Find first / find next, taken whole: every entry of the directory named by the pattern's
   // directory part that matches the pattern's last component ("*.*", "*.MOD", "SONG?.ZIP")

@@ -3,6 +3,7 @@
 #include "dos/dos_path.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace dos {
@@ -18,37 +19,11 @@ std::string HostFolder(std::string_view folder) {
   return text;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 DriveMap DriveMap::Default() {
   DriveMap map;
   map.Map('C', "/");
-  return map;
-}
-
-Result<DriveMap> DriveMap::Parse(std::string_view mapping) {
-  if (Trim(mapping).empty()) return Default();
-  DriveMap map;
-  while (!mapping.empty()) {
-    std::size_t end = mapping.find(';');
-    std::string_view item = Trim(mapping.substr(0, end));
-    mapping = end == std::string_view::npos ? std::string_view() : mapping.substr(end + 1);
-    if (item.empty()) continue;
-    std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos) return DosError::kInvalidDrive;
-    std::string_view letter = Trim(item.substr(0, equals));
-    std::string_view folder = Trim(item.substr(equals + 1));
-    if (letter.size() != 1 || !DriveIndex(letter[0]) || folder.empty()) {
-      return DosError::kInvalidDrive;
-    }
-    map.Map(letter[0], std::string(folder));
-  }
   return map;
 }
 

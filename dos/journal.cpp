@@ -1,104 +1,12 @@
 #include "dos/journal.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
-
-#include "dos/dos.h"
 
 namespace dos {
 namespace {
 
-// An entry, numbers least significant byte first:
-//   0  "TLJ2"   4  checksum of bytes 12 to the end (8)   12 sequence number (8)
-//   20 writes in the entry (2)   22 the entry's length (4)
-//   26 the writes, each: name length (2), record size (4), bytes that existed before (4),
-//      offset (8), then the name, the old bytes (as many as the record size), the new bytes
-constexpr std::uint8_t kMagic[4] = {'T', 'L', 'J', '2'};
-constexpr std::size_t kChecksumAt = 4;
-constexpr std::size_t kCovered = 12;
-constexpr std::size_t kHeader = 26;
-constexpr std::size_t kWriteHeader = 18;
-// Anything larger is no entry this program wrote.
-constexpr std::size_t kLargestRecord = 1 << 20;
-constexpr std::size_t kLargestName = 4096;
-constexpr std::size_t kLargestEntry = 4 << 20;
-// A journal larger than this was not written by a run: refused, not read.
-constexpr std::uint64_t kLargestJournal = 256ull << 20;
-
 // Mapped beyond the limit, for the entry that crosses it.
 constexpr std::uint64_t kMappedSpare = 64 << 10;
-
-void Put(std::uint8_t* at, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t Get(const std::uint8_t* at, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint64_t{at[i]} << (8 * i);
-  return value;
-}
-
-// Tells a whole entry from one that a kill or a power cut left short (not a defence against
-// anyone forging one; the replay checks where each write goes): eight bytes at a time, mixed
-// by multiplication.
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t sum = 0x9E3779B97F4A7C15ull ^ bytes.size();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
-    sum ^= sum >> 32;
-  }
-  for (; i < bytes.size(); ++i) sum = (sum ^ bytes[i]) * 0x100000001B3ull;
-  return sum ^ (sum >> 29);
-}
-
-struct EntryWrite {
-  std::string_view name;
-  std::uint64_t offset = 0;
-  std::span<const std::uint8_t> old_bytes;  // those that existed: a prefix of the record
-  std::span<const std::uint8_t> new_bytes;
-};
-
-struct Entry {
-  std::uint64_t sequence = 0;
-  std::size_t length = 0;
-  std::vector<EntryWrite> writes;
-};
-
-// The whole entry at the start of bytes, if there is one.
-std::optional<Entry> ParseEntry(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kHeader || !std::equal(kMagic, kMagic + 4, bytes.begin())) return std::nullopt;
-  Entry entry;
-  entry.sequence = Get(&bytes[12], 8);
-  const std::size_t count = Get(&bytes[20], 2);
-  entry.length = Get(&bytes[22], 4);
-  if (entry.length > bytes.size() || entry.length > kLargestEntry || entry.length < kHeader) return std::nullopt;
-  bytes = bytes.first(entry.length);
-  if (Checksum(bytes.subspan(kCovered)) != Get(&bytes[kChecksumAt], 8)) return std::nullopt;
-  std::size_t at = kHeader;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes.size() - at < kWriteHeader) return std::nullopt;
-    const std::size_t name_length = Get(&bytes[at], 2);
-    const std::size_t size = Get(&bytes[at + 2], 4);
-    const std::size_t existed = Get(&bytes[at + 6], 4);
-    EntryWrite write;
-    write.offset = Get(&bytes[at + 10], 8);
-    at += kWriteHeader;
-    if (existed > size || size > kLargestRecord || name_length > kLargestName ||
-        bytes.size() - at < name_length + 2 * size)
-      return std::nullopt;
-    write.name = {reinterpret_cast<const char*>(&bytes[at]), name_length};
-    write.old_bytes = bytes.subspan(at + name_length, existed);
-    write.new_bytes = bytes.subspan(at + name_length + size, size);
-    at += name_length + 2 * size;
-    entry.writes.push_back(write);
-  }
-  if (at != bytes.size()) return std::nullopt;
-  return entry;
-}
 
 }  // namespace
 
@@ -171,31 +79,14 @@ DosError Journal::EndUnit() {
   if (!in_unit_) return DosError::kNone;
   in_unit_ = false;
   if (held_.size() == unit_first_) return DosError::kNone;
-  std::size_t length = kHeader;
-  for (std::size_t i = unit_first_; i < held_.size(); ++i)
-    length += kWriteHeader + targets_[held_[i].target].name.size() + 2 * held_[i].size;
-  entry_.assign(length, 0);
-  std::uint8_t* const at = entry_.data();
-  std::copy(kMagic, kMagic + 4, at);
-  Put(at + 12, sequence_, 8);
-  Put(at + 20, held_.size() - unit_first_, 2);
-  Put(at + 22, length, 4);
-  std::uint8_t* write_at = at + kHeader;
+  writes_.clear();
   for (std::size_t i = unit_first_; i < held_.size(); ++i) {
     const Held& held = held_[i];
-    const std::string& name = targets_[held.target].name;
-    const std::size_t size = held.size;
-    Put(write_at, name.size(), 2);
-    Put(write_at + 2, size, 4);
-    Put(write_at + 6, held.old_size, 4);
-    Put(write_at + 10, held.offset, 8);
-    write_at = std::copy(name.begin(), name.end(), write_at + kWriteHeader);
-    const std::span<const std::uint8_t> old_bytes = OldOf(held);
-    std::copy(old_bytes.begin(), old_bytes.end(), write_at);
-    const std::span<const std::uint8_t> new_bytes = NewOf(held);
-    write_at = std::copy(new_bytes.begin(), new_bytes.end(), write_at + size);
+    writes_.push_back({targets_[held.target].name, held.offset, OldOf(held), NewOf(held)});
   }
-  Put(at + kChecksumAt, Checksum(std::span(entry_).subspan(kCovered)), 8);
+  const std::size_t length = EntryLength(writes_);
+  entry_.resize(length);
+  MakeEntry(sequence_, writes_, entry_);
 
   // A full journal starts again once the records of its entries are on the disk.
   if (end_ + length > limits_.bytes) {
@@ -313,7 +204,7 @@ DosError Journal::Flush() {
     // The failed unit and those after it were never written: the journal forgets them, so
     // the next start does not finish what an error stopped.
     end_ = units_[u].at;
-    std::vector<std::uint8_t> zeros(kHeader, 0);
+    std::vector<std::uint8_t> zeros(kEntryHeader, 0);
     static_cast<void>(file_.WriteAt(end_, zeros));
     static_cast<void>(file_.Sync());
     break;
@@ -351,162 +242,6 @@ DosError Journal::Checkpoint() {
 DosError Journal::Close() {
   targets_.clear();
   return file_.Close();
-}
-
-namespace {
-
-// One record's place, and the bytes it held and was to hold, oldest first.
-struct Chain {
-  int target;
-  std::uint64_t offset;
-  std::vector<std::span<const std::uint8_t>> values;  // the first: those that existed
-  std::vector<std::size_t> units;
-};
-
-// A write cut short leaves each byte as one of the values gave it; a byte behind the old end
-// of the file may also still be missing, or read as zero where a later write grew the file
-// past it and the cut lost this one.
-bool OldOrNew(std::span<const std::uint8_t> now, const Chain& chain) {
-  const std::size_t existed = chain.values.front().size();
-  if (now.size() < existed) return false;
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    if (i >= existed && now[i] == 0) continue;
-    const bool known = std::any_of(chain.values.begin(), chain.values.end(),
-                                   [&](std::span<const std::uint8_t> v) { return i < v.size() && v[i] == now[i]; });
-    if (!known) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const JournalTarget> targets) {
-  ReplayReport report;
-  auto refuse = [&](std::string why) {
-    report.refused = true;
-    report.why = std::move(why);
-    return report;
-  };
-  Result<std::uint64_t> size = journal.Size();
-  if (!size) return size.error();
-  if (*size > kLargestJournal) return refuse("it is larger than any journal of a run");
-  std::vector<std::uint8_t> bytes(*size);
-  Result<std::size_t> read = journal.ReadAt(0, bytes);
-  if (!read) return refuse(std::string("it cannot be read (") + std::string(Meaning(read.error())) + ")");
-  bytes.resize(*read);
-
-  std::vector<Entry> entries;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::optional<Entry> entry = ParseEntry(std::span(bytes).subspan(at));
-    if (!entry || (!entries.empty() && entry->sequence != entries.back().sequence + 1)) break;
-    at += entry->length;
-    entries.push_back(std::move(*entry));
-  }
-  if (entries.empty()) return report;
-
-  // Each file named, opened once; its size as the entries before leave it.
-  struct Open {
-    const JournalTarget* target;
-    File file;
-    std::uint64_t size;
-    std::size_t record_size;  // the target's, or its other where the first entry chose it
-    bool chosen = false;      // an entry has written the file
-  };
-  std::vector<Open> opened;
-  auto find = [&](std::string_view name) -> Result<int> {
-    Result<FileIdentity> identity = dos.Identity(name);
-    if (!identity) return identity.error();
-    for (std::size_t i = 0; i < opened.size(); ++i)
-      if (opened[i].target->identity == *identity) return static_cast<int>(i);
-    for (const JournalTarget& target : targets) {
-      if (target.identity != *identity) continue;
-      Result<File> file = dos.Open(target.name);
-      if (!file) return file.error();
-      Result<FileIdentity> got = file->Identity();
-      Result<std::uint64_t> length = file->Size();
-      if (!got || !length || *got != target.identity) return DosError::kAccessDenied;
-      opened.push_back({&target, std::move(*file), *length, target.record_size, false});
-      return static_cast<int>(opened.size() - 1);
-    }
-    return DosError::kAccessDenied;
-  };
-
-  std::vector<Chain> chains;
-  for (std::size_t u = 0; u < entries.size(); ++u) {
-    for (const EntryWrite& write : entries[u].writes) {
-      const std::string named(write.name);
-      Result<int> index = find(named);
-      if (!index) return refuse("an entry names " + named + ", which is not a file of this run");
-      Open& file = opened[*index];
-      const std::size_t length = write.new_bytes.size();
-      // The first record decides a file of two possible sizes; later ones must keep to it.
-      if (!file.chosen && file.target->other_record_size != 0 && length == file.target->other_record_size)
-        file.record_size = length;
-      file.chosen = true;
-      const std::size_t record_size = file.record_size;
-      if (record_size == kAppended) {
-        if (write.offset > file.size)
-          return refuse("an entry writes " + named + " at byte " + std::to_string(write.offset) +
-                        ", behind its end");
-      } else if (length != record_size || write.offset % record_size != 0) {
-        return refuse("an entry writes " + std::to_string(length) + " bytes at byte " +
-                      std::to_string(write.offset) + " of " + named + ", which is no record of " +
-                      std::to_string(record_size) + " bytes");
-      } else if (write.offset > file.size + record_size) {
-        return refuse("an entry writes record " + std::to_string(write.offset / record_size) + " of " +
-                      named + ", more than one record behind its end");
-      }
-      file.size = std::max(file.size, write.offset + length);
-      auto chain = std::find_if(chains.begin(), chains.end(), [&](const Chain& c) {
-        return c.target == *index && c.offset == write.offset && c.values.back().size() == length;
-      });
-      if (chain == chains.end()) {
-        chains.push_back({*index, write.offset, {write.old_bytes}, {}});
-        chain = chains.end() - 1;
-      }
-      chain->values.push_back(write.new_bytes);
-      chain->units.push_back(u);
-    }
-  }
-
-  // Which units can be finished: none of their records changed by someone since.
-  std::vector<bool> unit_ok(entries.size(), true);
-  std::vector<std::vector<std::uint8_t>> now(chains.size());
-  std::vector<bool> changed(chains.size(), false);
-  for (std::size_t c = 0; c < chains.size(); ++c) {
-    now[c].resize(chains[c].values.back().size());
-    Result<std::size_t> found = opened[chains[c].target].file.ReadAt(chains[c].offset, now[c]);
-    if (!found) return found.error();
-    now[c].resize(*found);
-    if (!OldOrNew(now[c], chains[c])) {
-      changed[c] = true;
-      for (std::size_t u : chains[c].units) unit_ok[u] = false;
-    }
-  }
-  std::vector<bool> written(opened.size(), false);
-  for (std::size_t c = 0; c < chains.size(); ++c) {
-    const Chain& chain = chains[c];
-    const std::span<const std::uint8_t> last = chain.values.back();
-    const bool whole = std::all_of(chain.units.begin(), chain.units.end(), [&](std::size_t u) { return unit_ok[u]; });
-    const JournalTarget& target = *opened[chain.target].target;
-    const std::size_t record_size = opened[chain.target].record_size;
-    const std::uint64_t index = record_size ? chain.offset / record_size : chain.offset;
-    if (!whole) {
-      report.records.push_back({Replay::kChangedSince, target.name, index, record_size == kAppended});
-      continue;
-    }
-    if (std::equal(now[c].begin(), now[c].end(), last.begin(), last.end())) continue;
-    Result<std::size_t> put = opened[chain.target].file.WriteAt(chain.offset, last);
-    if (!put) return put.error();
-    if (*put != last.size()) return DosError::kDiskWrite;
-    written[chain.target] = true;
-    report.records.push_back({Replay::kFinished, target.name, index, record_size == kAppended});
-  }
-  for (std::size_t i = 0; i < opened.size(); ++i) {
-    if (!written[i]) continue;
-    if (DosError synced = opened[i].file.Sync(); synced != DosError::kNone) return synced;
-  }
-  return report;
 }
 
 }  // namespace dos

@@ -24,6 +24,8 @@
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
+#include "dos/journal_format.h"
+#include "dos/journal_replay.h"
 #include "host/clock.h"
 
 namespace dos {
@@ -35,10 +37,6 @@ struct OldBytes {
   bool known = false;
   std::span<const std::uint8_t> bytes;  // when known: those that exist (none behind the end)
 };
-
-// A file whose writes a journal may hold: record files, whose entries are whole records at
-// record boundaries, or files of texts that only grow (record_size kAppended).
-inline constexpr std::size_t kAppended = 0;
 
 // A group is synced after units units or ns nanoseconds, whichever comes first; the journal
 // starts afresh once bytes bytes are in it.
@@ -143,45 +141,8 @@ class Journal {
   std::uint64_t sequence_ = 1;  // of the next entry
   std::int64_t group_started_ns_ = 0;
   std::vector<std::uint8_t> entry_;  // kept from unit to unit, to spare an allocation
+  std::vector<EntryWrite> writes_;   // the entry's writes, kept likewise
   std::string failed_name_;
 };
-
-// A file the replay may write: one of the run's own, by identity, and how its entries lie.
-struct JournalTarget {
-  std::string name;  // a DOS path
-  FileIdentity identity;
-  std::size_t record_size = kAppended;
-  // Where the file's layout is not known, a second record size it may have: the entries then
-  // write records of one of the two, the same in every entry.
-  std::size_t other_record_size = 0;
-};
-
-enum class Replay {
-  kFinished,      // the record held its old bytes or a mix of old and new: now the new
-  kChangedSince,  // the record holds bytes that are neither: left as it is
-};
-
-struct ReplayedRecord {
-  Replay outcome;
-  std::string name;         // the file, as the run names it
-  std::uint64_t index = 0;  // the record's index in it (the byte offset of an appended text)
-  bool text = false;        // an appended text, not a record
-};
-
-struct ReplayReport {
-  // Set when the journal holds an entry that is no write of this run's: nothing was written,
-  // and why says what was wrong.
-  bool refused = false;
-  std::string why;
-  std::vector<ReplayedRecord> records;  // those that did not already hold their new bytes
-};
-
-// Reads the whole entries of journal and writes what they hold, opening the files through dos.
-// Every write must name one of targets (by identity) and lie in it as its kind says: a whole
-// record at a record boundary no further than one record behind the end (as the entries
-// before it left the file), or a text no further than the end. A unit one of whose records
-// was changed by someone since is left whole. Written files are synced before this returns;
-// the journal itself is not changed.
-Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const JournalTarget> targets);
 
 }  // namespace dos

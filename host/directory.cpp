@@ -61,13 +61,24 @@ timespec Timespec(const statx_timestamp& t) { return {static_cast<time_t>(t.tv_s
 
 std::optional<EntryStatus> StatEntry(int dir_fd, const char* name) {
   struct statx x;
-  if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) {
+  // The entry itself first: only a link needs a second look, at what it leads to.
+  bool link = false;
+  int got = ::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x);
+  if (got == 0 && S_ISLNK(x.stx_mode)) {
+    link = true;
+    got = ::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &x);
+  }
+  if (got != 0) {
     if (errno != ENOSYS) return std::nullopt;
     EntryStatus plain;
+    struct stat itself;
+    if (::fstatat(dir_fd, name, &itself, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    plain.link = S_ISLNK(itself.st_mode);
     if (::fstatat(dir_fd, name, &plain.status, 0) != 0) return std::nullopt;
     return plain;
   }
   EntryStatus entry;
+  entry.link = link;
   struct stat& s = entry.status;
   s.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
   s.st_ino = x.stx_ino;

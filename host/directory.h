@@ -22,9 +22,10 @@ bool ForEachName(int dir_fd, int& err, const std::function<void(std::string_view
 struct EntryStatus {
   struct stat status {};
   std::optional<std::int64_t> born_ns;  // when the file system keeps a birth time
+  bool link = false;                    // name is a symbolic link, status what it leads to
 };
-// The status of name in the directory dir_fd, links followed; nothing (errno set) when it
-// cannot be had.
+// The status of name in the directory dir_fd, links followed (link says whether it was one);
+// nothing (errno set) when it cannot be had, a dangling link too.
 std::optional<EntryStatus> StatEntry(int dir_fd, const char* name);
 
 }  // namespace host

@@ -150,13 +150,13 @@ common::Problem TextOutside(std::span<const std::uint8_t> records, std::uint64_t
   return std::nullopt;
 }
 
-std::optional<ExtendedLayout> ParseSetting(std::string_view setting) {
-  if (setting == "4") return ExtendedLayout::kFourLines;
-  if (setting == "9") return ExtendedLayout::kNineLines;
+}  // namespace
+
+std::optional<ExtendedLayout> LinesOfCount(std::optional<int> count) {
+  if (count == 4) return ExtendedLayout::kFourLines;
+  if (count == 9) return ExtendedLayout::kNineLines;
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string Lines(ExtendedLayout layout) {
   if (layout == ExtendedLayout::kTextFile) return "texts in .EXT files";
@@ -259,7 +259,7 @@ LinesEvidence::Decision LinesEvidence::Decide() const {
 }
 
 bool SpeaksForLines(std::span<const std::uint8_t> head, std::uint64_t listing_size, std::uint64_t extended_size) {
-  const LayoutVerdict verdict = DetectLayoutsFromHead(head, listing_size, extended_size, "");
+  const LayoutVerdict verdict = DetectLayoutsFromHead(head, listing_size, extended_size, {});
   return verdict.layouts && !verdict.listing_empty && verdict.layouts->listing == ListingLayout::k146;
 }
 
@@ -281,7 +281,7 @@ common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint6
 }
 
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
-                            std::string_view setting, FileBaseLayout file_bases) {
+                            const LinesSetting& setting, FileBaseLayout file_bases) {
   LayoutVerdict verdict = DetectLayoutsFromHead(listing, listing.size(), extended_size, setting, file_bases);
   if (!verdict.layouts) return verdict;
   if (verdict.extended_open) {
@@ -302,7 +302,7 @@ LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t
 }
 
 LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uint64_t listing_size,
-                                    std::uint64_t extended_size, std::string_view setting,
+                                    std::uint64_t extended_size, const LinesSetting& setting,
                                     FileBaseLayout file_bases) {
   if (file_bases == FileBaseLayout::k221) return DetectTextFileLayouts(head, listing_size);
   LayoutVerdict verdict;
@@ -326,15 +326,14 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
   const bool whole_four = Whole(extended_size, ExtendedRecordSize(ExtendedLayout::kFourLines));
   const bool whole_nine = Whole(extended_size, ExtendedRecordSize(ExtendedLayout::kNineLines));
   std::string but;  // what the choice rests on, for a contradiction
-  if (!setting.empty()) {
-    auto set = ParseSetting(setting);
-    if (!set) {
-      verdict.problem = std::string(kExtendedLinesSetting) + " is \"" + std::string(setting) + "\", where it may be 4 or 9";
-      return verdict;
-    }
-    layouts.extended = *set;
-    verdict.extended_reason = std::string("as ") + kExtendedLinesSetting + " sets them";
-    but = std::string(kExtendedLinesSetting) + " says " + std::string(setting);
+  if (setting.problem) {
+    verdict.problem = setting.problem;
+    return verdict;
+  }
+  if (setting.lines) {
+    layouts.extended = *setting.lines;
+    verdict.extended_reason = "as " + std::string(setting.name) + " sets them";
+    but = std::string(setting.name) + " says " + (*setting.lines == ExtendedLayout::kNineLines ? "9" : "4");
   } else if (!verdict.listing_empty && layouts.listing == ListingLayout::k148) {
     layouts.extended = ExtendedLayout::kNineLines;
     verdict.extended_reason = "as 148-byte listing records have them";

@@ -1,7 +1,7 @@
 #pragma once
 // Which record layouts a BBS's FBASES.DAT, listings and EXTENDED.DAT are in, chosen once per
 // run before anything is written. Nothing inside EXTENDED.DAT's records tells four lines from
-// nine, so the listing's layout, the file's size, the setting TUNELORE_EXTENDED_LINES and,
+// nine, so the listing's layout, the file's size, the program's setting of the lines and,
 // where the size leaves it open, the listings' pointers and the texts they point at decide.
 
 #include <cstdint>
@@ -18,7 +18,15 @@
 
 namespace renegade {
 
-inline constexpr const char* kExtendedLinesSetting = "TUNELORE_EXTENDED_LINES";
+// EXTENDED.DAT's lines as the program's setting gives them, weighed against the files as
+// their own say is; name is the setting's, for the messages.
+struct LinesSetting {
+  std::string_view name;
+  std::optional<ExtendedLayout> lines;  // none: not set
+  common::Problem problem;              // a value that is not valid: said where the lines are chosen
+};
+// Four or nine lines for a count of 4 or 9; none for anything else.
+std::optional<ExtendedLayout> LinesOfCount(std::optional<int> count);
 
 struct LayoutVerdict {
   std::optional<RecordLayouts> layouts;  // none when the files fit no layout
@@ -35,16 +43,16 @@ struct LayoutVerdict {
 common::OrProblem<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size);
 
 // listing: the listing's bytes; extended_size: the size in bytes of EXTENDED.DAT (of the
-// listing's .EXT file beside 221-byte FBASES.DAT records); setting: the value of
-// TUNELORE_EXTENDED_LINES, empty when it is not set. Where EXTENDED.DAT's size does not tell
+// listing's .EXT file beside 221-byte FBASES.DAT records); setting: the lines as the program
+// is set, if it is. Where EXTENDED.DAT's size does not tell
 // its layout, the listing's pointers decide (LinesEvidence without the texts).
 LayoutVerdict DetectLayouts(std::span<const std::uint8_t> listing, std::uint64_t extended_size,
-                            std::string_view setting, FileBaseLayout file_bases = FileBaseLayout::k237);
+                            const LinesSetting& setting, FileBaseLayout file_bases = FileBaseLayout::k237);
 // The same choice from the listing's first records (head) and its size, leaving out the check
 // of every pointer, which PointerOutside makes a block of records at a time, and the evidence
 // where the size leaves EXTENDED.DAT open.
 LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uint64_t listing_size,
-                                    std::uint64_t extended_size, std::string_view setting,
+                                    std::uint64_t extended_size, const LinesSetting& setting,
                                     FileBaseLayout file_bases = FileBaseLayout::k237);
 // The first pointer among records (whole records of layouts.listing, the first of them at
 // first_index) that names no whole record of EXTENDED.DAT (in 124-byte records: a text that

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "common/problem.h"
+#include "dos/drive_map.h"
 
 namespace settings {
 
 inline constexpr char kDrives[] = "TUNELORE_DRIVES";
 inline constexpr char kLog[] = "TUNELORE_LOG";
+inline constexpr char kExtendedLines[] = "TUNELORE_EXTENDED_LINES";
 inline constexpr char kBackupGenerations[] = "TUNELORE_BACKUP_GENERATIONS";
 inline constexpr char kReadAhead[] = "TUNELORE_READ_AHEAD";
 inline constexpr char kArchiveMaxBytes[] = "TUNELORE_ARCHIVE_MAX_BYTES";
@@ -36,15 +40,12 @@ struct ArchiveLimits {
   std::uint64_t max_entries = 10000;
 };
 
-struct Problem {
-  std::string_view name;  // the setting
-  std::string message;    // a sentence without its full stop
-};
-
 struct Settings {
-  std::string drives;               // TUNELORE_DRIVES; empty when not set
-  std::optional<std::string> log;   // TUNELORE_LOG as set
-  std::string extended_lines;       // TUNELORE_EXTENDED_LINES; empty when not set
+  dos::DriveMap drives = dos::DriveMap::Default();  // TUNELORE_DRIVES
+  // TUNELORE_LOG: the run log's DOS path, TUNELORE.LOG in the start directory when unset or
+  // empty; none when it is "off" (any case).
+  std::optional<std::string> log = std::string("TUNELORE.LOG");
+  std::optional<int> extended_lines;  // TUNELORE_EXTENDED_LINES: 4 or 9; none when not set
   int backup_generations = kDefaultGenerations;
   int read_ahead_window = kDefaultReadAhead;
   ArchiveLimits archive_limits;
@@ -52,10 +53,11 @@ struct Settings {
   std::string term;                 // TERM; empty when not set
   std::string path = "/usr/bin:/bin";  // PATH, where programs are looked for
   std::string temp_folder = "/tmp";    // TMPDIR where it is an absolute path: scratch folders go there
-  std::vector<Problem> problems;    // the settings whose values are not valid (they keep their defaults)
+  // By the setting's name, those whose values are not valid (they keep their defaults).
+  std::map<std::string_view, std::string> problems;
 
   // The first problem among the named settings, in the order named.
-  std::optional<std::string> ProblemOf(std::initializer_list<std::string_view> names) const;
+  common::Problem ProblemOf(std::initializer_list<std::string_view> names) const;
 };
 
 // The settings from environment entries of the form NAME=VALUE (the third argument of main).

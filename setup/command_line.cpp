@@ -11,6 +11,7 @@
 #include "dos/dos_path.h"
 #include "settings/config_file.h"
 #include "setup/path_check.h"
+#include "setup/stored_path.h"
 
 namespace setup {
 
@@ -102,9 +103,14 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     problem = Quoted(word) + ": the path with its trailing backslash is longer than 255 characters";
     return std::nullopt;
   }
-  common::Text path(common::AsciiUpper(*bytes));
-  dos::AddBackslash(path);
-  return Assignment{known->text, path};
+  // Unquoted, bash takes every backslash of \HOME\SYSOP\DATA and leaves HOMESYSOPDATA: a path
+  // with no separator at all is far likelier that than a folder inside temp.
+  if (!bytes->empty() && bytes->find_first_of("\\/") == std::string::npos) {
+    problem = Quoted(word) + ": the path holds no \\ or /; did the shell take its backslashes?\n"
+              "Quote the word ('" + name + "=\\BBS\\DATA'), or write / for \\ (" + name + "=/bbs/data).";
+    return std::nullopt;
+  }
+  return Assignment{known->text, StoredPath(*bytes)};
 }
 
 std::string Shown(const common::Text& text) {
@@ -134,11 +140,7 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
 int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream& err) {
   settings::ConfigFile config = settings::OpenConfigFile(dos);
   // The form saves all four texts: those not named too are in capitals with a backslash.
-  for (const Name& name : kNames) {
-    common::Text text(common::AsciiUpper(config.record.Get(name.text).str()));
-    dos::AddBackslash(text);
-    config.record.Set(name.text, text);
-  }
+  for (const Name& name : kNames) config.record.Set(name.text, StoredPath(config.record.Get(name.text).view()));
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
   settings::WriteConfigRecord(config);
   settings::CloseConfigFile(config);
@@ -151,7 +153,7 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                   const std::function<dos::StartedHere()>& start) {
+                   const std::function<settings::StartedHere()>& start) {
   const std::string& option = words.front();
   const bool alone = words.size() == 1;
   if (option == "--help" && alone) {
@@ -175,7 +177,7 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
     return Usage(err, alone ? "unknown option " + Quoted(option) : Quoted(option) + " takes no more words");
   }
 
-  dos::StartedHere started = start();
+  settings::StartedHere started = start();
   if (!started) {
     err << kProgram << ": " << started.problem() << "\n";
     return 1;

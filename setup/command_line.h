@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/start_here.h"
+#include "settings/start_here.h"
 
 namespace setup {
 
@@ -15,6 +15,6 @@ namespace setup {
 // code; start brings up the DOS layer for --show and --set. Input/output failures are
 // reported on err and end with their DOS number, as the form's do.
 int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                   const std::function<dos::StartedHere()>& start);
+                   const std::function<settings::StartedHere()>& start);
 
 }  // namespace setup

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "crt/host_console.h"
-#include "dos/start_here.h"
+#include "settings/start_here.h"
 #include "host/clock.h"
 #include "settings/settings.h"
 #include "setup/command_line.h"
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv, char** envp) {
   const settings::Settings environment = settings::Read(envp);
-  const auto start_here = [&] { return dos::StartHere(environment.drives); };
+  const auto start_here = [&] { return settings::StartHere(environment); };
   if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, start_here);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
   if (auto problem = crt::TerminalProblem()) {

@@ -3,6 +3,7 @@
 #include "dos/dos_path.h"
 #include "setup/help_windows.h"
 #include "setup/path_check.h"
+#include "setup/stored_path.h"
 #include "tot/actions.h"
 
 namespace setup {
@@ -21,11 +22,7 @@ void LoadFields(common::ConfigRecord& record, SetupForm& setup_form) {
 }
 
 void SaveFields(settings::ConfigFile& config, SetupForm& setup_form) {
-  for (common::ConfigText which : common::kConfigTexts) {
-    common::Text text(setup_form.Field(which).text());
-    dos::AddBackslash(text);
-    config.record.Set(which, text);
-  }
+  for (common::ConfigText which : common::kConfigTexts) config.record.Set(which, StoredPath(setup_form.Field(which).text()));
   settings::WriteConfigRecord(config);
 }
 

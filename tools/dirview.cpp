@@ -5,7 +5,7 @@
 //   dirview LISTING.DIR [EXTENDED.DAT]
 //
 // Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, \BBS\DATA\MODS.DIR: drives as
-// TUNELORE_DRIVES maps them) or a host path. Without a second argument the EXTENDED.DAT in
+// the drive setting maps them) or a host path. Without a second argument the EXTENDED.DAT in
 // the listing's own directory is used, when there is one.
 
 #include <algorithm>
@@ -28,7 +28,6 @@
 #include "crt/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_path.h"
-#include "dos/start_here.h"
 #include "common/problem.h"
 #include "listing_check.h"
 #include "renegade/dir_record.h"
@@ -37,6 +36,7 @@
 #include "renegade/text_file.h"
 #include "renegade/layout_detection.h"
 #include "settings/settings.h"
+#include "settings/start_here.h"
 
 namespace {
 
@@ -70,16 +70,16 @@ struct Place {
   std::string shown;  // as the user gave it, or a host path for a host path's neighbour
 };
 
-// DOS paths go through the drives of TUNELORE_DRIVES; host paths through a layer whose C: is
+// DOS paths go through the drives of the settings; host paths through a layer whose C: is
 // the host's root, so that every name is matched the one way, whatever its case.
 class Drives {
  public:
-  explicit Drives(std::string drive_map) : drive_map_(std::move(drive_map)) {}
+  explicit Drives(const settings::Settings& environment) : environment_(environment) {}
 
   Place Of(std::string_view path) {
     if (IsDosPath(path)) {
       if (!mapped_) {
-        dos::StartedHere started = dos::StartHere(drive_map_);
+        settings::StartedHere started = settings::StartHere(environment_);
         if (!started) throw common::Stop{1, started.problem()};
         mapped_ = std::move(*started);
       }
@@ -103,7 +103,7 @@ class Drives {
   }
 
  private:
-  std::string drive_map_;  // TUNELORE_DRIVES
+  const settings::Settings& environment_;  // the drives for DOS paths
   std::unique_ptr<dos::Dos> mapped_, host_;
 };
 
@@ -217,7 +217,7 @@ int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<st
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
   const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
   const std::vector<std::uint8_t> ext = ReadBytes(ext_place, true).value_or(std::vector<std::uint8_t>{});
-  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(bytes, ext.size(), "", renegade::FileBaseLayout::k221);
+  const renegade::LayoutVerdict verdict = renegade::DetectLayouts(bytes, ext.size(), {}, renegade::FileBaseLayout::k221);
   const renegade::RecordLayouts layouts{renegade::ListingLayout::k124, renegade::ExtendedLayout::kTextFile};
   auto records = SplitRecords<renegade::DirRecord>(listing.shown, bytes, layouts.listing);
   std::cout << name << ": " << Count(records.size(), "entry", "entries") << "; " << ext_place.shown << ": "
@@ -271,7 +271,7 @@ stored, the description and the extended description it points at, in the record
 layouts that tunelore would choose, and says which. Files are only read.
 
 Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, with the drives of
-TUNELORE_DRIVES) or a host path. Without EXTENDED.DAT the one in the listing's
+)" + std::string(settings::kDrives) + R"() or a host path. Without EXTENDED.DAT the one in the listing's
 own directory is used, when there is one.
 
 Options:
@@ -303,7 +303,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
                  "the description and the extended description it points at.\n";
     return 2;
   }
-  Drives drives(environment.drives);
+  Drives drives(environment);
   const Place listing = drives.Of(argv[1]);
   const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
   if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
@@ -316,9 +316,11 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
       extended_file ? std::optional(extended_place.shown) : std::nullopt;
   const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};
 
-  // The layouts as tunelore would choose them, TUNELORE_EXTENDED_LINES included.
-  renegade::LayoutVerdict verdict = renegade::DetectLayoutsFromHead(listing_bytes, listing_bytes.size(),
-                                                                    extended_bytes.size(), environment.extended_lines);
+  // The layouts as tunelore would choose them, the lines' setting included.
+  const renegade::LinesSetting lines{settings::kExtendedLines, renegade::LinesOfCount(environment.extended_lines),
+                                     environment.ProblemOf({settings::kExtendedLines})};
+  renegade::LayoutVerdict verdict =
+      renegade::DetectLayoutsFromHead(listing_bytes, listing_bytes.size(), extended_bytes.size(), lines);
   if (verdict.layouts && verdict.extended_open) {
     const renegade::LinesEvidence::Decision decision = WeighEvidence(drives, listing, listing_bytes, extended_bytes);
     if (decision.layout) {
@@ -333,7 +335,7 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   if (verdict.problem) verdict.layouts.reset();
   if (!verdict.layouts) {
     throw common::Stop{1, std::string(argv[1]) + ": the record layout is not clear: " + *verdict.problem +
-                  " (" + renegade::kExtendedLinesSetting + "=4 or 9 sets the EXTENDED.DAT layout)"};
+                  " (" + settings::kExtendedLines + "=4 or 9 sets the EXTENDED.DAT layout)"};
   }
   const renegade::RecordLayouts layouts = *verdict.layouts;
   auto records = SplitRecords<renegade::DirRecord>(listing.shown, listing_bytes, layouts.listing);

@@ -45,29 +45,38 @@ void EnterWorkDir(Program& program, std::string_view name, Text& value) {
   dos::CheckIo(program.dos.ChangeDir(value.view()), "changing to", value);
 }
 
+namespace {
+
+// A file the run backs up and then writes, opened as one of its own, or the stop that says
+// why not.
+dos::File OpenDataFile(Program& program, const Text& source) {
+  auto source_file = program.dos.OpenOwn(source.view(), dos::Dos::Own::kOpen);
+  if (source_file) return std::move(*source_file);
+  // A listing word without extension was tried with ".DIR" too: both names are said.
+  const Text data_path = program.settings.config.DataPath();
+  if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
+    const Text first = Text("^12Error!^04  ") + source + " not found.";
+    const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
+    ColorWriteLn(program.console, first);
+    WriteMessage(program.console, second, program.settings.plain_output);
+    throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
+  }
+  StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
+}
+
+}  // namespace
+
 void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as) {
   crt::Console& console = program.console;
-  auto source_file = program.dos.Open(source.view());
-  if (!source_file) {
-    // A listing word without extension was tried with ".DIR" too: both names are said.
-    const Text data_path = program.settings.config.DataPath();
-    if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
-      const Text first = Text("^12Error!^04  ") + source + " not found.";
-      const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
-      ColorWriteLn(console, first);
-      WriteMessage(console, second, program.settings.plain_output);
-      throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
-    }
-    StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
-  }
+  dos::File source_file = OpenDataFile(program, source);
   ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
-  auto created = program.dos.Create(destination.view());
+  auto created = program.dos.OpenOwn(destination.view(), dos::Dos::Own::kCreate);
   if (!created) dos::CheckIo(created.error(), "creating", destination);
   // Files of 1-byte records. A progress mark stands for a block of 1000 bytes (not 1024); the
   // copy moves 64 such blocks a call, and marks each of them.
-  dos::RecordFile from(std::move(*source_file), 1);
+  dos::RecordFile from(std::move(source_file), 1);
   dos::RecordFile to(std::move(*created), 1);
 
   constexpr std::size_t kMarkBytes = 1000;
@@ -97,9 +106,13 @@ namespace {
 
 // Renegade makes an area's .EXT file when the area has none; so does the run, before the
 // backup, once every layout is clear.
+bool Missing(Program& program, const Text& path) {
+  return !program.dos.Identity(path.view()) && !program.dos.IsLink(path.view());
+}
+
 void MakeMissingTexts(Program& program, const Text& path) {
-  if (program.dos.Open(path.view())) return;
-  auto created = program.dos.Create(path.view());
+  if (!Missing(program, path)) return;
+  auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
   if (!created) dos::CheckIo(created.error(), "creating", path);
   dos::CheckIo(created->Close(), "closing", path);
 }
@@ -128,16 +141,17 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   program.listing_dir = listing_dir;
   if (!own_texts) pairs.push_back({ExtendedPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), "EXTENDED.DAT"))});
   RefuseCopyOntoSource(program, pairs);
-  if (own_texts)
-    for (std::size_t i = 1; i < pairs.size(); i += 2) MakeMissingTexts(program, pairs[i].source);
   // Each copy is made whole under a name of its own first; a copy cut short (a full disk)
   // is deleted and leaves the last whole backup as it was, with no generation made of it.
   std::vector<Text> fresh;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     fresh.emplace_back(dos::JoinDosPath(program.backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
     try {
+      // Only once its listing is copied: a run whose listing is missing makes no .EXT file.
+      if (own_texts && i % 2 == 1) MakeMissingTexts(program, pairs[i].source);
       CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy);
     } catch (...) {
+      // Delete takes only the run's own files: a name in the way that is not is left as it is.
       for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
       throw;
     }

@@ -5,19 +5,18 @@
 #include <cstdio>
 #include <string>
 
+#include "common/whole_number.h"
 #include "dos/dos_path.h"
+#include "tunelore/color_write.h"
 
 namespace tunelore {
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // YYYYMMDD.NNN: the only folders inside BackupDir that generations count or remove.
 bool IsGenerationName(std::string_view name) {
-  return name.size() == 12 && name[8] == '.' && AllDigits(name.substr(0, 8)) && AllDigits(name.substr(9));
+  return name.size() == 12 && name[8] == '.' && common::WholeNumber(name.substr(0, 8)) &&
+         common::WholeNumber(name.substr(9));
 }
 
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
@@ -26,7 +25,9 @@ std::vector<std::string> Generations(Program& program, std::string_view pattern)
   if (!found) dos::CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
   for (const dos::DirEntry& entry : *found)
-    if ((entry.attributes & dos::attr::kDirectory) && IsGenerationName(entry.name)) names.push_back(entry.name);
+    // A link is never followed: it counts as no generation and stays as it is.
+    if ((entry.attributes & dos::attr::kDirectory) && !entry.foreign && IsGenerationName(entry.name))
+      names.push_back(entry.name);
   return names;  // in name order, which is the order they were made in
 }
 
@@ -56,7 +57,7 @@ Text NewGenerationFolder(Program& program) {
   std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month, today.day);
   int number = 1;
   for (const std::string& name : Generations(program, std::string(date) + ".*"))
-    number = std::max(number, std::stoi(name.substr(9)) + 1);
+    number = std::max(number, static_cast<int>(*common::WholeNumber(name.substr(9))) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
   std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
   const Text folder(dos::JoinDosPath(program.backup_dir.view(), name));
@@ -68,6 +69,17 @@ void RemoveGeneration(Program& program, const Text& folder) {
   const Text search = folder + "\\*.*";
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
   if (!files) dos::CheckIo(files.error(), "searching", search);
+  // Only a folder of the run's own copies goes; one that holds a link or a second name of
+  // another file is left whole.
+  for (const dos::DirEntry& entry : *files) {
+    if (!entry.foreign) continue;
+    WriteMessage(program.console,
+                 "^12" + dos::JoinDosPath(folder.view(), entry.name) +
+                     "^04 is a symbolic link or a file with more than one name; the earlier backup ^12" + folder.str() +
+                     "^04 is kept as it is: remove it by hand.",
+                 program.settings.plain_output);
+    return;
+  }
   for (const dos::DirEntry& entry : *files) {
     const Text file(dos::JoinDosPath(folder.view(), entry.name));
     if (entry.attributes & dos::attr::kReadOnly)

@@ -144,7 +144,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   ReadBlocks(
       *listing, listing_path, *size,
       [&](std::span<const std::uint8_t> head) {
-        verdict = renegade::DetectLayoutsFromHead(head, *size, *texts_size, program.settings.extended_lines_setting,
+        verdict = renegade::DetectLayoutsFromHead(head, *size, *texts_size, program.settings.extended_lines,
                                                   program.file_bases);
         if (verdict.layouts && verdict.extended_open) {
           // Where EXTENDED.DAT's size leaves its layout open, every listing's evidence decides
@@ -178,7 +178,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   program.console.SetTextColor(4);
   for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
   ColorWriteLn(program.console, "^04Nothing has been changed.");
-  ColorWriteLn(program.console, Text("^12") + renegade::kExtendedLinesSetting + "^04=4 or 9 sets the EXTENDED.DAT layout.");
+  ColorWriteLn(program.console, Text("^12") + settings::kExtendedLines + "^04=4 or 9 sets the EXTENDED.DAT layout.");
   throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
 }
 
@@ -217,12 +217,12 @@ std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) 
   dos::CheckIo(read.error(), "reading", path);
   dos::CheckIo(listing->Close(), "closing", path);
   // The texts' size is left out: a cut may have left it at any length.
-  const std::string& setting = program.settings.extended_lines_setting;
+  const renegade::LinesSetting& setting = program.settings.extended_lines;
   const renegade::LayoutVerdict verdict =
       renegade::DetectLayoutsFromHead(std::span(head).first(*read), *size, 0, setting, program.file_bases);
   if (!verdict.layouts) return std::nullopt;
   JournalLayouts layouts{verdict.layouts->listing, std::nullopt};
-  if (program.file_bases == renegade::FileBaseLayout::k221 || !setting.empty() ||
+  if (program.file_bases == renegade::FileBaseLayout::k221 || setting.lines ||
       (!verdict.listing_empty && layouts.listing == renegade::ListingLayout::k148))
     layouts.texts = verdict.layouts->extended;
   return layouts;

@@ -24,7 +24,7 @@ void ChooseFileBases(Program& program);
 void ChooseLayouts(Program& program);
 // What a stopped run's journal may have written into an area's files, before any pointer is
 // looked at (it may have left one whose text is not written yet) and whatever size a cut left
-// EXTENDED.DAT at: the listing's layout, and the texts' where TUNELORE_EXTENDED_LINES, a
+// EXTENDED.DAT at: the listing's layout, and the texts' where the lines' setting, a
 // 148-byte listing or today's file bases tell it. None when the listing's layout is not clear
 // or it does not open.
 struct JournalLayouts {

@@ -17,6 +17,7 @@
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
 #include "tunelore/walk.h"
+#include "tunelore/work_folders.h"
 
 namespace tunelore {
 
@@ -60,7 +61,7 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
     if (!identity || *identity != *log) continue;
     program.log.Drop();
     ColorWriteLn(program.console, Text("^12Error!^04  The log ^12") + path +
-                                      "^04 is a file this run reads or writes; TUNELORE_LOG must name another.");
+                                      "^04 is a file this run reads or writes; " + settings::kLog + " must name another.");
     throw Stop{kOrderlyStopCode};
   }
 }
@@ -94,6 +95,11 @@ dos::DirectoryLock StartRun(Program& program) {
 
   program.start_dir = program.dos.CurrentDir();
   EnterWorkDir(program, "backup", program.backup_dir);
+  // The copies go into a folder of the run's own, never through a link into another.
+  if (program.dos.IsLink(program.backup_dir.view()))
+    StopWithOwnMessage(program, "^12Error!^04  " + program.backup_dir.str() +
+                                    " is a symbolic link: tunelore keeps its backups in a folder of its own there; "
+                                    "put a folder in its place.  Nothing has been changed.");
   EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
@@ -165,6 +171,7 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   }
   const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
   CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
+  CheckWorkFolders(program);
   // What a stopped run left unwritten is written before the layouts are checked and the
   // backup copies the files.
   ReplayLeftJournal(program, areas);
@@ -184,6 +191,7 @@ void RunAllAreas(Program& program) {
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
+  CheckWorkFolders(program);
   for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
   ReplayLeftJournal(program, areas);

@@ -49,7 +49,7 @@ void OpenTexts(Program& program) {
   // Opened once: the lock on the data directory keeps every other run out.
   if (program.texts->is_open()) return;
   const Text path = TextsPath(program);
-  auto opened = program.dos.Open(path.view());
+  auto opened = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!opened) {
     program.log.EndEntry({Outcome::kNotFound, path.str()});
     StopOrderly(program, "^12" + path + "^04 not found!", path.view());

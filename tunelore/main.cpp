@@ -7,7 +7,6 @@
 #include "dos/command_words.h"
 #include "crt/host_console.h"
 #include "dos/dos.h"
-#include "dos/start_here.h"
 #include "tunelore/color_write.h"
 #include "tunelore/describe_run.h"
 #include "tunelore/driver.h"
@@ -23,6 +22,7 @@
 #include "host/serving.h"
 #include "tunelore/run_journal.h"
 #include "settings/settings.h"
+#include "settings/start_here.h"
 #include "tunelore/screens.h"
 
 namespace {
@@ -39,7 +39,8 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
                                 bool on_terminal) {
   tunelore::Settings settings;
   settings.plain_output = !on_terminal;
-  settings.extended_lines_setting = environment.extended_lines;
+  settings.extended_lines = {settings::kExtendedLines, renegade::LinesOfCount(environment.extended_lines),
+                             environment.ProblemOf({settings::kExtendedLines})};
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
       StopWith(services.console, "--all-formats needs the module library: " + *problem, on_terminal);
@@ -52,7 +53,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
     StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
-  services.log.Start(services.clock, tunelore::RunLogPath(environment.log ? environment.log->c_str() : nullptr));
+  services.log.Start(services.clock, environment.log);
   settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
   settings.config = tunelore::LoadConfig(services, settings.plain_output);
   return settings;
@@ -100,7 +101,7 @@ int main(int argc, char** argv, char** envp) {
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
 
-    auto started = dos::StartHere(environment.drives);
+    auto started = settings::StartHere(environment);
     if (!started) StopWith(console, started.problem(), host->on_terminal());
     dos_layer = std::move(*started);
     dos_layer->UseClock(clock);

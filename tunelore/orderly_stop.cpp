@@ -10,8 +10,14 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path) {
   dos::Dos::Refusal refusal = dos.WhyRefused(path);
   if (refusal.kind == Kind::kNone) return {};
   refusal.text[0] = common::AsciiUpper(refusal.text[0]);
-  return refusal.text + (refusal.kind == Kind::kNoFile ? ": tunelore needs a file of that name."
-                                                       : ": tunelore opens every file for reading and writing.");
+  switch (refusal.kind) {
+    case Kind::kNoFile:
+      return refusal.text + ": tunelore needs a file of that name.";
+    case Kind::kNotOwn:
+      return refusal.text + std::string(kNotOwnAdvice);
+    default:
+      return refusal.text + ": tunelore opens every file for reading and writing.";
+  }
 }
 
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {

@@ -12,6 +12,10 @@ namespace tunelore {
 
 // "The file exists but cannot be written by user tester (...): tunelore opens every file for
 // reading and writing.", or "" when the file is missing (the message says all there is).
+// What to do about a file the run will not write because it is not its own.
+inline constexpr std::string_view kNotOwnAdvice =
+    ": tunelore writes only files of its own, with one name and never through a link; put the file itself there, "
+    "or remove its other names.";
 std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 
 // The line after an input/output failure's report where the host tells more: a full disk or

@@ -19,6 +19,7 @@
 #include "renegade/dir_record.h"
 #include "renegade/extended_texts.h"
 #include "renegade/file_base_record.h"
+#include "renegade/layout_detection.h"
 #include "modules/mod_header.h"
 #include "modules/module_read_ahead.h"
 #include "settings/settings.h"
@@ -35,7 +36,7 @@ struct Settings {
   std::uint8_t process_mode = 0;  // ProcessMode
   bool plain_output = false;      // the console writes plain lines: not a terminal
   const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules()
-  std::string extended_lines_setting{};  // TUNELORE_EXTENDED_LINES, empty when not set
+  renegade::LinesSetting extended_lines{};  // EXTENDED.DAT's lines as set
   int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
   int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead
   dos::JournalLimits journal_limits{};  // no setting: a test makes groups small to cut between them

@@ -121,7 +121,8 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
   auto journal = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!journal) {
     if (journal.error() != dos::DosError::kAccessDenied) dos::CheckIo(journal.error(), "opening", path);
-    MoveAside(program, "it is no ordinary file");
+    const std::uint64_t names = program.dos.WhyRefused(path.view()).names;
+    MoveAside(program, names > 1 ? "it is a file with " + std::to_string(names) + " names (hard links)" : "it is no ordinary file");
     return;
   }
   const std::vector<dos::JournalTarget> targets = RunFiles(program, areas);

@@ -71,15 +71,6 @@ void AppendDetail(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> RunLogPath(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return std::string("TUNELORE.LOG");
-  const std::string_view value(setting);
-  if (value.size() == 3 && (value[0] | 0x20) == 'o' && (value[1] | 0x20) == 'f' &&
-      (value[2] | 0x20) == 'f')
-    return std::nullopt;
-  return std::string(value);
-}
-
 void RunLog::Start(const host::Clock& clock, std::optional<std::string> path) {
   clock_ = &clock;
   started_ns_ = flushed_ns_ = clock.NowNs();

@@ -34,10 +34,6 @@ struct EntryResult {
   std::string detail;
 };
 
-// Where the log goes for a TUNELORE_LOG setting: unset or empty gives TUNELORE.LOG in the
-// start directory, "off" (any case) gives none, anything else is a DOS path.
-std::optional<std::string> RunLogPath(const char* setting);
-
 class RunLog {
  public:
   // Starts the run's timer and names the log's file (a DOS path; none: the log is off). Lines

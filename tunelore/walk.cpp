@@ -204,7 +204,7 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
 std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
                                                std::int32_t record_index) {
   for (const auto& entry : ScratchFiles(program)) {
-    if (NamesModule(program, entry.name)) {
+    if (!entry.foreign && NamesModule(program, entry.name)) {
       MakeWritable(program, entry);
       return ProcessModule(program, listing, Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)), record_index);
     }
@@ -212,11 +212,20 @@ std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile
   return std::nullopt;
 }
 
-void EmptyTempDir(Program& program) {
+void EmptyTempDir(Program& program, bool tell_foreign) {
   // Only an archiver writes into temp, and the lock on it keeps other runs out: emptied once
   // and no child run since, it is still empty.
   if (!program.temp_may_hold_files) return;
   for (const auto& entry : ScratchFiles(program)) {
+    // A link or a second name of another file is none of the run's scratch files.
+    if (entry.foreign) {
+      if (tell_foreign)
+        WriteMessage(program.console,
+                     "^12" + dos::JoinDosPath(program.temp_dir.view(), entry.name) +
+                         "^04 is a symbolic link or a file with more than one name, no file of this run; left as it is: remove it.",
+                     program.settings.plain_output);
+      continue;
+    }
     MakeWritable(program, entry);
     dos::CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
   }
@@ -239,7 +248,7 @@ std::string NoArchiverPath(std::string_view archiver) {
 
 void WalkListing(Program& program, const Text& listing_name) {
   const Text path = ListingDir(program) + listing_name;
-  auto file = program.dos.Open(path.view());
+  auto file = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!file) {
     StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
@@ -249,7 +258,7 @@ void WalkListing(Program& program, const Text& listing_name) {
   if (!record_count) dos::CheckIo(record_count.error(), "reading", path);
 
   // A run that was stopped may have left its unpacked files behind.
-  EmptyTempDir(program);
+  EmptyTempDir(program, /*tell_foreign=*/true);
 
   // A second descriptor of the listing for the read-ahead, which must not move the walk's.
   auto ahead_listing = program.dos.OpenForReading(path.view());
@@ -301,7 +310,7 @@ void WalkListing(Program& program, const Text& listing_name) {
       result = ReportCannotProcess(program, file_name, "not a module nor a ZIP, ARJ or LZH archive");
     }
     EndJournalUnit(program);
-    EmptyTempDir(program);
+    EmptyTempDir(program, /*tell_foreign=*/false);
     program.log.EndEntry(result);
   }
   program.read_ahead.Stop();

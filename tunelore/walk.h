@@ -30,7 +30,8 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
 // nothing when TempDir holds none.
 std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
                                                std::int32_t record_index);
-// Deletes every ordinary file in TempDir (the current directory); read-only ones too.
-void EmptyTempDir(Program& program);
+// Deletes every ordinary file in TempDir (the current directory); read-only ones too. Links
+// and files with more than one name are left, named on the console when tell_foreign.
+void EmptyTempDir(Program& program, bool tell_foreign);
 
 }  // namespace tunelore

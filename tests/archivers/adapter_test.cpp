@@ -226,9 +226,9 @@ TEST_P(RealArchiveTest, UnpacksFlatOverwritingAndDosSeesCapitals) {
     EXPECT_TRUE(ServersStaging(entry) || (entry.is_regular_file() && !entry.is_symlink())) << entry.path();
   EXPECT_EQ(Outside(), outside);
 
-  auto drives = dos::DriveMap::Parse("C=" + (root() / "c").string());
-  ASSERT_TRUE(drives);
-  auto dos = dos::Dos::Start(*drives, target().string());
+  dos::DriveMap drives;
+  drives.Map('C', (root() / "c").string());
+  auto dos = dos::Dos::Start(drives, target().string());
   ASSERT_TRUE(dos);
   const auto found = (*dos)->Find("*.*", dos::attr::kArchive);
   ASSERT_TRUE(found);

@@ -195,17 +195,15 @@ TEST_F(DosTest, SettledListingNoticesChangesToo) {
   EXPECT_EQ(dos->Find("OTHER\\*.*", dos::attr::kArchive).error(), DosError::kPathNotFound);
 }
 
-TEST(DriveMap, ParsesTheDriveSetting) {
-  dos::Result<dos::DriveMap> map = dos::DriveMap::Parse("C=/home/sysop/dos/;d=/srv/cdrom");
-  ASSERT_TRUE(map.ok());
-  EXPECT_EQ(map->Root('c'), "/home/sysop/dos");
-  EXPECT_EQ(map->Root('D'), "/srv/cdrom");
-  EXPECT_EQ(map->Root('E'), std::nullopt);
-  EXPECT_EQ(dos::DriveMap::Parse("")->Root('C'), "/");
+TEST(DriveMap, HostFoldersAreAbsoluteWithoutAFinalSlash) {
+  dos::DriveMap map;
+  map.Map('c', "/home/sysop/dos/");
+  map.Map('D', "/srv//cdrom");
+  EXPECT_EQ(map.Root('C'), "/home/sysop/dos");
+  EXPECT_EQ(map.Root('d'), "/srv/cdrom");
+  EXPECT_EQ(map.Root('E'), std::nullopt);
+  EXPECT_EQ(dos::DriveMap::Default().Root('C'), "/");
   EXPECT_EQ(dos::DriveMap::Default().Root('D'), std::nullopt);
-  for (const char* bad : {"C", "CC=/x", "1=/x", "C="}) {
-    EXPECT_EQ(dos::DriveMap::Parse(bad).error(), DosError::kInvalidDrive) << bad;
-  }
 }
 
 TEST(DriveMap, StartDirectoryShowsOnItsDrive) {

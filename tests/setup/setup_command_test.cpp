@@ -28,7 +28,7 @@ class SetupCommandTest : public SetupTest {
     int exit_code = setup::RunCommandLine(words, out, err, [&] {
       started = true;
       auto dos = dos::Dos::Start(dos::DriveMap::Default(), folder_.path().string());
-      return dos::StartedHere(std::move(*dos));
+      return settings::StartedHere(std::move(*dos));
     });
     return {exit_code, out.str(), err.str(), started};
   }
@@ -79,6 +79,13 @@ TEST_F(SetupCommandTest, SetStoresWhatTheFormSavesAndShowPrintsItBack) {
   EXPECT_EQ(ReadConfig(), by_form);
 }
 
+// A path typed with slashes into the form is stored as DOS writes it, as --set stores it.
+TEST_F(SetupCommandTest, TheFormStoresSlashesAsBackslashes) {
+  WriteConfig(ConfigBytes(kDefaultTexts));
+  ASSERT_EQ(Run(Script({{kCloseAbout, Key(key::kAltD)}, Typed("/usr/lib/tunelore"), {Key(key::kF10), kCloseCheck}})), 0);
+  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\USR\\LIB\\TUNELORE\\", "\\ARJ\\", "\\LZH\\", "\\BBS\\DATA\\"}));
+}
+
 TEST_F(SetupCommandTest, SetCreatesAMissingFileWithTheDefaultsFirst) {
   ASSERT_EQ(Command({"--set", "DATA=\\rg\\data"}).exit_code, 0);
   // The default's last byte stays behind the shorter text, as the form leaves it.
@@ -119,11 +126,42 @@ TEST_F(SetupCommandTest, MistakesAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
   }
   // 255 characters fit with the backslash, typed or added.
-  for (const std::string& path : {std::string(254, 'a'), std::string(254, 'a') + "\\"}) {
+  for (const std::string& path : {"\\" + std::string(253, 'a'), "\\" + std::string(253, 'a') + "\\"}) {
     ASSERT_EQ(Command({"--set", "DATA=" + path}).exit_code, 0);
-    EXPECT_EQ(ReadConfig(),
-              WithTexts(ConfigBytes(kDefaultTexts), {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", std::string(254, 'A') + "\\"}));
+    EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts),
+                                      {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", "\\" + std::string(253, 'A') + "\\"}));
   }
+}
+
+// A DOS path typed without quotes reaches setup without its backslashes; one typed with
+// slashes is stored as DOS writes it.
+TEST_F(SetupCommandTest, SetRefusesAPathTheShellTookTheBackslashesOfAndStoresSlashesAsBackslashes) {
+  struct Refused {
+    std::string word;
+    const char* said;
+  };
+  const std::vector<Refused> refused = {
+      // What bash leaves of DATA=\HOME\SYSOP\BBS\DATA and of DATA=R:\DATA.
+      {"DATA=HOMESYSOPBBSDATA", "'DATA=HOMESYSOPBBSDATA': the path holds no \\ or /; did the shell take its backslashes?\n"
+                                "Quote the word ('DATA=\\BBS\\DATA'), or write / for \\ (DATA=/bbs/data).\n"},
+      {"data=R:DATA", "'data=R:DATA': the path holds no \\ or /;"},
+      {"LHARC=..", "(LHARC=/bbs/data)"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.word);
+    const Output run = Command({"--set", "ARJ=\\A\\", c.word});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_FALSE(run.started);
+    EXPECT_FALSE(folder_.Exists("TUNELORE.CFG"));
+  }
+  const Output set = Command({"--set", "LHARC=/usr/lib/tunelore/", "PKUNZIP=/usr/lib/tunelore", "ARJ=r:/arj",
+                              "data=D:\\RG/Data\\"});
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\USR\\LIB\\TUNELORE\\", "R:\\ARJ\\",
+                                                                 "\\USR\\LIB\\TUNELORE\\", "D:\\RG\\DATA\\"}));
+  EXPECT_EQ(Command({"--show"}).out,
+            "PKUNZIP=\\USR\\LIB\\TUNELORE\\\nARJ=R:\\ARJ\\\nLHARC=\\USR\\LIB\\TUNELORE\\\nDATA=D:\\RG\\DATA\\\n");
 }
 
 TEST_F(SetupCommandTest, ShowNeedsAWholeFileAndLeavesItAsItIs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renegade_fixture.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -39,6 +40,15 @@ Bytes Listing(renegade::ListingLayout layout, const std::vector<Entry>& entries)
     out.insert(out.end(), record.bytes().begin(), record.bytes().end());
   }
   return out;
+}
+
+// The lines as the program is set by the environment's text; "" leaves them unset.
+renegade::LinesSetting LinesSet(const std::string& text) {
+  const std::string entry = std::string(settings::kExtendedLines) + "=" + text;
+  const char* const environment[] = {entry.c_str(), nullptr};
+  const settings::Settings read = settings::Read(environment);
+  return {settings::kExtendedLines, renegade::LinesOfCount(read.extended_lines),
+          read.ProblemOf({settings::kExtendedLines})};
 }
 
 struct Case {
@@ -94,7 +104,7 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const renegade::LayoutVerdict verdict = renegade::DetectLayouts(c.listing, c.extended_size, c.setting);
+    const renegade::LayoutVerdict verdict = renegade::DetectLayouts(c.listing, c.extended_size, LinesSet(c.setting));
     EXPECT_EQ(verdict.layouts, c.layouts) << verdict.problem.value_or("");
     if (!c.layouts) {
       EXPECT_THAT(verdict.problem, testing::Optional(testing::HasSubstr(c.problem)));
@@ -106,9 +116,9 @@ TEST(DetectLayouts, ChoosesByListingSizePointersAndSetting) {
 TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
   std::vector<Entry> entries(40);
   entries[30].name = std::string(20, 'X');
-  EXPECT_TRUE(renegade::DetectLayouts(Listing(k146, entries), 0, "").layouts);
+  EXPECT_TRUE(renegade::DetectLayouts(Listing(k146, entries), 0, {}).layouts);
   entries[39].pointer = 1;
-  EXPECT_THAT(renegade::DetectLayouts(Listing(k146, entries), 204, "").problem,
+  EXPECT_THAT(renegade::DetectLayouts(Listing(k146, entries), 204, {}).problem,
               testing::Optional(testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1")));
 }
 
@@ -145,7 +155,7 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_THAT(screen, testing::HasSubstr("EXTENDED.DAT holds 204 bytes"));
   EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed.\nTUNELORE_EXTENDED_LINES=4 or 9 sets the"));
 
-  settings_.extended_lines_setting = "4";
+  settings_.extended_lines = LinesSet("4");
   tunelore::ChooseLayouts(program_);
   EXPECT_EQ(program_.layouts.extended, kFour);
 
@@ -193,7 +203,7 @@ TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
                                            "EXTENDED.DAT:\nMODS.DIR goes with nine lines, as 148-byte listing"));
   EXPECT_THAT(Screen(), testing::HasSubstr("GENERAL.DIR with four lines, the early four, since nothing tells four lines"));
 
-  settings_.extended_lines_setting = "9";
+  settings_.extended_lines = LinesSet("9");
   tunelore::ChooseSharedLayouts(program_, Areas({"MODS.DIR", "GENERAL.DIR"}));
   EXPECT_EQ(program_.dir_record.layout(), k146);
   EXPECT_EQ(program_.layouts.extended, kNine);

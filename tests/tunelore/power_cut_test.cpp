@@ -20,7 +20,8 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
-#include "host/wall_clock.h"
+#include "host/clock.h"
+#include "host/manual_clock.h"
 #include "renegade_fixture.h"
 #include "support/null_runner.h"
 #include "support/temp_folder.h"
@@ -253,9 +254,9 @@ Disk CutAt(const std::vector<DiskEvent>& events, std::size_t cut, const Disk& be
 // ---- The runs --------------------------------------------------------------------------
 
 // Every screen shown when the program paused, rows of 80 one after the other.
-class ScreensAtPauses : public crt::Clock {
+class ScreensAtPauses : public host::ManualClock {
  public:
-  void Pause(int) override {
+  void Wait(std::chrono::milliseconds) override {
     for (int y = 1; y <= crt::kRows; ++y)
       for (int x = 1; x <= crt::kColumns; ++x) said += static_cast<char>(console->CellAt(x, y).ch);
   }
@@ -277,7 +278,7 @@ class PowerCutTest : public ::testing::Test {
     crt::Console console(display, clock);
     clock.console = &console;
     support::NullRunner runner;
-    host::HostWallClock wall_clock;
+    host::HostClock wall_clock;
     tunelore::RunLog log;
     tunelore::Services services{*dos, console, runner, wall_clock, log};
     tunelore::Settings settings;

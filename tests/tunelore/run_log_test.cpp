@@ -169,12 +169,4 @@ TEST_F(RunLogTest, ALinkOrAFifoIsNoLog) {
   EXPECT_EQ(GetFile("TARGET.DAT"), (renegade_test::Bytes{1, 2, 3}));
 }
 
-TEST(RunLogPath, FromTheSetting) {
-  EXPECT_EQ(tunelore::RunLogPath(nullptr), "TUNELORE.LOG");
-  EXPECT_EQ(tunelore::RunLogPath(""), "TUNELORE.LOG");
-  for (const char* off : {"off", "OFF", "Off"}) EXPECT_EQ(tunelore::RunLogPath(off), std::nullopt) << off;
-  EXPECT_EQ(tunelore::RunLogPath("offline.log"), "offline.log");
-  EXPECT_EQ(tunelore::RunLogPath("/var/log/tunelore.log"), "/var/log/tunelore.log");
-}
-
 }  // namespace

@@ -1,0 +1,303 @@
+"""Links, second names, FIFOs, folders and case variants where the run's own files go: the
+run writes, empties and deletes only files of its own (an ordinary file with one name,
+reached without following a link) and leaves everything else as it was, naming it."""
+
+import hashlib
+import os
+import unittest
+
+import shutil
+
+from e2e_support import BACKUP_DOS, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
+
+
+def module_entries(count):
+    return [{"name": f"TUNE{i:04}.MOD", "description": f"Upload {i}",
+             "module": {"title": f"tune {i}", "orders": [0, i % 3]}} for i in range(count)]
+
+
+def checksums(folder):
+    """Every entry below folder: a file by its bytes' hash, a link by its target, a FIFO and
+    a folder by their kind."""
+    seen = {}
+    for top, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            if os.path.islink(path):
+                seen[path] = "-> " + os.readlink(path)
+            elif os.path.isdir(path):
+                seen[path] = "dir"
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    seen[path] = hashlib.sha256(f.read()).hexdigest()
+            else:
+                seen[path] = "other"
+    return seen
+
+
+class LinkedFilesTest(BbsTestCase):
+    """The faults found by the attack, each with the shape of its case."""
+
+    def setUp(self):
+        super().setUp()
+        self.tree = self.build(module_entries(3), extended=[["An old line"]])
+        os.makedirs(self.host("SYSOP"))
+        self.precious = self.host("SYSOP", "PRECIOUS.TXT")
+        with open(self.precious, "wb") as f:
+            f.write(b"the sysop's own file\n" * 10)
+
+    def sysop_files(self):
+        return checksums(self.host("SYSOP")) | {
+            self.tree.listing("GENERAL"): read_file(self.tree.listing("GENERAL")),
+            self.tree.config_path: read_file(self.tree.config_path)}
+
+    def test_a_second_name_of_another_file_is_never_written(self):
+        # (what, where the second name goes, run words, exit code, what the output says)
+        cases = [
+            ("the journal", ("TL", "TUNELORE.JNL"), {}, 0,
+             f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed: it is a file with 2 names (hard links); "
+             f"moved aside to {START_DOS}\\TUNELORE.JNL.bad."),
+            ("the journal in lower case", ("TL", "tunelore.jnl"), {}, 0,
+             f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed: it is a file with 2 names (hard links)"),
+            ("the log", ("TL", "TUNELORE.LOG"), {}, 5, "it is a file with 2 names (hard links)"),
+            ("a backup copy's temporary name", ("TL", "backup", "NEWCOPY.000"), {}, 5,
+             f"creating {BACKUP_DOS}\\NEWCOPY.000"),
+            ("a listing", ("DATA", "MODS.DIR"), {}, 1, f"{DATA_DOS}MODS.DIR not found."),
+            ("EXTENDED.DAT", ("DATA", "EXTENDED.DAT"), {}, 1, f"{DATA_DOS}EXTENDED.DAT not found."),
+        ]
+        for what, where, env, code, said in cases:
+            with self.subTest(what):
+                os.makedirs(self.host("TL", "backup"), exist_ok=True)
+                name = self.host(*where)
+                # A data file's second name is a sysop's copy of it, so the layouts fit.
+                target = self.precious
+                if where[0] == "DATA":
+                    target = self.host("SYSOP", where[-1])
+                    with open(target, "wb") as f:
+                        f.write(read_file(name))
+                if os.path.exists(name):
+                    os.remove(name)
+                os.link(target, name)
+                before = self.sysop_files()
+                try:
+                    run = self.run_tunelore("MODS.DIR", "2")
+                    self.assertEqual(run.code, code, run.output + run.stderr)
+                    self.assertIn(said.lower(), (run.output + run.stderr).replace("\n", " ").lower())
+                    self.assertEqual(self.sysop_files(), before)
+                finally:
+                    for left in (name, self.host("TL", "TUNELORE.JNL.bad")):
+                        if os.path.exists(left) and os.path.samefile(left, target):
+                            os.remove(left)
+                    self.tree = self.build(module_entries(3), extended=[["An old line"]])
+
+    def test_a_refused_file_is_named_with_what_to_check(self):
+        os.link(self.precious, self.host("TL", "TUNELORE.LOG"))
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 5, run.stderr)
+        self.assertIn("I/O error 5 (access denied) opening TUNELORE.LOG", run.stderr)
+        self.assertIn("It is a file with 2 names (hard links) (" + self.host("TL", "TUNELORE.LOG")
+                      + ", owner ", run.stderr)
+        self.assertIn("tunelore writes only files of its own, with one name and never through a link; "
+                      "put the file itself there, or remove its other names.", run.stderr)
+
+    def test_links_in_the_backup_folder_are_not_followed(self):
+        backup = self.host("TL", "backup")
+        os.makedirs(backup)
+        # (what, the link's name in backup/, where it points)
+        cases = [
+            ("a temporary name", "NEWCOPY.000", self.precious),
+            ("a dangling temporary name", "NEWCOPY.001", self.host("SYSOP", "NEW.TXT")),
+        ]
+        for what, name, target in cases:
+            with self.subTest(what):
+                os.symlink(target, os.path.join(backup, name))
+                before = self.sysop_files()
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 5, run.output + run.stderr)
+                self.assertIn(f"creating {BACKUP_DOS}\\{name}", run.stderr)
+                self.assertIn("It is a symbolic link to " + target, run.stderr)
+                self.assertEqual(self.sysop_files(), before)
+                self.assertFalse(os.path.exists(self.host("SYSOP", "NEW.TXT")))
+                self.assertTrue(os.path.islink(os.path.join(backup, name)))
+                self.assertFalse(os.path.exists(os.path.join(backup, "MODS.DIR")))
+                os.remove(os.path.join(backup, name))
+
+    def test_a_backup_folder_that_is_a_link_is_refused(self):
+        os.symlink(self.host("SYSOP"), self.host("TL", "backup"))
+        before = self.sysop_files()
+        listing = read_file(self.tree.listing("MODS"))
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 1, run.stderr)
+        self.assertIn(f"Error!  {BACKUP_DOS} is a symbolic link: tunelore keeps its backups in a folder of "
+                      "its own there; put a folder in its place.  Nothing has been changed.",
+                      run.output.replace("\n", ""))
+        self.assertEqual(self.sysop_files(), before)
+        self.assertEqual(read_file(self.tree.listing("MODS")), listing)
+
+    def test_a_generation_that_is_a_link_is_never_followed(self):
+        self.env["TUNELORE_BACKUP_GENERATIONS"] = "1"
+        with open(self.host("SYSOP", "OLD.TXT"), "wb") as f:
+            f.write(b"kept\n")
+        os.makedirs(self.host("TL", "backup"))
+        os.symlink(self.host("SYSOP"), self.host("TL", "backup", "20000101.001"))
+        before = self.sysop_files()
+        for mode in ("2", "3"):
+            run = self.run_tunelore("MODS.DIR", mode)
+            self.assertEqual(run.code, 0, run.output + run.stderr)
+        self.assertEqual(self.sysop_files(), before)
+        self.assertTrue(os.path.islink(self.host("TL", "backup", "20000101.001")))
+        self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
+
+    def test_links_in_temp_are_left_alone_and_named(self):
+        os.makedirs(self.host("TL", "temp"))
+        os.chmod(self.precious, 0o444)
+        os.symlink(self.precious, self.host("TL", "temp", "LINKED.MOD"))
+        os.link(self.precious, self.host("TL", "temp", "SECOND.MOD"))
+        before = self.sysop_files()
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        for name in ("LINKED.MOD", "SECOND.MOD"):
+            self.assertIn(f"{TEMP_DOS}\\{name} is a symbolic link or a file with more than one name, no file "
+                          "of this run; left as it is: remove it.", run.output)
+        self.assertEqual(self.sysop_files(), before)
+        self.assertEqual(os.stat(self.precious).st_mode & 0o777, 0o444)
+
+
+class WorkFoldersTest(BbsTestCase):
+
+    def setUp(self):
+        super().setUp()
+        entries = module_entries(2) + [
+            {"name": "PACK.ZIP", "description": "A pack",
+             "archive": {"members": [("PACKED.MOD", {"module": {"title": "packed", "orders": [0]}})]}}]
+        self.tree = self.build(entries, extended=[["An old line"]])
+
+    def everything_but_temp(self):
+        seen = checksums(self.host())
+        return {path: data for path, data in seen.items()
+                if not path.startswith(self.host("TL", "temp")) and not path.startswith(self.host("TL", "TUNELORE.LOG"))}
+
+    def test_a_temp_linked_to_a_folder_of_the_bbs_or_the_run_stops_before_the_backup(self):
+        os.makedirs(self.host("TL", "backup"))
+        os.makedirs(self.host("DATA", "INNER"))
+        # (what, the link's target, the folder the message names)
+        cases = [
+            ("the data directory", self.host("DATA"), DATA_DOS),
+            ("a folder inside it", self.host("DATA", "INNER"), DATA_DOS),
+            ("the root above it", self.root, DATA_DOS),
+            ("an area's folder", self.host("FILES", "MODS"), "C:\\FILES\\MODS\\"),
+            ("the start directory", self.host("TL"), START_DOS),
+            ("backup, below the start directory", self.host("TL", "backup"), START_DOS),
+        ]
+        for what, target, named in cases:
+            with self.subTest(what):
+                os.symlink(target, self.host("TL", "temp"))
+                before = self.everything_but_temp()
+                run = self.run_tunelore("MODS.DIR", "2")
+                os.remove(self.host("TL", "temp"))
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                real = os.path.realpath(target)
+                self.assertIn(f"Error!  {TEMP_DOS} is a symbolic link to {real}, which is {named} or lies above "
+                              "or below it: tunelore deletes every file in temp; point it at a folder of its "
+                              "own.  Nothing has been changed.", run.output.replace("\n", ""))
+                self.assertNotIn("back up", run.output)
+                self.assertEqual(self.everything_but_temp(), before)
+
+    def test_a_temp_linked_to_a_folder_of_its_own_is_used(self):
+        scratch = self.host("SCRATCH")
+        os.makedirs(scratch)
+        os.symlink(scratch, self.host("TL", "temp"))
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+        self.assertIn("2 PACK.ZIP written: extended line 1", log)
+        self.assertEqual(os.listdir(scratch), [])
+
+    def test_a_log_in_a_folder_the_run_works_in_is_refused(self):
+        self.assertEqual(self.run_tunelore("MODS.DIR", "0").code, 0)
+        for setting, folder in [(BACKUP_DOS + "\\MODS.DIR", BACKUP_DOS),
+                                ("C:\\FILES\\MODS\\TUNE0000.MOD", "C:\\FILES\\MODS\\"),
+                                (DATA_DOS + "GENERAL.DIR", DATA_DOS),
+                                (TEMP_DOS + "\\RUN.LOG", TEMP_DOS)]:
+            with self.subTest(setting):
+                before = self.everything_but_temp()
+                self.env["TUNELORE_LOG"] = setting
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                self.assertIn(f"Error!  The log {setting} lies in {folder}, a folder this run works in; "
+                              "TUNELORE_LOG must name a file elsewhere.", run.output.replace("\n", ""))
+                self.assertEqual(self.everything_but_temp(), before)
+
+
+class AttackTest(BbsTestCase):
+    """Every kind of file the run touches, as a link, a dangling link, a second name, a FIFO,
+    a folder and a case variant: nothing outside the run's own files changes."""
+
+    PLACES = [("TL", "TUNELORE.JNL"), ("TL", "TUNELORE.LOG"), ("TL", "backup", "NEWCOPY.000"),
+              ("TL", "backup", "NEWCOPY.001"), ("TL", "backup", "MODS.DIR"),
+              ("TL", "backup", "EXTENDED.DAT"), ("TL", "backup", "20000101.001"),
+              ("TL", "temp", "LEFT.MOD"), ("DATA", "MODS.DIR"), ("DATA", "EXTENDED.DAT")]
+    KINDS = ["symlink", "dangling", "hard link", "fifo", "folder", "case variant"]
+
+    def plant(self, where, kind):
+        path = self.host(*where)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if os.path.lexists(path) and not os.path.isdir(path):
+            os.remove(path)
+        if kind == "symlink":
+            os.symlink(self.host("SYSOP", "PRECIOUS.TXT"), path)
+        elif kind == "dangling":
+            os.symlink(self.host("SYSOP", "NEW.TXT"), path)
+        elif kind == "hard link":
+            os.link(self.host("SYSOP", "PRECIOUS.TXT"), path)
+        elif kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "folder":
+            os.makedirs(path, exist_ok=True)
+            with open(os.path.join(path, "INSIDE.TXT"), "wb") as f:
+                f.write(b"a file in a folder\n")
+        else:
+            lower = os.path.join(os.path.dirname(path), os.path.basename(path).lower())
+            os.link(self.host("SYSOP", "PRECIOUS.TXT"), lower)
+            return lower
+        return path
+
+    def test_nothing_outside_the_run_s_own_files_changes(self):
+        for where in self.PLACES:
+            for kind in self.KINDS:
+                with self.subTest(where="/".join(where), kind=kind):
+                    root = self.host()
+                    for name in os.listdir(root):
+                        bbsfix_path = os.path.join(root, name)
+                        if os.path.isdir(bbsfix_path) and not os.path.islink(bbsfix_path):
+                            shutil.rmtree(bbsfix_path)
+                        else:
+                            os.remove(bbsfix_path)
+                    self.build(module_entries(2), extended=[["An old line"]])
+                    os.makedirs(self.host("SYSOP"))
+                    with open(self.host("SYSOP", "PRECIOUS.TXT"), "wb") as f:
+                        f.write(b"the sysop's own file\n")
+                    os.chmod(self.host("SYSOP", "PRECIOUS.TXT"), 0o644)
+                    planted = self.plant(where, kind)
+                    watched = [self.host("SYSOP"), self.host("FILES")]
+                    if kind == "folder" and where[-1] != "20000101.001":  # an old generation goes
+                        watched.append(planted)
+                    before = {}
+                    for folder in watched:
+                        before |= checksums(folder)
+                    general = read_file(self.host("DATA", "GENERAL.DIR"))
+                    mode = os.stat(self.host("SYSOP", "PRECIOUS.TXT")).st_mode
+                    self.env["TUNELORE_BACKUP_GENERATIONS"] = "1"
+                    for run_mode in ("2", "3"):
+                        self.run_tunelore("MODS.DIR", run_mode, timeout=60)
+                    after = {}
+                    for folder in watched:
+                        after |= checksums(folder)
+                    self.assertEqual(after, before)
+                    self.assertEqual(read_file(self.host("DATA", "GENERAL.DIR")), general)
+                    self.assertEqual(os.stat(self.host("SYSOP", "PRECIOUS.TXT")).st_mode, mode)
+                    self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
+
+
+if __name__ == "__main__":
+    unittest.main()
