@@ -520,3 +520,28 @@ TEST_F(AllFormatsTest, WhatIsNotDescribedSaysWhy) {
     EXPECT_EQ(run.exit_code, c.code);
   }
 }
+
+// The ways of describing files on their own; the last form named counts.
+TEST(TakeOptions, DescribeForms) {
+  struct Case {
+    std::vector<std::string> words;
+    bool describe, describe_long, files_bbs;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{"--describe", "a.mod"}, true, false, false, ""},
+      {{"--describe=short", "a.mod"}, true, false, false, ""},
+      {{"a.mod", "--describe=long"}, true, true, false, ""},
+      {{"--describe=long", "--describe", "a.mod"}, true, false, false, ""},
+      {{"--files-bbs", "--describe=long", "area"}, true, true, true, ""},
+      {{"--files-bbs", "area"}, false, false, true, ""},
+      {{"--describe=middle", "a.mod"}, false, false, false, "--describe=middle"},
+  };
+  for (auto c : cases) {
+    const auto options = tunelore::TakeOptions(c.words);
+    EXPECT_EQ(options.describe, c.describe) << c.words.front();
+    EXPECT_EQ(options.describe_long, c.describe_long) << c.words.front();
+    EXPECT_EQ(options.files_bbs, c.files_bbs) << c.words.front();
+    EXPECT_EQ(options.unknown, c.unknown);
+  }
+}
