@@ -64,8 +64,7 @@ int WriteFilesBbs(Describer& describer, const std::string& folder, DescriptionFo
 int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& environment,
                 std::ostream& out, std::ostream& err) {
   if (options.all_areas || (options.files_bbs ? words.size() != 1 : words.empty())) {
-    err << (options.files_bbs ? "tunelore: --files-bbs takes one folder\n" : "tunelore: --describe takes the files to describe\n")
-        << UsageText();
+    err << RefusedCommandLineText(options.files_bbs ? "--files-bbs takes one folder" : "--describe takes the files to describe");
     return kCommandLineCode;
   }
   const ModuleRules* rules = &ModRules();
