@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dos/dos.h"
+#include "host/clock.h"
 #include "host/file_tree.h"
 #include "modules/module_formats.h"
 #include "tunelore/describe.h"
@@ -90,7 +91,8 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
   }
   const std::int64_t limit_ms =
       static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000;
-  ServedUnpacker unpacker(OwnAdapters(), limit_ms);
+  host::HostClock clock;
+  ServedUnpacker unpacker(OwnAdapters(), limit_ms, clock);
   Describer describer(**dos, *rules, unpacker, environment.temp_folder);
   const DescriptionForm form = options.describe_long ? DescriptionForm::kLong : DescriptionForm::kShort;
   int code = 0;

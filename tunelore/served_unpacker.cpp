@@ -6,7 +6,8 @@
 
 namespace tunelore {
 
-ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms) {
+ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms,
+                               host::Clock& clock) {
   for (const std::string& path : adapters) {
     if (!host::IdentityOf(path)) continue;
     folder_ = path.substr(0, path.find_last_of('/') + 1);
@@ -14,7 +15,7 @@ ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::in
     start.program = path;
     start.args = {std::string(host::kServeOption)};
     start.environment = host::EnvironmentWithout({settings::kDrives});
-    served_.emplace(std::move(start), time_limit_ms);
+    served_.emplace(std::move(start), time_limit_ms, clock);
     return;
   }
 }

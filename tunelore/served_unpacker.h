@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/serving.h"
 #include "tunelore/describe.h"
 
@@ -17,8 +18,8 @@ namespace tunelore {
 class ServedUnpacker final : public ScratchUnpacker {
  public:
   // adapters: where the adapters may lie, the first one found serves; time_limit_ms: how long
-  // one archive may take.
-  ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms);
+  // one archive may take, by clock.
+  ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms, host::Clock& clock);
   host::ChildExit Run(std::string_view adapter, const std::vector<std::string>& words, const std::string& cwd) override;
 
  private:
