@@ -1,6 +1,7 @@
 #include "tunelore/module_analysis.h"
 
 #include "dos/dos_path.h"
+#include "modules/fifteen_sample.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "common/text_helpers.h"
@@ -16,15 +17,15 @@ std::string_view Extension(const Text& name) {
   return dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
 }
 
-// The MOD rules' reading; bytes without a 31-sample signature only where they are plausible
-// as a 15-sample module (the file's size is asked for only then).
-modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos::File& module_file,
-                                  const Text& path) {
+// The MOD rules' reading; bytes without a 31-sample signature only where module players take
+// them for a 15-sample module (the file's size is asked for only then).
+modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, std::span<const std::uint8_t> bytes,
+                                  const dos::File& module_file, const Text& path) {
   modules::ModSummary mod = modules::SummariseHeader(header);
   if (mod.layout == 1 && !mod.not_mod) {
     const auto size = module_file.Size();
     if (!size) dos::CheckIo(size.error(), "reading", path);
-    mod.not_mod = !modules::IsPlausibleFifteenSampleHeader(header, *size);
+    mod.not_mod = !modules::TakesFifteenSampleModule(bytes, *size);
   }
   return mod;
 }
@@ -40,10 +41,10 @@ bool NamesModule(const Program& program, const Text& name) { return NamesModule(
 
 std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
                                                       const Text& path, std::vector<std::uint8_t>& buffer,
-                                                      const std::optional<modules::HeaderBlock>& cached) {
+                                                      const std::optional<std::vector<std::uint8_t>>& cached) {
   modules::HeaderBlock header{};
   const std::span<const std::uint8_t> bytes = rules.Read(module_file, path, buffer, header, cached);
-  return rules.Describe(ReadModHeader(header, module_file, path), bytes, path);
+  return rules.Describe(ReadModHeader(header, bytes, module_file, path), bytes, path);
 }
 
 Text ModuleOpenPath(const Program& program, const Text& cleaned) {
@@ -65,7 +66,7 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
 
   std::optional<modules::ModSummary> summary =
       DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
-                         early ? early->header : std::nullopt);
+                         early ? early->bytes : std::nullopt);
   if (!summary) return std::nullopt;
   program.mod_summary = *summary;
   return modules::SummaryLine(program.mod_summary);

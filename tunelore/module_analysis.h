@@ -15,15 +15,16 @@ bool NamesModule(const Program& program, const Text& name);
 
 // Reads the open module at path (its name in capitals, for the messages and the MOD rules'
 // look at the extension) as the rules say and describes it: nothing when the rules do not.
-// cached: the header as the read-ahead found it, where it did. A failed read is a
+// cached: the first bytes as the read-ahead found them, where it did. A failed read is a
 // dos::IoFailure.
 std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
                                                       const Text& path, std::vector<std::uint8_t>& buffer,
-                                                      const std::optional<modules::HeaderBlock>& cached);
+                                                      const std::optional<std::vector<std::uint8_t>>& cached);
 
 // Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
-// into module_file and reads its first 1087 bytes (bytes behind a shorter file count as zero).
-// With --all-formats, the first kModuleReadLimit bytes, and the content decides: the MOD rules
+// into module_file and reads, in one read, its first bytes: the header (bytes behind a shorter
+// file count as zero) and the patterns a 15-sample module is judged by. With --all-formats,
+// the first kModuleReadLimit bytes, and the content decides: the MOD rules
 // where a 31-sample signature (or the library's reading as a 15-sample module) says MOD, the
 // module library for every other format. Fills program.mod_summary and returns its
 // SummaryLine; nothing when the file is not described (another format, or with --all-formats

@@ -80,7 +80,7 @@ struct Program : Services {
   modules::ModSummary mod_summary{};          // what the last module's header gave
   dos::Journal journal{};            // every record write of the run goes through it
   dos::File data_lock{};             // EXTENDED.DAT or FBASES.DAT, held locked for the whole run
-  std::vector<std::uint8_t> module_buffer{};  // the bounded read of a module, with --all-formats
+  std::vector<std::uint8_t> module_buffer{};  // the one bounded read of a module
   modules::ModuleReadAhead read_ahead{};     // the next entries' modules, opened before their turn
   int failed_archives = 0;           // archives the walk could not unpack
 };

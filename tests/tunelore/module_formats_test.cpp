@@ -251,6 +251,31 @@ TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
   EXPECT_EQ(line.size(), modules::kLineWidth);
   EXPECT_THAT(line, testing::EndsWith("\" - MPTM, Length 32767.  255 instruments."));
   EXPECT_EQ(line, "\"TTTTTTTT\" - MPTM, Length 32767.  255 instruments.");
+
+  // A cut that ends on blanks drops them: no blank before the closing quote.
+  struct Cut {
+    std::string title, line;
+  };
+  const Cut cuts[] = {
+      {"Basket Island Groove", "\"Basket Island\" - XM, Length 35.  15 instruments."},
+      {"Basket Island  \0 Groove", "\"Basket Island\" - XM, Length 35.  15 instruments."},
+      {"Basket Islands Groove", "\"Basket Islands\" - XM, Length 35.  15 instruments."},
+      {"              Groove", "\"\" - XM, Length 35.  15 instruments."},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.title);
+    modules::ModSummary xm;
+    xm.format = "XM";
+    xm.title = cut.title;
+    xm.song_length = 35;
+    xm.instrument_count = 15;
+    EXPECT_EQ(modules::SummaryLine(xm).str(), cut.line);
+  }
+  // A title that fits keeps what it holds.
+  modules::ModSummary fits;
+  fits.format = "XM";
+  fits.title = "Basket";
+  EXPECT_EQ(modules::SummaryLine(fits).str(), "\"Basket\" - XM, Length 0.  0 samples.");
 }
 
 TEST(ModLines, TheFormatsNameStandsForMod) {
