@@ -97,10 +97,15 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
   return {};
 }
 
-// What the archives of one run share: the staging directory, made once for a target and
-// emptied after every archive, and where Debian's arj is, looked up once.
+// What the archives of one run share: the limits, the staging directory, made once for a
+// target and emptied after every archive, and where Debian's arj is, looked up once, and what
+// it is given to start with.
 struct Session {
   bool serving = false;  // else the run is one archive, and the staging directory goes with it
+  // From the settings of a start of its own; from the command line for a run it serves.
+  settings::ArchiveLimits limits{};
+  common::Problem limits_problem{};  // they are not valid: every archive is refused with it
+  std::vector<std::string> arj_environment{};
   std::optional<StagingDir> staging{};
   std::string staging_parent{};
   std::optional<std::optional<std::string>> arj{};
@@ -179,15 +184,17 @@ common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& w
   HostPaths paths;
   if (common::Problem problem = FindPaths(adapter, words, environment, paths)) return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
-  if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
-    return *limit_problem;
-  UnpackJob job{archive, paths.archive, {}, environment.archive_limits, std::nullopt};
-  if (adapter.unpack == UnpackArj) job.arj = session.Arj(environment.path);
+  if (session.limits_problem) return session.limits_problem;
+  UnpackJob job{archive, paths.archive, {}, session.limits, std::nullopt, {}};
+  if (adapter.unpack == UnpackArj) {
+    job.arj = session.Arj(environment.path);
+    job.arj_environment = session.arj_environment;
+  }
   // An unpacker serving a run is handed archives of every kind after its first.
   if (common::Problem problem =
           session.Confine(paths, session.serving ? session.Arj(environment.path) : job.arj))
     return problem;
-  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits))
+  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, session.limits))
     return problem;
   return UnpackFlat(adapter, std::move(job), paths.target, session);
 }
@@ -215,14 +222,13 @@ host::ChildExit RunOnce(int argc, const char* const* argv, const settings::Setti
 
 // One command line after another from the channel, each in the directory it names, as a
 // start of its own there would run it; the staging directory goes at the end.
-int Serve(std::string_view program, const settings::Settings& environment) {
+int Serve(std::string_view program, const settings::Settings& environment, Session& session) {
   std::optional<host::RequestChannel> channel = host::RequestChannel::FromStdin();
   if (!channel) {
     std::cerr << BareName(std::string(program)) << ": " << host::kServeOption
               << " needs the socket that tunelore gives it\n";
     return 1;
   }
-  Session session{.serving = true};
   while (const std::optional<host::ServedRequest> request = channel->Next()) {
     host::ChildExit exit;
     if (const int err = host::ChangeDirectory(request->cwd); err != 0) {
@@ -252,8 +258,15 @@ std::string Printable(std::string name) {
 
 int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
   const settings::Settings environment = settings::Read(envp);
-  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(argv[0], environment);
-  Session session;
+  const bool serving = argc >= 2 && std::string_view(argv[1]) == host::kServeOption;
+  // A run's unpacker is told the limits on its command line, after the option, never by the
+  // environment it inherits; a start of its own takes them from its settings.
+  const settings::Settings limits = serving ? settings::Read(argv + 2) : environment;
+  Session session{.serving = serving,
+                  .limits = limits.archive_limits,
+                  .limits_problem = limits.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}),
+                  .arj_environment = host::EnvironmentOf(envp, {"ARJ_SW"})};
+  if (serving) return Serve(argv[0], environment, session);
   const host::ChildExit exit = RunOnce(argc, argv, environment, session);
   std::cerr << exit.output;
   return exit.exit_code;

@@ -32,7 +32,7 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
   start.program = *tool;
   start.args = {"e", "-y", "-i", job.archive_host};
   start.cwd = job.staging;
-  start.environment = host::EnvironmentWithout({"ARJ_SW"});
+  start.environment = job.arj_environment;
   start.max_file_size = job.limits.max_bytes;
   start.own_session = true;
   const host::ChildExit exit = host::RunChild(start);

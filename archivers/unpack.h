@@ -20,6 +20,7 @@ struct UnpackJob {
   std::string staging;       // the staging directory, empty
   settings::ArchiveLimits limits;
   std::optional<std::string> arj;  // Debian's arj, as found on PATH; nothing when it is not there
+  std::vector<std::string> arj_environment;  // all arj is given, "NAME=value" each
 };
 
 // Each fills files with what is to be moved into the target; the problem, if any.

@@ -6,6 +6,8 @@
 
 #include "dos/dos.h"
 #include "host/clock.h"
+#include "host/process.h"
+#include "host/serving.h"
 #include "host/file_tree.h"
 #include "modules/module_formats.h"
 #include "tunelore/describe.h"
@@ -63,7 +65,7 @@ int WriteFilesBbs(Describer& describer, const std::string& folder, DescriptionFo
 }  // namespace
 
 int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& environment,
-                std::ostream& out, std::ostream& err) {
+                const char* const* envp, std::ostream& out, std::ostream& err) {
   if (options.all_areas || (options.files_bbs ? words.size() != 1 : words.empty())) {
     err << RefusedCommandLineText(options.files_bbs ? "--files-bbs takes one folder" : "--describe takes the files to describe");
     return kCommandLineCode;
@@ -92,7 +94,12 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
   const std::int64_t limit_ms =
       static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000;
   host::HostClock clock;
-  ServedUnpacker unpacker(OwnAdapters(), limit_ms, clock);
+  std::vector<std::string> serve_args{std::string(host::kServeOption)};
+  for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
+  // The paths it is given are made from host paths with the default drive map (C: is the
+  // host's root), whatever TUNELORE_DRIVES says.
+  ServedUnpacker unpacker(OwnAdapters(), std::move(serve_args), host::EnvironmentOf(envp, {settings::kDrives}), limit_ms,
+                          clock);
   Describer describer(**dos, *rules, unpacker, environment.temp_folder);
   const DescriptionForm form = options.describe_long ? DescriptionForm::kLong : DescriptionForm::kShort;
   int code = 0;

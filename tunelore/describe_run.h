@@ -13,7 +13,8 @@
 namespace tunelore {
 
 // The descriptions go to out, every file not described is one line on err; the exit code.
+// envp: the program's environment, as main is given it, for the unpacker.
 int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& environment,
-                std::ostream& out, std::ostream& err);
+                const char* const* envp, std::ostream& out, std::ostream& err);
 
 }  // namespace tunelore

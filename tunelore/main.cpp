@@ -80,17 +80,21 @@ int main(int argc, char** argv, char** envp) {
   if (options.describe || options.files_bbs) {
     std::vector<std::string> host_words(argv + std::min(argc, 1), argv + argc);
     const tunelore::RunOptions host_options = tunelore::TakeOptions(host_words);
-    return tunelore::RunDescribe(host_options, host_words, environment, std::cout, std::cerr);
+    return tunelore::RunDescribe(host_options, host_words, environment, envp, std::cout, std::cerr);
   }
   // An end signal leaves its stopped: line in the run log once the log is open.
   crt::SetEndSignalHook(host::WriteEndNote);
   host::HostClock clock;
   auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
-  // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
-  host::ServingProcessRunner runner(tunelore::OwnAdapters(), {std::string(host::kServeOption)},
+  // The limits are checked with the other settings before anything is done; a wrong one keeps
+  // its default. The archive limits go to the unpacker on its command line; every child is
+  // given our environment.
+  std::vector<std::string> serve_args{std::string(host::kServeOption)};
+  for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
+  host::ServingProcessRunner runner(tunelore::OwnAdapters(), std::move(serve_args),
                                     static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000,
-                                    clock);
+                                    clock, host::EnvironmentOf(envp));
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;

@@ -2,19 +2,18 @@
 
 #include <cerrno>
 
-#include "settings/settings.h"
 
 namespace tunelore {
 
-ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::int64_t time_limit_ms,
-                               host::Clock& clock) {
+ServedUnpacker::ServedUnpacker(const std::vector<std::string>& adapters, std::vector<std::string> serve_args,
+                               std::vector<std::string> environment, std::int64_t time_limit_ms, host::Clock& clock) {
   for (const std::string& path : adapters) {
     if (!host::IdentityOf(path)) continue;
     folder_ = path.substr(0, path.find_last_of('/') + 1);
     host::ChildStart start;
     start.program = path;
-    start.args = {std::string(host::kServeOption)};
-    start.environment = host::EnvironmentWithout({settings::kDrives});
+    start.args = std::move(serve_args);
+    start.environment = std::move(environment);
     served_.emplace(std::move(start), time_limit_ms, clock);
     return;
   }
