@@ -10,6 +10,7 @@
 #include "host/mapped_file.h"
 #include "host/process.h"
 #include "host/serving.h"
+#include "archivers/over_limit.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -76,8 +77,7 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
   const Listing listing = adapter.list(mapped->bytes());
   if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
-    return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
-           " entries";
+    return OverLimit(archive, Limit::kEntries, limits);
   bool holds_file = false;
   std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
@@ -90,8 +90,7 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
     holds_file = holds_file || entry.kind == EntryKind::kFile;
     bytes += entry.size;
     if (entry.size > limits.max_bytes || bytes > limits.max_bytes)
-      return archive + ": refused, it unpacks to more than " + std::to_string(limits.max_bytes) +
-             " bytes";
+      return OverLimit(archive, Limit::kBytes, limits);
   }
   if (!holds_file) return archive + ": the archive holds no file";
   return {};

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "archivers/over_limit.h"
 #include "archivers/unpack.h"
 #include "host/process.h"
 
@@ -38,8 +39,7 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
   const host::ChildExit exit = host::RunChild(start);
   if (!exit.started) return "cannot start " + *tool;
   if (exit.exit_code == 128 + SIGXFSZ)
-    return job.archive + ": refused, it unpacks to more than " +
-           std::to_string(job.limits.max_bytes) + " bytes";
+    return OverLimit(job.archive, Limit::kBytes, job.limits);
   if (exit.exit_code != 0) {
     std::string problem = job.archive + ": arj could not unpack it (exit code " +
                           std::to_string(exit.exit_code) + ")";
@@ -54,11 +54,9 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
     return job.archive + ": refused, \"" + Printable(staged.refused.front()) +
            "\" is no ordinary file";
   if (staged.files.size() > job.limits.max_entries)
-    return job.archive + ": refused, it holds more than " +
-           std::to_string(job.limits.max_entries) + " entries";
+    return OverLimit(job.archive, Limit::kEntries, job.limits);
   if (staged.bytes > job.limits.max_bytes)
-    return job.archive + ": refused, it unpacks to more than " +
-           std::to_string(job.limits.max_bytes) + " bytes";
+    return OverLimit(job.archive, Limit::kBytes, job.limits);
   files = std::move(staged.files);
   return {};
 }

@@ -118,7 +118,13 @@ int StampChanged(int fd, std::optional<std::int64_t> seconds) {
 }
 
 std::string JoinHostPath(const std::string& dir, std::string_view name) {
-  return (fs::path(dir) / name).string();
+  // Asked for every component the DOS layer looks up: one string, no path object.
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

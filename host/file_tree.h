@@ -52,6 +52,8 @@ UniqueFd CreateNewFileAt(int dir_fd, const std::string& name, unsigned mode);
 // the errno that stopped it.
 int StampChanged(int fd, std::optional<std::int64_t> seconds);
 
+// The name inside the folder dir: one "/" between them ("/" + "x" is "/x"; an empty name gives
+// the folder with its final "/").
 std::string JoinHostPath(const std::string& dir, std::string_view name);
 // The path with every link in it resolved; nothing when it does not lead anywhere.
 std::optional<std::string> RealPath(const std::string& path);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "common/ascii_case.h"
+#include "common/byte_escape.h"
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
@@ -48,9 +48,7 @@ std::string Shown(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) {
     if (ch < 32 || ch == 127) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", ch);
-      out += escape;
+      common::AppendByteEscape(out, ch);
     } else {
       crt::AppendCp437AsUtf8(out, ch);
     }
