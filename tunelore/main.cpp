@@ -55,7 +55,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
   services.log.Start(services.clock, environment.log);
-  settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
+  settings.process_mode = tunelore::ProcessMode(tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]));
   settings.config = tunelore::LoadConfig(services, settings.plain_output);
   return settings;
 }

@@ -53,7 +53,7 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
   return open_path;
 }
 
-std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
@@ -64,12 +64,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   }
   module_file = std::move(*opened);
 
-  std::optional<modules::ModSummary> summary =
-      DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
-                         early ? early->bytes : std::nullopt);
-  if (!summary) return std::nullopt;
-  program.mod_summary = *summary;
-  return modules::SummaryLine(program.mod_summary);
+  return DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
+                            early ? early->bytes : std::nullopt);
 }
 
 }  // namespace tunelore

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "dos/dos_path.h"
 #include "dos/journal.h"
 #include "tunelore/choose_layouts.h"
 #include "tunelore/color_write.h"
@@ -102,9 +101,9 @@ std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<Fil
   if (!shared_texts) return targets;
   using renegade::ExtendedLayout;
   if (told)
-    add(ExtendedPath(program), renegade::ExtendedRecordSize(*told), 0);
+    add(program.paths.extended, renegade::ExtendedRecordSize(*told), 0);
   else
-    add(ExtendedPath(program), renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
+    add(program.paths.extended, renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
         renegade::ExtendedRecordSize(ExtendedLayout::kNineLines));
   return targets;
 }
@@ -112,7 +111,7 @@ std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<Fil
 }  // namespace
 
 Text JournalPath(const Program& program) {
-  return Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.JNL"));
+  return program.paths.InStartDir("TUNELORE.JNL");
 }
 
 void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {

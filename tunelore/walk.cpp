@@ -14,7 +14,6 @@
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "tunelore/description_update.h"
-#include "tunelore/extended_file.h"
 #include "tunelore/module_analysis.h"
 #include "common/text_helpers.h"
 
@@ -35,14 +34,14 @@ Text Joined(std::initializer_list<std::string_view> parts) {
   return Text(std::string_view(joined.data(), length));
 }
 
-void ShowStatusLine(Program& program) {
+void ShowStatusLine(Program& program, const renegade::DirRecord& record) {
   crt::Console& console = program.console;
   console.SetWindow(1, 1, 79, 25);
   console.ClearWindow();
   console.SetTextBackground(1);
   console.SetWindow(1, 1, 79, 1);
   console.ClearWindow();
-  ColorWrite(console, Joined({"^15 Now processing^11 ", program.dir_record.FileName().view(),
+  ColorWrite(console, Joined({"^15 Now processing^11 ", record.FileName().view(),
                                "^15 ...  ^12Please wait ..."}));
   console.SetWindow(1, 2, 79, 24);
   console.SetTextBackground(0);
@@ -51,7 +50,7 @@ void ShowStatusLine(Program& program) {
 
 // On a terminal the title follows the walk, for example "tunelore MODS.DIR 153/2000"; the
 // screen is not touched for it.
-void ShowProgress(Program& program, std::int32_t record_index, std::int64_t record_count) {
+void ShowProgress(Program& program, const FileArea& area, std::int32_t record_index, std::int64_t record_count) {
   // Made for every record: to_chars, not the formatting of printf.
   std::array<char, 20> index_digits;
   std::array<char, 20> count_digits;
@@ -60,7 +59,7 @@ void ShowProgress(Program& program, std::int32_t record_index, std::int64_t reco
   const char* count_end =
       std::to_chars(count_digits.data(), count_digits.data() + count_digits.size(), record_count).ptr;
   program.console.SetTitle(
-      Joined({"tunelore ", program.listing_name.view(), " ",
+      Joined({"tunelore ", area.listing_name.view(), " ",
               std::string_view(index_digits.data(), static_cast<std::size_t>(index_end - index_digits.data())), "/",
               std::string_view(count_digits.data(), static_cast<std::size_t>(count_end - count_digits.data()))})
           .view());
@@ -145,7 +144,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
 // The ordinary files that the search of TempDir returns, hidden ones and directories left out.
 std::vector<dos::DirEntry> ScratchFiles(Program& program) {
   auto entries = program.dos.Find("*.*", dos::attr::kArchive);
-  if (!entries) dos::CheckIo(entries.error(), "searching", program.temp_dir);
+  if (!entries) dos::CheckIo(entries.error(), "searching", program.paths.temp_dir);
   return *entries;
 }
 
@@ -154,18 +153,21 @@ std::vector<dos::DirEntry> ScratchFiles(Program& program) {
 void MakeWritable(Program& program, const dos::DirEntry& entry) {
   if (entry.attributes & dos::attr::kReadOnly)
     dos::CheckIo(program.dos.ClearReadOnly(entry.name), "changing attributes of",
-            Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
+            Text(dos::JoinDosPath(program.paths.temp_dir.view(), entry.name)));
 }
 
 }  // namespace
 
-ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver) {
+ArchiveOutcome RunArchiver(Program& program, const FileArea& walked, const Text& file_name, Archiver archiver) {
   const Text cleaned = common::CleanName(file_name);
   const common::ConfigRecord& config = program.settings.config;
   std::string path;
   std::string tail;
-  const std::string_view area = program.area_dir.view();
-  const std::string_view temp = program.temp_dir.view();
+  const std::string_view area = walked.area_dir.view();
+  // The archiver looks temp up afresh: by its host names, an alias in it could lead to a
+  // sibling made since the run held it.
+  const dos::Result<std::string> spelled_temp = program.dos.SpelledPath(program.paths.temp_dir.view());
+  const std::string_view temp = spelled_temp ? std::string_view(*spelled_temp) : program.paths.temp_dir.view();
   switch (archiver) {
     case Archiver::kPkunzip:
       path = Whole({config.PkunzipPath().view(), "PKUNZIP.EXE"});
@@ -201,12 +203,11 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
   return {};
 }
 
-std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
-                                               std::int32_t record_index) {
-  for (const auto& entry : ScratchFiles(program)) {
-    if (!entry.foreign && NamesModule(program, entry.name)) {
-      MakeWritable(program, entry);
-      return ProcessModule(program, listing, Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)), record_index);
+std::optional<EntryResult> FindExtractedModule(Program& program, const Entry& entry) {
+  for (const auto& scratch : ScratchFiles(program)) {
+    if (!scratch.foreign && NamesModule(program, scratch.name)) {
+      MakeWritable(program, scratch);
+      return ProcessModule(program, entry, Text(dos::JoinDosPath(program.paths.temp_dir.view(), scratch.name)));
     }
   }
   return std::nullopt;
@@ -221,24 +222,23 @@ void EmptyTempDir(Program& program, bool tell_foreign) {
     if (entry.foreign) {
       if (tell_foreign)
         WriteMessage(program.console,
-                     "^12" + dos::JoinDosPath(program.temp_dir.view(), entry.name) +
+                     "^12" + dos::JoinDosPath(program.paths.temp_dir.view(), entry.name) +
                          "^04 is a symbolic link or a file with more than one name, no file of this run; left as it is: remove it.",
                      program.settings.plain_output);
       continue;
     }
     MakeWritable(program, entry);
-    dos::CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.temp_dir.view(), entry.name)));
+    dos::CheckIo(program.dos.Delete(entry.name), "deleting", Text(dos::JoinDosPath(program.paths.temp_dir.view(), entry.name)));
   }
   program.temp_may_hold_files = false;
 }
 
 // What an archive entry came to: its module's result, else why there was none.
-EntryResult ArchiveResult(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                          const Text& file_name, Archiver archiver) {
-  const ArchiveOutcome outcome = RunArchiver(program, file_name, archiver);
+EntryResult ArchiveResult(Program& program, const Entry& entry, const Text& file_name, Archiver archiver) {
+  const ArchiveOutcome outcome = RunArchiver(program, entry.area, file_name, archiver);
   if (outcome.result != ArchiveOutcome::kUnpacked)
     return ReportArchiveFailure(program, file_name, outcome);
-  if (auto result = FindExtractedModule(program, listing, record_index)) return *result;
+  if (auto result = FindExtractedModule(program, entry)) return *result;
   return {Outcome::kNoModule, {}};
 }
 
@@ -246,13 +246,14 @@ std::string NoArchiverPath(std::string_view archiver) {
   return "no " + std::string(archiver) + " directory in TUNELORE.CFG";
 }
 
-void WalkListing(Program& program, const Text& listing_name) {
-  const Text path = ListingDir(program) + listing_name;
+void WalkListing(Program& program, const FileArea& area) {
+  const Text path = program.paths.Listing(area);
   auto file = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!file) {
     StopOrderly(program, Text("^12") + path + "^04 not found!  Check your setup and paths.", path.view());
   }
-  dos::RecordFile listing(std::move(*file), program.dir_record.size());
+  renegade::DirRecord record(program.layouts.listing);
+  dos::RecordFile listing(std::move(*file), record.size());
   dos::CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);
   const auto record_count = listing.RecordCount();
   if (!record_count) dos::CheckIo(record_count.error(), "reading", path);
@@ -264,42 +265,42 @@ void WalkListing(Program& program, const Text& listing_name) {
   auto ahead_listing = program.dos.OpenForReading(path.view());
   if (ahead_listing) program.read_ahead.Start(std::move(*ahead_listing), listing.record_size(), program.settings.read_ahead_window);
   // Every entry may open a module in the area folder.
-  program.dos.ExpectOpens(common::CleanName(program.area_dir).view(), *record_count);
-  renegade::DirRecord ahead_record(program.dir_record.layout());
+  program.dos.ExpectOpens(common::CleanName(area.area_dir).view(), *record_count);
+  renegade::DirRecord ahead_record(record.layout());
   auto plain_module_path = [&](std::span<const std::uint8_t> bytes) -> std::optional<Text> {
     std::copy(bytes.begin(), bytes.end(), ahead_record.bytes().begin());
     const Text name = ahead_record.FileName();
     if (!NamesModule(program, name)) return std::nullopt;
-    return ModuleOpenPath(program, common::CleanName(Joined({program.area_dir.view(), name.view()})));
+    return ModuleOpenPath(program, common::CleanName(Joined({area.area_dir.view(), name.view()})));
   };
 
   program.log.SetListing(path.view());
   const common::ConfigRecord& config = program.settings.config;
   for (std::int32_t record_index = 0;; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
-    const dos::DosError read = listing.Read(program.dir_record.bytes());
+    const dos::DosError read = listing.Read(record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;
     dos::CheckIo(read, "reading", path);
     program.read_ahead.Before(program.dos, record_index, plain_module_path);
-    ShowStatusLine(program);
-    ShowProgress(program, record_index, *record_count);
+    ShowStatusLine(program, record);
+    ShowProgress(program, area, record_index, *record_count);
 
-    const Text file_name = program.dir_record.FileName();
+    const Text file_name = record.FileName();
     program.log.BeginEntry(record_index, file_name);
     // The entry's writes (a new EXTENDED.DAT record and the listing record that points at
     // it) are one unit: a stop or a power cut leaves both or neither.
     program.journal.BeginUnit();
+    const Entry entry{area, listing, record_index, record};
     const Text ending = common::LastThree(file_name);
     EntryResult result;
     if (NamesModule(program, file_name)) {
-      result = ProcessModule(program, listing, Joined({program.area_dir.view(), file_name.view()}),
-                             record_index);
+      result = ProcessModule(program, entry, Joined({area.area_dir.view(), file_name.view()}));
     } else if (ending == "ZIP" && !config.PkunzipPath().empty()) {
-      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kPkunzip);
+      result = ArchiveResult(program, entry, file_name, Archiver::kPkunzip);
     } else if (ending == "ARJ" && !config.ArjPath().empty()) {
-      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kArj);
+      result = ArchiveResult(program, entry, file_name, Archiver::kArj);
     } else if (ending == "LZH" && !config.LharcPath().empty()) {
-      result = ArchiveResult(program, listing, record_index, file_name, Archiver::kLharc);
+      result = ArchiveResult(program, entry, file_name, Archiver::kLharc);
     } else if (ending == "ZIP") {
       result = ReportCannotProcess(program, file_name, NoArchiverPath("PKUNZIP.EXE"));
     } else if (ending == "ARJ") {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/file.h"
+#include "tunelore/entry.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
@@ -22,14 +22,14 @@ struct ArchiveOutcome {
   int exit_code = 0;     // kFailed: the archiver's exit code
 };
 
-void WalkListing(Program& program, const Text& listing_name);
-// Starts the archiver on the listed archive in TempDir and waits for it; an archive whose
-// program path or command tail would be longer than a short text is not started.
-ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver archiver);
-// Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule;
-// nothing when TempDir holds none.
-std::optional<EntryResult> FindExtractedModule(Program& program, dos::RecordFile& listing,
-                                               std::int32_t record_index);
+// Walks the area's listing, in the layout of program.layouts.
+void WalkListing(Program& program, const FileArea& area);
+// Starts the archiver on the area's listed archive in TempDir and waits for it; an archive
+// whose program path or command tail would be longer than a short text is not started.
+ArchiveOutcome RunArchiver(Program& program, const FileArea& area, const Text& file_name, Archiver archiver);
+// Hands the first module that the search of TempDir returns (by NamesModule) to ProcessModule
+// for the entry; nothing when TempDir holds none.
+std::optional<EntryResult> FindExtractedModule(Program& program, const Entry& entry);
 // Deletes every ordinary file in TempDir (the current directory); read-only ones too. Links
 // and files with more than one name are left, named on the console when tell_foreign.
 void EmptyTempDir(Program& program, bool tell_foreign);

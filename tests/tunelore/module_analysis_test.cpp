@@ -158,14 +158,18 @@ class AnalyseModuleTest : public renegade_test::RenegadeFixture {
   std::optional<std::string> Analyse(const std::string& path) {
     dos::File module_file;
     try {
-      const auto line = tunelore::AnalyseModule(program_, path, module_file);
+      const auto summary = tunelore::AnalyseModule(program_, path, module_file);
       EXPECT_TRUE(module_file.is_open());  // ProcessModule closes it
-      return line ? line->str() : "not described";
+      if (!summary) return "not described";
+      summary_ = *summary;
+      return modules::SummaryLine(*summary).str();
     } catch (const tunelore::Stop& stop) {
       EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
       return std::nullopt;
     }
   }
+
+  modules::ModSummary summary_;  // what the last module described gave
 };
 
 TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
@@ -173,7 +177,7 @@ TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
   PutFile("SONG.MOD", example);
   // Renegade stores names blank-padded to 8.3.
   EXPECT_EQ(Analyse(data_path_ + "SONG    .MOD"), "\"cosmic drift\" - Length 36.  15 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 21);
+  EXPECT_EQ(summary_.highest_pattern, 21);
   // A path without the MOD ending gets ".MOD" added.
   EXPECT_EQ(Analyse(data_path_ + "SO NG"), "\"cosmic drift\" - Length 36.  15 samples.");
 }
@@ -189,7 +193,7 @@ TEST_F(AnalyseModuleTest, ShortFilesReadAsZeroBehindTheirEnd) {
   cut.resize(1084);
   PutFile("CUT.MOD", cut);
   EXPECT_EQ(Analyse(data_path_ + "CUT.MOD"), "\"cut\" - Length 4.  3 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
+  EXPECT_EQ(summary_.highest_pattern, 9);
 }
 
 // A 15-sample module as Soundtracker wrote it: printable names, sample lengths in words,

@@ -345,10 +345,14 @@ class AllFormatsTest : public renegade_test::RenegadeFixture {
   std::string Analyse(const std::string& name, bool all_formats) {
     settings_.formats = all_formats ? &tunelore::AllFormatRules() : &tunelore::ModRules();
     dos::File module_file;
-    const auto line = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
+    const auto summary = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
     EXPECT_TRUE(module_file.is_open());
-    return line ? line->str() : "not described";
+    if (!summary) return "not described";
+    summary_ = *summary;
+    return modules::SummaryLine(*summary).str();
   }
+
+  modules::ModSummary summary_;  // what the last module described gave
 };
 
 // The content decides the format; MODs keep their description byte for byte.
@@ -398,7 +402,7 @@ TEST_F(AllFormatsTest, TheContentDecides) {
   // Mode 4 of a MOD read with the option: as without it.
   PutFile("SONG.MOD", mk);
   Analyse("SONG.MOD", true);
-  const renegade::TextLines lines = tunelore::ModLines(program_.mod_summary);
+  const renegade::TextLines lines = tunelore::ModLines(summary_);
   EXPECT_EQ(lines.at(0).str(), "MOD name: \"cosmic drift\"");
   EXPECT_EQ(lines.at(3).str(), "Patterns: 21");
 }
@@ -427,7 +431,7 @@ TEST_F(AllFormatsTest, WrittenModulesAgreeWithTheLibrarysPlayer) {
     SCOPED_TRACE(c.name);
     PutFile(c.name, c.bytes);
     EXPECT_EQ(Analyse(c.name, true), c.line);
-    EXPECT_EQ(program_.mod_summary.highest_pattern, c.patterns);
+    EXPECT_EQ(summary_.highest_pattern, c.patterns);
     const auto info = PlayerInfoOfPath(HostPath(c.name));
     ASSERT_FALSE(info.empty()) << "openmpt123 --info gave nothing";
     EXPECT_EQ(info.at("Samples"), c.samples);
