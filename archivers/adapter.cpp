@@ -1,6 +1,7 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "host/mapped_file.h"
 #include "host/process.h"
 #include "host/serving.h"
+#include "host/time_zone.h"
 #include "archivers/over_limit.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
@@ -34,20 +36,40 @@ struct HostPaths {
   std::string target;
 };
 
+// The DOS layer where the process works, and that folder on the host: what every command
+// line of a run resolves its DOS paths in, started again only when the folder changes.
+struct Here {
+  std::unique_ptr<dos::Dos> dos{};
+  std::string host_cwd{};  // as the host names it; empty until started
+  // The last target directory's DOS path and its host path: the same for a whole run.
+  std::string target{};
+  std::string target_host{};
+
+  common::Problem Start(const settings::Settings& environment) {
+    if (dos) return std::nullopt;
+    settings::StartedHere started = settings::StartHere(environment);
+    if (!started) return started.problem();
+    int err = 0;
+    host_cwd = host::CurrentDirectory(err);
+    if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
+    dos = std::move(*started);
+    return std::nullopt;
+  }
+};
+
 // The DOS paths of the tail on the host.
 common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
-                      const settings::Settings& environment, HostPaths& paths) {
+                          const settings::Settings& environment, Here& here, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  settings::StartedHere started = settings::StartHere(environment);
-  if (!started) return started.problem();
+  if (common::Problem problem = here.Start(environment)) return problem;
 
   int err = 0;
-  const auto archive_host = (*started)->HostPath(archive);
+  const auto archive_host = here.dos->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
   if (!host::IsRegularFile(*archive_host, err)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
@@ -56,13 +78,16 @@ common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>
   paths.archive = *archive_host;
 
   // LHARC.EXE unpacks where it was started.
-  paths.target = host::CurrentDirectory(err);
-  if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
-  if (adapter.names_target) {
-    const auto host = (*started)->HostPath(words.back());
+  paths.target = here.host_cwd;
+  if (adapter.names_target && words.back() == here.target) {
+    paths.target = here.target_host;
+  } else if (adapter.names_target) {
+    const auto host = here.dos->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
     if (!host::IsDirectory(paths.target, err)) return words.back() + ": directory not found";
+    here.target = words.back();
+    here.target_host = paths.target;
   }
   return {};
 }
@@ -70,11 +95,9 @@ common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>
 // Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
 // are refused whole, before anything is written.
 common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
-                         const std::string& archive_host, const settings::ArchiveLimits& limits) {
-  int err = 0;
-  const auto mapped = host::MappedFile::Open(archive_host, err);
-  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
-  const Listing listing = adapter.list(mapped->bytes());
+                             std::span<const std::uint8_t> archive_bytes,
+                             const settings::ArchiveLimits& limits) {
+  const Listing listing = adapter.list(archive_bytes);
   if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
     return OverLimit(archive, Limit::kEntries, limits);
@@ -107,6 +130,7 @@ struct Session {
   std::vector<std::string> arj_environment{};
   std::optional<StagingDir> staging{};
   std::string staging_parent{};
+  host::UniqueFd target{};  // staging_parent, open
   std::optional<std::optional<std::string>> arj{};
 
   // The staging directory inside target, empty.
@@ -116,14 +140,18 @@ struct Session {
     RemoveStaleStaging(target);
     auto made = StagingDir::Make(target);
     if (!made) return made.problem();
+    host::UniqueFd opened = host::OpenDirectory(target);
+    if (!opened.valid()) return "cannot open " + target + ": " + std::strerror(errno);
     staging.emplace(std::move(*made));
     staging_parent = target;
+    this->target = std::move(opened);
     return std::nullopt;
   }
 
-  // After an archive: the directory empty again, or gone with a run of one archive.
-  common::Problem Clear() {
-    common::Problem problem = serving ? staging->Empty() : staging->Remove();
+  // After an archive: the directory empty again, or gone with a run of one archive. One
+  // known to be empty already is not read again.
+  common::Problem Clear(bool left_empty) {
+    common::Problem problem = !serving ? staging->Remove() : left_empty ? std::nullopt : staging->Empty();
     if (!serving || problem) staging.reset();
     return problem;
   }
@@ -162,6 +190,7 @@ struct Session {
   }
 
   std::optional<std::string> confined_to{};  // the target the rules let it write in
+  Here here{};
 };
 
 // Unpacks into the staging directory inside the target and moves its ordinary files out.
@@ -169,11 +198,15 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
                            Session& session) {
   if (common::Problem problem = session.Stage(target)) return problem;
   job.staging = session.staging->path();
+  job.staging_fd = session.staging->fd();
   std::vector<StagedFile> files;
   common::Problem problem = adapter.unpack(job, files);
   if (!problem && files.empty()) problem = job.archive + ": the archive holds no file";
-  if (!problem) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
-  common::Problem cleared = session.Clear();
+  const bool by_arj = adapter.unpack == UnpackArj;
+  if (!problem) problem = MoveFlat(files, target, session.target.get(), by_arj);
+  // libarchive's files are written under numbers and every one is moved out; what arj
+  // writes may hold more.
+  common::Problem cleared = session.Clear(!problem && !by_arj);
   return problem ? problem : cleared;
 }
 
@@ -181,10 +214,14 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
 common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
                        const settings::Settings& environment, Session& session) {
   HostPaths paths;
-  if (common::Problem problem = FindPaths(adapter, words, environment, paths)) return problem;
+  if (common::Problem problem = FindPaths(adapter, words, environment, session.here, paths))
+    return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
   if (session.limits_problem) return session.limits_problem;
-  UnpackJob job{archive, paths.archive, {}, session.limits, std::nullopt, {}};
+  UnpackJob job;
+  job.archive = archive;
+  job.archive_host = paths.archive;
+  job.limits = session.limits;
   if (adapter.unpack == UnpackArj) {
     job.arj = session.Arj(environment.path);
     job.arj_environment = session.arj_environment;
@@ -193,7 +230,12 @@ common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& w
   if (common::Problem problem =
           session.Confine(paths, session.serving ? session.Arj(environment.path) : job.arj))
     return problem;
-  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, session.limits))
+  // Opened once: its headers are checked and its entries unpacked from the one mapping.
+  int err = 0;
+  const auto mapped = host::MappedFile::Open(paths.archive, err);
+  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
+  job.bytes = mapped->bytes();
+  if (common::Problem problem = CheckArchive(adapter, archive, job.bytes, session.limits))
     return problem;
   return UnpackFlat(adapter, std::move(job), paths.target, session);
 }
@@ -228,9 +270,17 @@ int Serve(std::string_view program, const settings::Settings& environment, Sessi
               << " needs the socket that tunelore gives it\n";
     return 1;
   }
+  host::KeepLocalTimeZone();
+  std::string cwd;  // where the last command line ran
   while (const std::optional<host::ServedRequest> request = channel->Next()) {
     host::ChildExit exit;
-    if (const int err = host::ChangeDirectory(request->cwd); err != 0) {
+    int err = 0;
+    if (request->cwd != cwd) {
+      err = host::ChangeDirectory(request->cwd);
+      session.here = {};
+      cwd = err == 0 ? request->cwd : std::string();
+    }
+    if (err != 0) {
       exit.start_errno = err;
     } else {
       std::vector<const char*> argv;

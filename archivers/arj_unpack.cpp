@@ -4,25 +4,14 @@
 
 #include <signal.h>
 
-#include <cctype>
+#include <string>
 
 #include "archivers/over_limit.h"
 #include "archivers/unpack.h"
+#include "common/text_helpers.h"
 #include "host/process.h"
 
 namespace archivers {
-namespace {
-
-// The tool's last line of output, which says why it failed.
-std::string LastLine(const std::string& output) {
-  auto end = output.end();
-  while (end != output.begin() && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  auto start = end;
-  while (start != output.begin() && start[-1] != '\n' && start[-1] != '\r') --start;
-  return Printable(std::string(start, end));
-}
-
-}  // namespace
 
 common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
   const std::optional<std::string>& tool = job.arj;
@@ -43,7 +32,8 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
   if (exit.exit_code != 0) {
     std::string problem = job.archive + ": arj could not unpack it (exit code " +
                           std::to_string(exit.exit_code) + ")";
-    const std::string said = LastLine(exit.output);
+    // The tool's last line of output, which says why it failed.
+    const std::string said = Printable(std::string(common::LastLine(exit.output, " \t\n\v\f\r")));
     if (!said.empty()) problem += ": " + said;
     return problem;
   }

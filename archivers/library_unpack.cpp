@@ -74,10 +74,8 @@ common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
   Reader reader(archive_read_new());
   archive* a = reader.get();
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
-  if (archive_read_open_filename(a, job.archive_host.c_str(), 65536) != ARCHIVE_OK)
+  if (archive_read_open_memory(a, job.bytes.data(), job.bytes.size()) != ARCHIVE_OK)
     return LibraryProblem(job, a);
-  host::UniqueFd staging = host::OpenDirectory(job.staging);
-  if (staging.get() < 0) return "cannot open " + job.staging + ": " + std::strerror(errno);
 
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;
@@ -95,7 +93,7 @@ common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
     const std::string name = BareName(checked.name);
     if (checked.kind != EntryKind::kFile || !IsVisibleName(name)) continue;
     const std::string number = std::to_string(files.size());
-    if (common::Problem problem = WriteEntry(job, a, entry, staging.get(), number, bytes)) return problem;
+    if (common::Problem problem = WriteEntry(job, a, entry, job.staging_fd, number, bytes)) return problem;
     files.push_back({host::JoinHostPath(job.staging, number), name});
   }
   return {};

@@ -25,6 +25,9 @@ struct TreeEntry {
 
 // The entries directly in dir, their types only; those read before an error.
 std::vector<TreeEntry> ReadDirectory(const std::string& dir, int& err);
+// The names of the entries in the open directory dir_fd that are no directories, read from
+// its start (the descriptor may be read again and again); those read before an error.
+std::vector<std::string> NamesOfNonDirectoriesAt(int dir_fd, int& err);
 // Every entry anywhere below dir, directories too, with the links and size of each file.
 std::vector<TreeEntry> ReadTree(const std::string& dir, int& err);
 

@@ -1,5 +1,6 @@
 #include "tunelore/run_paths.h"
 
+#include "common/text_helpers.h"
 #include "dos/dos_path.h"
 #include "renegade/text_file.h"
 
@@ -19,5 +20,7 @@ Text RunPaths::TextFile(const FileArea& area) const {
 }
 
 Text RunPaths::InStartDir(const char* name) const { return Text(dos::JoinDosPath(start_dir.view(), name)); }
+
+Text AreaFile(const FileArea& area, std::string_view name) { return common::TextOfParts({area.area_dir.view(), name}); }
 
 }  // namespace tunelore

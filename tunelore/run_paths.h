@@ -3,6 +3,8 @@
 // folders under the directory it was started in, and each area's listing and .EXT file. Each
 // path is joined here, once.
 
+#include <string_view>
+
 #include "common/short_text.h"
 
 namespace tunelore {
@@ -39,5 +41,9 @@ struct RunPaths {
   // A file of the start directory: TUNELORE.CFG, TUNELORE.JNL.
   Text InStartDir(const char* name) const;
 };
+
+// A file of the area: AreaDir and the name as the original joined them, one after the other
+// (AreaDir ends in a backslash); made for every record.
+Text AreaFile(const FileArea& area, std::string_view name);
 
 }  // namespace tunelore
