@@ -60,6 +60,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   return run_settings;
 }
 
+
 // An input/output failure's report on standard error, with the host's line where it tells
 // more; gives both for the log.
 std::string ReportFailure(const dos::IoFailure& failure, dos::Dos* dos) {
