@@ -41,7 +41,7 @@ bool NamesModule(const Program& program, const Text& name) { return NamesModule(
 
 std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
                                                       const Text& path, std::vector<std::uint8_t>& buffer,
-                                                      const std::optional<std::vector<std::uint8_t>>& cached) {
+                                                      const std::optional<std::span<const std::uint8_t>>& cached) {
   modules::HeaderBlock header{};
   const std::span<const std::uint8_t> bytes = rules.Read(module_file, path, buffer, header, cached);
   return rules.Describe(ReadModHeader(header, bytes, module_file, path), bytes, path);
@@ -70,7 +70,8 @@ std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& m
   module_file = std::move(*opened);
 
   return DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
-                            early ? early->bytes : std::nullopt);
+                            early && early->bytes ? std::optional(std::span<const std::uint8_t>(*early->bytes))
+                                                  : std::nullopt);
 }
 
 }  // namespace tunelore

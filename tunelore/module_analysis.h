@@ -19,7 +19,7 @@ bool NamesModule(const Program& program, const Text& name);
 // dos::IoFailure.
 std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
                                                       const Text& path, std::vector<std::uint8_t>& buffer,
-                                                      const std::optional<std::vector<std::uint8_t>>& cached);
+                                                      const std::optional<std::span<const std::uint8_t>>& cached);
 
 // Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
 // into module_file and reads, in one read, its first bytes: the header (bytes behind a shorter
