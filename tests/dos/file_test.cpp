@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,42 @@ TEST_F(DosTest, OpenCreateDeleteErrors) {
   EXPECT_EQ(dos->Delete("MISSING.DAT"), DosError::kFileNotFound);
   EXPECT_EQ(dos->Delete("SUB"), DosError::kAccessDenied);
   EXPECT_TRUE(root.Exists("sub"));
+}
+
+// The program's own files: an ordinary file with one name, never through a link.
+TEST_F(DosTest, OwnFilesAreOrdinaryFilesWithOneNameReachedWithoutALink) {
+  root.Write("victim.txt", "keep");
+  root.MakeDir("sub");
+  ASSERT_EQ(::link((root / "victim.txt").c_str(), (root / "second.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "victim.txt").c_str(), (root / "linked.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "nowhere.txt").c_str(), (root / "dangling.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0666), 0);
+  struct Case {
+    const char* name;
+    dos::Dos::Refusal::Kind kind;
+  };
+  using Kind = dos::Dos::Refusal::Kind;
+  for (const Case& c : {Case{"SECOND.TXT", Kind::kNotOwn}, Case{"LINKED.TXT", Kind::kNotOwn},
+                        Case{"dangling.txt", Kind::kNotOwn}, Case{"PIPE.TXT", Kind::kNoFile}, Case{"SUB", Kind::kNoFile}}) {
+    for (dos::Dos::Own how : {dos::Dos::Own::kOpen, dos::Dos::Own::kCreate, dos::Dos::Own::kAppend})
+      EXPECT_EQ(dos->OpenOwn(c.name, how).error(), DosError::kAccessDenied) << c.name;
+    EXPECT_EQ(dos->Delete(c.name), DosError::kAccessDenied) << c.name;
+    EXPECT_EQ(dos->WhyRefused(c.name).kind, c.kind) << c.name;
+  }
+  EXPECT_EQ(dos->WhyRefused("SECOND.TXT").names, 2u);
+  EXPECT_EQ(dos->WhyRefused("LINKED.TXT").text.rfind("it is a symbolic link to " + (root / "victim.txt").string(), 0), 0u);
+  EXPECT_EQ(root.Read("victim.txt"), "keep");
+  EXPECT_FALSE(root.Exists("nowhere.txt"));
+  EXPECT_TRUE(dos->IsLink("dangling.txt"));
+  // A dangling link found only in another case leads nowhere: the name as written is a new
+  // file of the program's own beside it, and nothing is made where the link points.
+  EXPECT_TRUE(dos->OpenOwn("DANGLING.TXT", dos::Dos::Own::kCreate).ok());
+  EXPECT_FALSE(root.Exists("nowhere.txt"));
+  EXPECT_FALSE(dos->IsLink("VICTIM.TXT"));
+  // Once the second name is gone, the file is the program's own again.
+  ASSERT_EQ(::unlink((root / "second.txt").c_str()), 0);
+  EXPECT_TRUE(dos->OpenOwn("VICTIM.TXT", dos::Dos::Own::kAppend).ok());
+  EXPECT_EQ(dos->Delete("VICTIM.TXT"), DosError::kNone);
 }
 
 TEST_F(DosTest, OpenForReadingTakesReadOnlyFilesAndWritesNothing) {
@@ -102,6 +139,37 @@ TEST_F(DosTest, RecordsWholeRecordsOnly) {
   EXPECT_EQ(records.position(), 2);
   EXPECT_EQ(records.Close(), DosError::kNone);
   EXPECT_EQ(root.Read("list.dir"), "AAAAbbbbCC");
+}
+
+TEST_F(DosTest, RecordsReadAheadAreThoseOfTheFileWithItsOwnWrites) {
+  root.Write("list.dir", "AAAABBBBCCCCDDDDEE");  // four records of 4 and a partial one
+  dos::Result<dos::File> file = dos->Open("LIST.DIR");
+  ASSERT_TRUE(file.ok());
+  dos::RecordFile records(std::move(*file), 4);
+  records.ReadAhead(9);  // two records at a time
+  std::array<std::uint8_t, 4> record{};
+  const auto read = [&] {
+    const DosError error = records.Read(record);
+    return error == DosError::kNone ? std::string(record.begin(), record.end()) : "error";
+  };
+  EXPECT_EQ(read(), "AAAA");
+  // A record written is read back as written, here and from the file.
+  ASSERT_EQ(records.Seek(1), DosError::kNone);
+  EXPECT_EQ(records.Write(Bytes("bbbb")), DosError::kNone);
+  ASSERT_EQ(records.Seek(1), DosError::kNone);
+  EXPECT_EQ(read(), "bbbb");
+  EXPECT_EQ(read(), "CCCC");
+  EXPECT_EQ(read(), "DDDD");
+  EXPECT_EQ(records.Read(record), DosError::kReadPastEnd);  // the partial record
+  // Back before what was read last, and a block of records larger than what is read ahead.
+  ASSERT_EQ(records.Seek(0), DosError::kNone);
+  EXPECT_EQ(read(), "AAAA");
+  ASSERT_EQ(records.Seek(0), DosError::kNone);
+  std::array<std::uint8_t, 16> block{};
+  EXPECT_EQ(*records.ReadBlock(block), 4u);
+  EXPECT_EQ(std::string(block.begin(), block.end()), "AAAAbbbbCCCCDDDD");
+  EXPECT_EQ(records.Close(), DosError::kNone);
+  EXPECT_EQ(root.Read("list.dir"), "AAAAbbbbCCCCDDDDEE");
 }
 
 TEST_F(DosTest, WritingBehindTheEndLeavesZeros) {

@@ -10,7 +10,8 @@ import unittest
 import shutil
 import struct
 
-from e2e_support import BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
+from e2e_support import (BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, journal_entry,
+                         read_file)
 
 
 def module_entries(count):
@@ -92,6 +93,20 @@ class LinkedFilesTest(BbsTestCase):
                             os.remove(left)
                     self.tree = self.build(module_entries(3), extended=[["An old line"]])
 
+    def test_a_journal_is_never_replayed_through_a_link(self):
+        # A stopped run's entry for the listing, which is now a link to the sysop's copy of it.
+        copy = self.host("SYSOP", "MODS.DIR")
+        shutil.copy(self.tree.listing("MODS"), copy)
+        os.remove(self.tree.listing("MODS"))
+        os.symlink(copy, self.tree.listing("MODS"))
+        with open(self.host("TL", "TUNELORE.JNL"), "wb") as f:
+            f.write(journal_entry([(DATA_DOS + "MODS.DIR", 0, bytes(range(146)), read_file(copy)[:146])]))
+        before = self.sysop_files()
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertIn(f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed", run.output.replace("\n", ""))
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertEqual(self.sysop_files(), before)
+
     def test_a_refused_file_is_named_with_what_to_check(self):
         os.link(self.precious, self.host("TL", "TUNELORE.LOG"))
         run = self.run_tunelore("MODS.DIR", "2")
@@ -149,6 +164,25 @@ class LinkedFilesTest(BbsTestCase):
         self.assertEqual(self.sysop_files(), before)
         self.assertTrue(os.path.islink(self.host("TL", "backup", "20000101.001")))
         self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
+
+    def test_an_old_generation_holding_a_link_is_kept_whole(self):
+        self.env["TUNELORE_BACKUP_GENERATIONS"] = "1"
+        old = self.host("TL", "backup", "20000101.001")
+        os.makedirs(old)
+        os.symlink(self.precious, os.path.join(old, "MODS.DIR"))
+        os.link(self.precious, os.path.join(old, "EXTENDED.DAT"))
+        before = self.sysop_files()
+        shown = ""
+        for mode in ("2", "3"):
+            run = self.run_tunelore("MODS.DIR", mode)
+            self.assertEqual(run.code, 0, run.output + run.stderr)
+            shown += run.output.replace("\n", "")
+        said = [f"{BACKUP_DOS}\\20000101.001\\{name} is a symbolic link or a file with more than one name; the "
+                f"earlier backup {BACKUP_DOS}\\20000101.001 is kept as it is: remove it by hand." in shown
+                for name in ("MODS.DIR", "EXTENDED.DAT")]
+        self.assertTrue(any(said), shown)
+        self.assertEqual(sorted(os.listdir(old)), ["EXTENDED.DAT", "MODS.DIR"])
+        self.assertEqual(self.sysop_files(), before)
 
     def test_links_in_temp_are_left_alone_and_named(self):
         os.makedirs(self.host("TL", "temp"))
@@ -214,6 +248,12 @@ class WorkFoldersTest(BbsTestCase):
         log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
         self.assertIn("2 PACK.ZIP written: extended line 1", log)
         self.assertEqual(os.listdir(scratch), [])
+
+    def test_a_run_started_in_the_data_directory_keeps_its_log_there(self):
+        shutil.copy(self.host("TL", "TUNELORE.CFG"), self.host("DATA", "TUNELORE.CFG"))
+        run = self.run_tunelore("MODS.DIR", "2", cwd=self.host("DATA"))
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        self.assertIn("0 TUNE0000.MOD written:", read_file(self.host("DATA", "TUNELORE.LOG")).decode())
 
     def test_a_log_in_a_folder_the_run_works_in_is_refused(self):
         self.assertEqual(self.run_tunelore("MODS.DIR", "0").code, 0)
@@ -439,6 +479,21 @@ class AliasTest(BbsTestCase):
             self.assertIn(f" {i} PACK{i}.{kind} written: extended line 1", log)
 
 
+class RefusedRunTest(BbsTestCase):
+
+    def test_a_run_whose_listing_is_missing_makes_no_file_in_the_data_directory(self):
+        from test_todays_layout import TodaysBbs
+        bbs = TodaysBbs.__new__(TodaysBbs)
+        bbs.root, bbs.env = self.root, self.env
+        bbs.make([("ONE.MOD", "An upload", None, "module")])
+        names = sorted(os.listdir(self.host("DATA")))
+        run = self.run_tunelore("NEWDIR", "2")
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertIn(f"Error!  {DATA_DOS}NEWDIR.DIR not found.", run.output)
+        self.assertEqual(sorted(os.listdir(self.host("DATA"))), names)
+        self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
+
+
 class AttackTest(BbsTestCase):
     """Every kind of file the run touches, as a link, a dangling link, a second name, a FIFO,
     a folder and a case variant: nothing outside the run's own files changes."""
@@ -507,6 +562,65 @@ class AttackTest(BbsTestCase):
                     self.assertEqual(read_file(self.host("DATA", "GENERAL.DIR")), general)
                     self.assertEqual(os.stat(self.host("SYSOP", "PRECIOUS.TXT")).st_mode, mode)
                     self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
+
+
+
+class AttackOtherFilesTest(BbsTestCase):
+    """The same kinds where an area's .EXT file goes (the releases of today), and where a
+    listing of --all-areas goes."""
+
+    KINDS = AttackTest.KINDS
+    plant = AttackTest.plant
+
+    def fresh_root(self):
+        for name in os.listdir(self.root):
+            path = os.path.join(self.root, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        os.makedirs(self.host("SYSOP"))
+        with open(self.host("SYSOP", "PRECIOUS.TXT"), "wb") as f:
+            f.write(b"the sysop's own file\n")
+
+    def watched(self, planted, kind):
+        seen = checksums(self.host("SYSOP")) | checksums(self.host("FILES"))
+        if kind == "folder":
+            seen |= checksums(planted)
+        return seen
+
+    def test_an_ext_file_that_is_not_the_run_s_own_is_left_alone(self):
+        from test_todays_layout import TodaysBbs
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                self.fresh_root()
+                bbs = TodaysBbs.__new__(TodaysBbs)
+                bbs.root, bbs.env = self.root, self.env
+                bbs.make([("ONE.MOD", "An upload", None, "module")], ext=False)
+                planted = self.plant(("DATA", "MODS.EXT"), kind)
+                before = self.watched(planted, kind)
+                self.run_tunelore("MODS.DIR", "2", timeout=60)
+                self.assertEqual(self.watched(planted, kind), before)
+                self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
+
+    def test_a_listing_of_every_area_that_is_not_the_run_s_own_is_passed_over(self):
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                self.fresh_root()
+                self.build(module_entries(2), more_areas=[
+                    {"name": "Evil", "base": "EVIL", "dir": "FILES/MODS", "listing": "EVIL.DIR",
+                     "area_dir": "C:\\FILES\\MODS\\", "entries": module_entries(1)}])
+                # The linked file is a listing of the sysop's, which the run would write.
+                shutil.copy(self.host("DATA", "EVIL.DIR"), self.host("SYSOP", "PRECIOUS.TXT"))
+                os.remove(self.host("DATA", "EVIL.DIR"))
+                planted = self.plant(("DATA", "EVIL.DIR"), kind)
+                before = self.watched(planted, kind)
+                listing = read_file(self.host("DATA", "MODS.DIR"))
+                run = self.run_tunelore("--all-areas", "2", timeout=60)
+                self.assertEqual(run.code, 0, run.output + run.stderr)
+                self.assertEqual(self.watched(planted, kind), before)
+                self.assertNotEqual(read_file(self.host("DATA", "MODS.DIR")), listing)
+                self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
 
 
 if __name__ == "__main__":
