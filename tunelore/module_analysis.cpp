@@ -42,7 +42,7 @@ bool NamesModule(const Program& program, const Text& name) { return NamesModule(
 std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
                                                       const Text& path, std::vector<std::uint8_t>& buffer,
                                                       const std::optional<std::span<const std::uint8_t>>& cached) {
-  modules::HeaderBlock header{};
+  modules::HeaderBlock header;  // written whole by Read
   const std::span<const std::uint8_t> bytes = rules.Read(module_file, path, buffer, header, cached);
   return rules.Describe(ReadModHeader(header, bytes, module_file, path), bytes, path);
 }

@@ -11,6 +11,14 @@
 namespace tunelore {
 namespace {
 
+// The header from the first bytes, zero behind a shorter file: the whole block is written, so
+// that the caller need not clear it first.
+void CopyHeader(std::span<const std::uint8_t> bytes, modules::HeaderBlock& header) {
+  const std::size_t n = std::min(header.size(), bytes.size());
+  std::copy_n(bytes.begin(), n, header.begin());
+  std::fill(header.begin() + static_cast<std::ptrdiff_t>(n), header.end(), std::uint8_t{0});
+}
+
 class Mod final : public ModuleRules {
  public:
   bool NamesModule(std::string_view) const override { return false; }
@@ -28,7 +36,7 @@ class Mod final : public ModuleRules {
       if (!read) dos::CheckIo(read.error(), "reading", path);
       bytes = std::span(buffer).first(*read);
     }
-    std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
+    CopyHeader(bytes, header);
     return bytes;
   }
   std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t>,
@@ -59,7 +67,7 @@ class AllFormats final : public ModuleRules {
       filled += *read;
     }
     const std::span<const std::uint8_t> bytes = std::span(buffer).first(filled);
-    std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
+    CopyHeader(bytes, header);
     return bytes;
   }
 
