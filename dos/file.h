@@ -120,6 +120,9 @@ class RecordFile {
   // Writes the whole record at the position and moves past it; a short write is error 101.
   // With a journal, the write is recorded there first (see Journal).
   DosError Write(std::span<const std::uint8_t> record);
+  // Writes the record where the file ends now, gap_records behind its last whole record (with
+  // a journal, through Journal::Append), and moves past it; gives its index.
+  Result<std::int64_t> Append(std::span<const std::uint8_t> record, std::size_t gap_records = 0);
   // Every later Write goes through journal, which names the file by name and keeps a
   // descriptor of its own; reads see what the journal holds for the file and has not
   // written yet.
@@ -146,12 +149,9 @@ class RecordFile {
   Journal* journal_ = nullptr;
   int journal_target_ = -1;
   // With a journal, what spares reading a record's old bytes: the record just read and its
-  // index (callers rewrite the record they just read), and the file's size in bytes once it
-  // was asked, followed from then on by the writes (a new record behind the end has no old
-  // bytes, and the count of records needs no stat).
+  // index (callers rewrite the record they just read).
   std::vector<std::uint8_t> known_;
   std::int64_t known_index_ = -1;
-  mutable std::int64_t known_size_ = -1;
 };
 
 }  // namespace dos

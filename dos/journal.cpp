@@ -19,7 +19,7 @@ Journal::Journal(File file, std::string name, const host::Clock* clock, JournalL
 Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
-  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, -1, 0, 0});
+  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, false, 0, 0});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -31,9 +31,34 @@ void Journal::BeginUnit() {
 
 Result<std::size_t> Journal::Write(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
                                    OldBytes old) {
+  return Hold(target, offset, record, old, false);
+}
+
+Result<std::uint64_t> Journal::Append(int target, std::span<const std::uint8_t> bytes, std::size_t gap_records) {
+  Target& into = targets_[target];
+  Result<std::uint64_t> size = into.file.Size();
+  if (!size) return Fail(size.error(), target);
+  const std::uint64_t end = std::max(*size, into.held_end);
+  const std::uint64_t offset = into.record_size == kAppended ? end
+                                                             : (end / into.record_size + gap_records) * into.record_size;
+  Result<std::size_t> written = into.file.WriteAt(offset, bytes);
+  if (!written || *written != bytes.size()) {
+    // Cut back where nothing was appended behind it since.
+    if (Result<std::uint64_t> now = into.file.Size(); now && *now == offset + (written ? *written : 0))
+      static_cast<void>(into.file.Resize(*size));
+    return Fail(written ? DosError::kDiskWrite : written.error(), target);
+  }
+  into.appended = true;
+  Result<std::size_t> held = Hold(target, offset, bytes, {true, {}}, true);
+  if (!held) return held.error();
+  return offset;
+}
+
+Result<std::size_t> Journal::Hold(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
+                                  OldBytes old, bool appended) {
   const bool own_unit = !in_unit_;
   if (own_unit) BeginUnit();
-  Held held{target, offset, bytes_.size(), 0, 0, record.size()};
+  Held held{target, offset, bytes_.size(), 0, 0, record.size(), appended};
   if (old.known) {
     held.old_size = std::min(old.bytes.size(), record.size());
     bytes_.insert(bytes_.end(), old.bytes.begin(), old.bytes.begin() + static_cast<std::ptrdiff_t>(held.old_size));
@@ -96,7 +121,7 @@ DosError Journal::EndUnit() {
     }
   }
   const std::uint64_t entry_at = end_;
-  if (DosError appended = Append(entry_); appended != DosError::kNone) {
+  if (DosError appended = AppendEntry(entry_); appended != DosError::kNone) {
     DropHeld(unit_first_);
     failed_name_ = name_;
     return appended;
@@ -109,7 +134,7 @@ DosError Journal::EndUnit() {
   return DosError::kNone;
 }
 
-DosError Journal::Append(std::span<const std::uint8_t> entry) {
+DosError Journal::AppendEntry(std::span<const std::uint8_t> entry) {
   Result<std::size_t> logged = file_.WriteAt(end_, entry);
   if (!logged) return logged.error();
   if (*logged != entry.size()) return DosError::kDiskWrite;
@@ -145,44 +170,31 @@ DosError Journal::Fail(DosError error, int target) {
 
 DosError Journal::Apply(const Unit& unit) {
   const std::size_t end = unit.end;
-  // The size of each file this unit grows, to cut it back should a write fail; asked of the
-  // file once, then followed from the writes (the lock keeps every other writer out).
+  // The size of each file this unit grows, to cut it back should a write fail.
   grown_.clear();
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
-    Target& target = targets_[held.target];
-    if (held.old_size >= held.size ||
+    if (held.appended || held.old_size >= held.size ||
         std::any_of(grown_.begin(), grown_.end(), [&](const auto& g) { return g.first == held.target; }))
       continue;
-    if (target.size < 0) {
-      Result<std::uint64_t> size = target.file.Size();
-      if (!size) return Fail(size.error(), held.target);
-      target.size = static_cast<std::int64_t>(*size);
-    }
-    grown_.emplace_back(held.target, static_cast<std::uint64_t>(target.size));
+    Result<std::uint64_t> size = targets_[held.target].file.Size();
+    if (!size) return Fail(size.error(), held.target);
+    grown_.emplace_back(held.target, *size);
   }
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
+    if (held.appended) continue;
     Target& target = targets_[held.target];
     target.written = true;
     Result<std::size_t> written = target.file.WriteAt(held.offset, NewOf(held));
-    if (written && *written == held.size) {
-      if (target.size >= 0)
-        target.size = std::max<std::int64_t>(target.size, static_cast<std::int64_t>(held.offset + held.size));
-      continue;
-    }
+    if (written && *written == held.size) continue;
     const DosError error = written ? DosError::kDiskWrite : written.error();
     // Undone, last first: every record of the unit as it was.
     for (std::size_t j = i + 1; j-- > unit.first;) {
       const Held& done = held_[j];
-      static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
+      if (!done.appended) static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
     }
-    for (const auto& [grown, size] : grown_) {
-      static_cast<void>(targets_[grown].file.Resize(size));
-      targets_[grown].size = static_cast<std::int64_t>(size);
-    }
-    // A file a write cut short may be longer than it was: asked again next time.
-    target.size = -1;
+    for (const auto& [grown, size] : grown_) static_cast<void>(targets_[grown].file.Resize(size));
     return Fail(error, held.target);
   }
   return DosError::kNone;
@@ -196,6 +208,12 @@ DosError Journal::Flush() {
   if (DosError synced = file_.Sync(); synced != DosError::kNone) {
     failed_name_ = name_;
     return synced;
+  }
+  // What was appended reaches the disk before any record that points at it.
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    if (!targets_[i].appended) continue;
+    if (DosError synced = targets_[i].file.Sync(); synced != DosError::kNone) return Fail(synced, static_cast<int>(i));
+    targets_[i].appended = false;
   }
   DosError failure = DosError::kNone;
   for (std::size_t u = 0; u < units_.size(); ++u) {

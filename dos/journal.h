@@ -12,7 +12,8 @@
 // A power cut then leaves every record old or new, and the next start writes the new bytes
 // of every whole entry. Groups are synced every 2048 units or 250 milliseconds, so a run
 // pays a sync now and then, not one per record. Until then, reads through a RecordFile see
-// the bytes the journal holds.
+// the bytes the journal holds. A text or a record added at a file's end is written at once
+// (Append), where the file ends at that moment, and synced before any record that points at it.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,12 @@ class Journal {
   Result<std::size_t> Write(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
                             OldBytes old = {});
 
+  // Writes bytes at once where target ends now, so that what another program (Renegade, for
+  // an upload) appended meanwhile stays whole: for a record file, gap records behind its last
+  // whole record; for a file of texts, at its last byte. The write is held as well, as one of
+  // the unit, for the replay. Gives the offset it was written at.
+  Result<std::uint64_t> Append(int target, std::span<const std::uint8_t> bytes, std::size_t gap_records = 0);
+
   // Lays the bytes held for target over out, which a read at offset filled to count bytes;
   // gives the count then filled.
   std::size_t Overlay(int target, std::uint64_t offset, std::span<std::uint8_t> out,
@@ -91,8 +98,8 @@ class Journal {
     File file;
     std::string name;
     std::size_t record_size = 0;
-    bool written = false;  // since the last checkpoint
-    std::int64_t size = -1;  // as the writes left it; -1 until asked
+    bool written = false;   // since the last checkpoint
+    bool appended = false;  // since the last flush, by Append
     // Where the bytes held for it lie: reads outside skip the held writes.
     std::uint64_t held_from = 0;
     std::uint64_t held_end = 0;  // 0: none held
@@ -104,6 +111,7 @@ class Journal {
     std::uint64_t offset;
     std::size_t old_at, old_size;  // those that existed
     std::size_t new_at, size;
+    bool appended = false;  // in the file already: Append wrote it
   };
   struct Unit {
     std::size_t first;     // its writes in held_, first to end
@@ -121,7 +129,10 @@ class Journal {
   void DropHeld(std::size_t first);
   // Each target's place of the bytes still held.
   void MarkHeld();
-  DosError Append(std::span<const std::uint8_t> entry);
+  // Holds a write of target; old says its old bytes, or none for those to be read.
+  Result<std::size_t> Hold(int target, std::uint64_t offset, std::span<const std::uint8_t> record, OldBytes old,
+                           bool appended);
+  DosError AppendEntry(std::span<const std::uint8_t> entry);
   // Writes unit's records; on a failure puts back what it wrote and gives the error.
   DosError Apply(const Unit& unit);
   DosError Fail(DosError error, int target);

@@ -1,5 +1,7 @@
 #include "tunelore/description_update.h"
 
+#include "tunelore/run_journal.h"
+
 #include <algorithm>
 #include <string>
 
@@ -172,7 +174,7 @@ EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text
   if (!summary_line) {
     const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
     ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
-    program.console.Pause(kNotModPauseMs);
+    PauseAfterWrites(program, kNotModPauseMs);
     result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
     result = UpdateDescription(program, listing, record_index, *summary_line);

@@ -211,7 +211,7 @@ void RunAllAreas(Program& program) {
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
       program.log.Stopped(stop.message);
-      program.console.Pause(1000);
+      PauseAfterWrites(program, 1000);
       worst = std::max(worst, stop.exit_code);
     }
   }

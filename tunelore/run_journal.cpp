@@ -152,6 +152,17 @@ void EndJournalUnit(Program& program) {
   if (ended != dos::DosError::kNone) dos::CheckIo(ended, "writing", Text(program.journal.failed_name()));
 }
 
+void WriteHeldRecords(Program& program) {
+  if (!program.journal.is_open()) return;
+  const dos::DosError written = program.journal.Flush();
+  if (written != dos::DosError::kNone) dos::CheckIo(written, "writing", Text(program.journal.failed_name()));
+}
+
+void PauseAfterWrites(Program& program, int milliseconds) {
+  WriteHeldRecords(program);
+  program.console.Pause(milliseconds);
+}
+
 void SyncJournal(Program& program) {
   const dos::DosError synced = program.journal.Checkpoint();
   if (synced != dos::DosError::kNone) dos::CheckIo(synced, "flushing", Text(program.journal.failed_name()));

@@ -21,6 +21,12 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas);
 void StartJournal(Program& program);
 // Ends one entry's writes: they are one unit of the journal.
 void EndJournalUnit(Program& program);
+// Writes every record the journal holds into its file, before the run waits on anything
+// it does not control (an archiver, a pause on the screen): what the log or the screen
+// reported as written is in the files while it waits.
+void WriteHeldRecords(Program& program);
+// A pause on the screen, what the journal holds written first.
+void PauseAfterWrites(Program& program, int milliseconds);
 // Writes every record the journal holds and puts them on the disk.
 void SyncJournal(Program& program);
 // After a run whose files are synced: the journal is no longer needed.

@@ -72,7 +72,7 @@ EntryResult ReportCannotProcess(Program& program, const Text& file_name, std::st
   ColorWriteLn(console, Text("^04Cannot process ^12") + file_name + "^04.");
   ColorWriteLn(console, "^03Either it is not a Tunelore supported archive, or you do not");
   ColorWriteLn(console, "support it.");
-  console.Pause(1000);
+  PauseAfterWrites(program, 1000);
   return {Outcome::kCannotProcess, std::move(why)};
 }
 
@@ -122,7 +122,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
       console.WriteLn();
       ColorWriteLn(console, Text("^04Cannot run ^12") + Text(outcome.archiver) + "^04 (" +
                                 Text(outcome.problem) + ").");
-      console.Pause(1000);
+      PauseAfterWrites(program, 1000);
       return {Outcome::kArchiverFailed,
               outcome.archiver + " could not be started (" + outcome.problem + ")"};
     case ArchiveOutcome::kFailed:
@@ -134,7 +134,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
   const std::string code = std::to_string(outcome.exit_code);
   ColorWriteLn(console, Text("^12") + Text(outcome.archiver) + "^04 ended with exit code ^12" +
                             Text(code) + "^04.");
-  console.Pause(1000);
+  PauseAfterWrites(program, 1000);
   // The log names the archiver as the other outcomes do: by its bare name.
   std::string detail =
       std::string(dos::LastComponent(outcome.archiver)) + " ended with exit code " + code;
@@ -189,6 +189,7 @@ ArchiveOutcome RunArchiver(Program& program, const Text& file_name, Archiver arc
 
   // The archiver may take long: what the log gathered so far goes out first.
   program.log.Flush();
+  WriteHeldRecords(program);
   program.console.BeforeChild();
   program.temp_may_hold_files = true;
   const dos::Result<host::ChildExit> exit = program.dos.Exec(path, tail, program.runner);
@@ -275,7 +276,9 @@ void WalkListing(Program& program, const Text& listing_name) {
 
   program.log.SetListing(path.view());
   const common::ConfigRecord& config = program.settings.config;
-  for (std::int32_t record_index = 0;; ++record_index) {
+  // The entries there when the walk starts: records Renegade appends meanwhile (uploads) are
+  // left alone.
+  for (std::int32_t record_index = 0; record_index < *record_count; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(program.dir_record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;

@@ -241,4 +241,56 @@ TEST_F(JournalTest, EmptyOrForeignJournalHoldsNothing) {
   EXPECT_EQ(root.Read("DATA.DAT"), Pattern(146, 'a'));
 }
 
+// Another program's append, as Renegade makes one: at the file's end as it is then.
+void AppendAsAnotherProgram(const std::filesystem::path& file, const std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST_F(JournalTest, AppendedTextGoesWhereTheFileEndsWhenItIsWrittenAndLeavesAnotherProgramsAppendWhole) {
+  root.Write("MODS.EXT", "0123456789");
+  root.Write("MODS.DIR", "old-record");
+  {
+    dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+    dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
+    const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", dos::kAppended);
+    dos::RecordFile listing(std::move(*dos->Open("C:\\MODS.DIR")), 10);
+    ASSERT_EQ(listing.UseJournal(journal, "C:\\MODS.DIR"), dos::DosError::kNone);
+    journal.BeginUnit();
+    EXPECT_EQ(*journal.Append(text_target, AsBytes("AAAA")), 10u);
+    ASSERT_EQ(listing.Write(AsBytes("new-record")), dos::DosError::kNone);
+    ASSERT_EQ(journal.EndUnit(), dos::DosError::kNone);
+    // The text is in the file at once; the listing record waits for its group.
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123456789AAAA");
+    EXPECT_EQ(root.Read("MODS.DIR"), "old-record");
+    AppendAsAnotherProgram(root / "MODS.EXT", "UPLOAD");
+    EXPECT_EQ(*journal.Append(text_target, AsBytes("BBBB")), 20u);
+    ASSERT_EQ(journal.Flush(), dos::DosError::kNone);
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123456789AAAAUPLOADBBBB");
+    EXPECT_EQ(root.Read("MODS.DIR"), "new-record");
+  }
+}
+
+TEST_F(JournalTest, AppendedRecordGoesOneBehindTheRecordsThereWhenItIsWritten) {
+  root.Write("EXTENDED.DAT", "rec0rec1");
+  dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+  dos::RecordFile texts(std::move(*dos->Open("C:\\EXTENDED.DAT")), 4);
+  ASSERT_EQ(texts.UseJournal(journal, "C:\\EXTENDED.DAT"), dos::DosError::kNone);
+  EXPECT_EQ(*texts.Append(AsBytes("new1"), 1), 3);
+  AppendAsAnotherProgram(root / "EXTENDED.DAT", "upld");
+  EXPECT_EQ(*texts.Append(AsBytes("new2"), 1), 6);
+  // A partial record at the end counts as no record: it is the gap.
+  AppendAsAnotherProgram(root / "EXTENDED.DAT", "up");
+  EXPECT_EQ(*texts.Append(AsBytes("new3"), 1), 8);
+  ASSERT_EQ(journal.Flush(), dos::DosError::kNone);
+  EXPECT_EQ(root.Read("EXTENDED.DAT"), std::string("rec0rec1\0\0\0\0new1upld\0\0\0\0new2up\0\0new3", 36));
+}
+
 }  // namespace
+
