@@ -121,6 +121,21 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
   return (fs::path(dir) / name).string();
 }
 
+std::optional<std::string> RealPath(const std::string& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return real.string();
+}
+
+bool Nested(const std::string& a, const std::string& b) {
+  const auto within = [](const std::string& inner, const std::string& outer) {
+    if (outer == "/") return true;
+    return inner.compare(0, outer.size(), outer) == 0 && (inner.size() == outer.size() || inner[outer.size()] == '/');
+  };
+  return within(a, b) || within(b, a);
+}
+
 bool IsRegularFile(const std::string& path, int& err) {
   std::error_code error;
   const bool regular = fs::is_regular_file(path, error);

@@ -53,6 +53,10 @@ UniqueFd CreateNewFileAt(int dir_fd, const std::string& name, unsigned mode);
 int StampChanged(int fd, std::optional<std::int64_t> seconds);
 
 std::string JoinHostPath(const std::string& dir, std::string_view name);
+// The path with every link in it resolved; nothing when it does not lead anywhere.
+std::optional<std::string> RealPath(const std::string& path);
+// True when two absolute paths without links name one folder, or one lies inside the other.
+bool Nested(const std::string& a, const std::string& b);
 bool IsRegularFile(const std::string& path, int& err);
 bool IsDirectory(const std::string& path, int& err);
 std::string CurrentDirectory(int& err);

@@ -17,6 +17,7 @@
 #include "tunelore/screens.h"
 #include "common/text_helpers.h"
 #include "tunelore/walk.h"
+#include "tunelore/work_folders.h"
 
 namespace tunelore {
 
@@ -170,6 +171,7 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   }
   const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
   CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
+  CheckWorkFolders(program);
   // What a stopped run left unwritten is written before the layouts are checked and the
   // backup copies the files.
   ReplayLeftJournal(program, areas);
@@ -189,6 +191,7 @@ void RunAllAreas(Program& program) {
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
   const std::vector<FileArea> areas = AreasToWalk(program);
+  CheckWorkFolders(program);
   for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
   ReplayLeftJournal(program, areas);

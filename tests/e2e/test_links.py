@@ -163,6 +163,72 @@ class LinkedFilesTest(BbsTestCase):
         self.assertEqual(os.stat(self.precious).st_mode & 0o777, 0o444)
 
 
+class WorkFoldersTest(BbsTestCase):
+
+    def setUp(self):
+        super().setUp()
+        entries = module_entries(2) + [
+            {"name": "PACK.ZIP", "description": "A pack",
+             "archive": {"members": [("PACKED.MOD", {"module": {"title": "packed", "orders": [0]}})]}}]
+        self.tree = self.build(entries, extended=[["An old line"]])
+
+    def everything_but_temp(self):
+        seen = checksums(self.host())
+        return {path: data for path, data in seen.items()
+                if not path.startswith(self.host("TL", "temp")) and not path.startswith(self.host("TL", "TUNELORE.LOG"))}
+
+    def test_a_temp_linked_to_a_folder_of_the_bbs_or_the_run_stops_before_the_backup(self):
+        os.makedirs(self.host("TL", "backup"))
+        os.makedirs(self.host("DATA", "INNER"))
+        # (what, the link's target, the folder the message names)
+        cases = [
+            ("the data directory", self.host("DATA"), DATA_DOS),
+            ("a folder inside it", self.host("DATA", "INNER"), DATA_DOS),
+            ("the root above it", self.root, DATA_DOS),
+            ("an area's folder", self.host("FILES", "MODS"), "C:\\FILES\\MODS\\"),
+            ("the start directory", self.host("TL"), START_DOS),
+            ("backup, below the start directory", self.host("TL", "backup"), START_DOS),
+        ]
+        for what, target, named in cases:
+            with self.subTest(what):
+                os.symlink(target, self.host("TL", "temp"))
+                before = self.everything_but_temp()
+                run = self.run_tunelore("MODS.DIR", "2")
+                os.remove(self.host("TL", "temp"))
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                real = os.path.realpath(target)
+                self.assertIn(f"Error!  {TEMP_DOS} is a symbolic link to {real}, which is {named} or lies above "
+                              "or below it: tunelore deletes every file in temp; point it at a folder of its "
+                              "own.  Nothing has been changed.", run.output.replace("\n", ""))
+                self.assertNotIn("back up", run.output)
+                self.assertEqual(self.everything_but_temp(), before)
+
+    def test_a_temp_linked_to_a_folder_of_its_own_is_used(self):
+        scratch = self.host("SCRATCH")
+        os.makedirs(scratch)
+        os.symlink(scratch, self.host("TL", "temp"))
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+        self.assertIn("2 PACK.ZIP written: extended line 1", log)
+        self.assertEqual(os.listdir(scratch), [])
+
+    def test_a_log_in_a_folder_the_run_works_in_is_refused(self):
+        self.assertEqual(self.run_tunelore("MODS.DIR", "0").code, 0)
+        for setting, folder in [(BACKUP_DOS + "\\MODS.DIR", BACKUP_DOS),
+                                ("C:\\FILES\\MODS\\TUNE0000.MOD", "C:\\FILES\\MODS\\"),
+                                (DATA_DOS + "GENERAL.DIR", DATA_DOS),
+                                (TEMP_DOS + "\\RUN.LOG", TEMP_DOS)]:
+            with self.subTest(setting):
+                before = self.everything_but_temp()
+                self.env["TUNELORE_LOG"] = setting
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                self.assertIn(f"Error!  The log {setting} lies in {folder}, a folder this run works in; "
+                              "TUNELORE_LOG must name a file elsewhere.", run.output.replace("\n", ""))
+                self.assertEqual(self.everything_but_temp(), before)
+
+
 class AttackTest(BbsTestCase):
     """Every kind of file the run touches, as a link, a dangling link, a second name, a FIFO,
     a folder and a case variant: nothing outside the run's own files changes."""
