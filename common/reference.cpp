@@ -78,8 +78,8 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "record layout, mix generations, or leave EXTENDED.DAT's layout open; a backup copy that "
      "would be the file it backs up; a log that is a file of the run; a setting that is not "
      "valid"},
-    {"2", "an unknown option: one line and the usage on standard error; nothing is read or "
-          "created"},
+    {"2", "an unknown option, or a listing word given with --all-areas: one line and the usage "
+          "on standard error; nothing is read or created"},
     {"3 to 101",
      "an input/output failure: the DOS error number, reported on standard error (file not "
      "found, DOS error 2, ends with 3 as path not found does); 101 also for a full disk or a "

@@ -170,7 +170,12 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   return verdict;
 }
 
-[[noreturn]] void StopUnclear(Program& program, const std::string& heading, const std::string& problem) {
+// What the sysop may do about it: the setting decides EXTENDED.DAT's lines alone; the releases
+// of today, and FBASES.DAT itself, are told by their files.
+enum class Hint { kExtendedLines, kFilesAlone };
+
+[[noreturn]] void StopUnclear(Program& program, const std::string& heading, const std::string& problem,
+                              Hint hint) {
   // What was seen goes on lines of its own, broken between words, so that long paths
   // cannot cut it off and the sysop can read the figures whole.
   WriteMessage(program.console, heading, program.settings.plain_output);
@@ -178,7 +183,14 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
   program.console.SetTextColor(4);
   for (const std::string& line : WrappedLines(problem + ".", kMessageWidth)) program.console.WriteLn(line);
   ColorWriteLn(program.console, "^04Nothing has been changed.");
-  ColorWriteLn(program.console, Text("^12") + settings::kExtendedLines + "^04=4 or 9 sets the EXTENDED.DAT layout.");
+  if (hint == Hint::kExtendedLines) {
+    ColorWriteLn(program.console, Text("^12") + settings::kExtendedLines + "^04=4 or 9 sets the EXTENDED.DAT layout.");
+  } else {
+    WriteMessage(program.console,
+                 "^04No setting decides this: check that ^12FBASES.DAT^04, the listing and its ^12.EXT^04 file are "
+                 "whole and of one BBS.",
+                 program.settings.plain_output);
+  }
   throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
 }
 
@@ -192,7 +204,8 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
   if (verdict && !verdict->layouts) {
     StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path.str() + "^04 and ^12" + texts_path.str() +
                              "^04 is not clear:",
-                *verdict->problem);
+                *verdict->problem,
+                program.file_bases == renegade::FileBaseLayout::k221 ? Hint::kFilesAlone : Hint::kExtendedLines);
   }
   return verdict;
 }
@@ -241,7 +254,8 @@ void ChooseFileBases(Program& program) {
   dos::CheckIo(bases->Close(), "closing", path);
   const auto layout = renegade::DetectFileBases(std::span(head).first(*read), *size);
   if (!layout)
-    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", layout.problem());
+    StopUnclear(program, "^12Error!^04  The record layout of ^12" + path.str() + "^04 is not clear:", layout.problem(),
+                Hint::kFilesAlone);
   program.file_bases = *layout;
 }
 
@@ -273,7 +287,8 @@ void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
     if (had == has) continue;
     StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program).str() + "^04:",
                 first->listing_name.str() + " goes with " + Lines(had) + ", " + first->verdict.extended_reason +
-                    ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason);
+                    ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason,
+                Hint::kExtendedLines);
   }
 }
 

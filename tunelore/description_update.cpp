@@ -105,11 +105,12 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
   const bool changed = RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
     result = place(lines, program.texts->MostLines(), summary_line);
   });
-  // A text of free length is written only when it changed, and is full at its most lines.
-  if (program.texts->FixedLines()) return result;
-  const std::string most = std::to_string(program.texts->MostLines());
+  // The log says what the bytes did: the summary over a last line that held it changes nothing.
   if (result.outcome == Outcome::kWritten && !changed)
     return {Outcome::kUnchanged, result.detail + " holds the summary already"};
+  // A text of free length is full at its most lines.
+  if (program.texts->FixedLines()) return result;
+  const std::string most = std::to_string(program.texts->MostLines());
   if (result.outcome == Outcome::kUnchanged && result.detail == "every extended line holds another text")
     return {Outcome::kUnchanged, "the extended text holds " + most + " lines, none of them the summary"};
   return result;
@@ -117,8 +118,10 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
 
 EntryResult UpdateReplacingDescription(Program& program, dos::RecordFile& listing,
                                        std::int32_t record_index, const Text& summary_line) {
+  const bool same = program.dir_record.Description().view() == summary_line.view();
   program.dir_record.SetDescription(summary_line);
   WriteListingRecord(program, listing, record_index);
+  if (same) return {Outcome::kUnchanged, "the description is the summary"};
   return {Outcome::kWritten, "description"};
 }
 
@@ -127,12 +130,13 @@ EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int3
   if (program.dir_record.ExtendedPointer() == renegade::kNoExtendedRecord) {
     AddText(program, listing, record_index, mod_lines);
   } else {
-    RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
+    const bool changed = RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
       // Records of fixed lines: the labelled values are the whole description.
       renegade::TextLines wanted = mod_lines;
       if (program.texts->FixedLines()) wanted.resize(lines.size());
       lines = std::move(wanted);
     });
+    if (!changed) return {Outcome::kUnchanged, "the extended lines are the four labelled lines"};
   }
   return {Outcome::kWritten, "the four labelled lines"};
 }

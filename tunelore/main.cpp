@@ -45,8 +45,9 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
     settings.formats = &tunelore::AllFormatRules();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
+  // TUNELORE_EXTENDED_LINES too: a wrong value stops every run, whatever the BBS's release.
   if (const std::optional<std::string> problem =
-          environment.ProblemOf({settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
+          environment.ProblemOf({settings::kExtendedLines, settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries, settings::kArchiveSeconds}))
     StopWith(services.console, *problem, on_terminal);
   settings.backup_generations = environment.backup_generations;
@@ -76,8 +77,8 @@ int main(int argc, char** argv, char** envp) {
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
-  if (!options.unknown.empty()) {
-    std::cerr << tunelore::UnknownOptionText(options.unknown);
+  if (!options.refused.empty()) {
+    std::cerr << tunelore::RefusedCommandLineText(options.refused);
     return tunelore::kCommandLineCode;
   }
   if (options.help || options.version) {

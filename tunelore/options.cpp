@@ -24,11 +24,17 @@ RunOptions TakeOptions(std::vector<std::string>& words) {
     }
   }
   words = std::move(left);
+  if (!options.unknown.empty()) {
+    options.refused = "unknown option " + options.unknown;
+  } else if (options.all_areas && words.size() > 1) {
+    // tunelore --all-areas MUSIC 2 would read MUSIC as the mode and change nothing.
+    options.refused = "--all-areas walks every area and takes the mode alone, not " + words[0] + " " + words[1];
+  }
   return options;
 }
 
-std::string UnknownOptionText(const std::string& option) {
-  return "tunelore: unknown option " + option +
+std::string RefusedCommandLineText(const std::string& refused) {
+  return "tunelore: " + refused +
          "\n"
          "Usage: tunelore [--all-formats] LISTING MODE\n"
          "       tunelore --all-areas [--all-formats] MODE\n"

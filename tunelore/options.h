@@ -13,12 +13,15 @@ struct RunOptions {
   bool help = false;         // --help
   bool version = false;      // --version
   std::string unknown;       // the first word that looks like an option and is none, or ""
+  // What is wrong with the command line, in one line: the unknown option, or a listing
+  // given to --all-areas, which takes the mode alone; "" when nothing is.
+  std::string refused;
 };
 
 // Takes the options out of words, leaving the listing name and the process mode in order.
 RunOptions TakeOptions(std::vector<std::string>& words);
 
-// What tunelore says on standard error for an unknown option: one line and the synopsis.
-std::string UnknownOptionText(const std::string& option);
+// What tunelore says on standard error for a refused command line: one line and the synopsis.
+std::string RefusedCommandLineText(const std::string& refused);
 
 }  // namespace tunelore

@@ -63,5 +63,21 @@ class CommandLineTest(BbsTestCase):
                 self.assertEqual(self.descriptions(), ["", ""])
 
 
+    def test_a_listing_word_with_all_areas_is_refused_before_anything_is_read_or_created(self):
+        # The one word of --all-areas is the mode: MODS 2 read MODS as the mode and did nothing.
+        before = self.made()
+        for words, said in [(["--all-areas", "MODS", "2"], "MODS 2"), (["MODS.DIR", "--all-areas", "2"], "MODS.DIR 2"),
+                            (["--all-areas", "2", "MODS"], "2 MODS")]:
+            with self.subTest(words=words):
+                result = self.run_tunelore(*words)
+                self.assertEqual(result.code, 2)
+                self.assertEqual(result.stderr.splitlines(),
+                                 [f"tunelore: --all-areas walks every area and takes the mode alone, not {said}"]
+                                 + USAGE)
+                self.assertEqual(result.output, "")
+                self.assertEqual(self.made(), before)
+                self.assertEqual(self.descriptions(), ["", ""])
+
+
 if __name__ == "__main__":
     unittest.main()

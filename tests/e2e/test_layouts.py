@@ -152,8 +152,6 @@ class LayoutStopTest(BbsTestCase):
             ("setting against the size", 146, 4, {"TUNELORE_EXTENDED_LINES": "9"}, None,
              "EXTENDED.DAT holds 1020 bytes, whole records of 204 bytes (four lines) and not of"
              " 459 (nine lines), but TUNELORE_EXTENDED_LINES says 9."),
-            ("setting not a line count", 146, 4, {"TUNELORE_EXTENDED_LINES": "nine"}, None,
-             'TUNELORE_EXTENDED_LINES is "nine", where it may be 4 or 9.'),
             ("setting four against nine-line records", 146, 9, {"TUNELORE_EXTENDED_LINES": "4"}, None,
              "EXTENDED.DAT holds 2295 bytes, whole records of 459 bytes (nine lines) and not of"
              " 204 (four lines), but TUNELORE_EXTENDED_LINES says 4."),
@@ -180,6 +178,20 @@ class LayoutStopTest(BbsTestCase):
                 self.assertNotIn("back up", shown)
                 self.assertEqual(tree.snapshot(), before)
                 self.assertEqual(os.listdir(self.host("TL", "backup")), [])
+
+    def test_a_setting_that_is_not_a_line_count_stops_every_run(self):
+        # Before anything is backed up, whatever the release: early, Y2K and nine lines.
+        for layout, lines in ((146, 4), (148, 9), (146, 9)):
+            for value in ("nine", "7", "0"):
+                with self.subTest(layout=layout, lines=lines, value=value):
+                    self.setUp()
+                    tree, _, _ = make(self, layout, lines, 2, {"TUNELORE_EXTENDED_LINES": value})
+                    before = tree.snapshot()
+                    result = self.run_tunelore("MODS.DIR", "2")
+                    self.assertEqual(result.code, 1, result.output + result.stderr)
+                    self.assertEqual(result.lines, [f'Error!  TUNELORE_EXTENDED_LINES is "{value}", where it may be 4 or 9.'])
+                    self.assertEqual(tree.snapshot(), before)
+                    self.assertFalse(os.path.exists(self.host("TL", "backup")))
 
     def test_pointer_outside_every_layout(self):
         tree = self.build([{"name": "SONG.MOD", "description": "x", "pointer": 5, **TUNE}],

@@ -82,6 +82,40 @@ class RunLogTest(BbsTestCase):
                 self.assertRegex(result.summary, "^" + summary)
                 self.assertEqual(result.lines[-1], "C:\\FILES\\MODS\\GONE.MOD not found! ")
 
+    def test_a_run_that_changes_no_byte_logs_unchanged_in_every_mode(self):
+        # Runs of each mode until one changes nothing (mode 2 fills one extended line a run).
+        # That last run's log says unchanged for every entry, and why.
+        entries = [{"name": "EMPTY.MOD", **module("empty before")},
+                   {"name": "OTHER.MOD", "description": "Uploaded by a caller", **module("other text")},
+                   {"name": "FULL.MOD", "description": "Four lines", "extended": ["one", "two", "three", "four"],
+                    **module("full up")}]
+        why = {
+            1: ["extended line 1 holds the summary", "extended line 1 holds the summary",
+                "every extended line holds another text"],
+            2: ["the description is the summary", "extended line 4 holds the summary already",
+                "extended line 4 holds the summary already"],
+            3: ["the description is the summary"] * 3,
+            4: ["the extended lines are the four labelled lines"] * 3,
+        }
+        runs_before = {1: 2, 2: 4, 3: 1, 4: 1}
+        for mode in (1, 2, 3, 4):
+            with self.subTest(mode=mode):
+                self.setUp()
+                self.build(entries)
+                for _ in range(runs_before[mode]):
+                    self.assertEqual(self.run_tunelore("MODS.DIR", str(mode)).code, 0)
+                listing, extended = (read_file(self.host("DATA", name)) for name in ("MODS.DIR", "EXTENDED.DAT"))
+                os.remove(self.host("TL", "TUNELORE.LOG"))
+                result = self.run_tunelore("MODS.DIR", str(mode))
+                self.assertEqual(result.code, 0, result.stderr)
+                self.assertEqual(read_file(self.host("DATA", "MODS.DIR")), listing)
+                self.assertEqual(read_file(self.host("DATA", "EXTENDED.DAT")), extended)
+                self.assertEqual(log_lines(self.host("TL", "TUNELORE.LOG"))[:-1],
+                                 [f"C:\\DATA\\MODS.DIR {i} {name} unchanged: {reason}"
+                                  for i, (name, reason) in enumerate(zip(["EMPTY.MOD", "OTHER.MOD", "FULL.MOD"],
+                                                                         why[mode]))])
+                self.assertIn("(0 written, 3 unchanged,", result.summary)
+
     def test_the_setting_names_the_file_or_turns_the_log_off(self):
         entries = [{"name": "SONG.MOD", **module("one tune")}]
         os.makedirs(os.path.join(self.root, "LOGS"))
@@ -97,17 +131,19 @@ class RunLogTest(BbsTestCase):
                 self.env.pop("TUNELORE_LOG", None)
                 if setting is not None:
                     self.env["TUNELORE_LOG"] = setting
-                for run in (1, 2):
+                # The second run finds the summary there already.
+                for counts in (r"1 written, 0 unchanged", r"0 written, 1 unchanged"):
                     result = self.run_tunelore("MODS.DIR", "3")
                     self.assertEqual(result.code, 0, result.stderr)
-                    self.assertRegex(result.summary, r"^summary: 1 entries \(1 written, ")
+                    self.assertRegex(result.summary, r"^summary: 1 entries \(" + counts + ", ")
                 logs = [n for n in ("TL/TUNELORE.LOG", "LOGS/NIGHTLY.LOG", "LOGS/REL.LOG")
                         if os.path.exists(self.host(n))]
                 self.assertEqual(logs, [where] if where else [])
                 if where:
                     lines = log_lines(self.host(where))
                     self.assertEqual([line.split(" ", 1)[1] for line in lines[0::2]],
-                                     ["0 SONG.MOD written: description"] * 2)
+                                     ["0 SONG.MOD written: description",
+                                      "0 SONG.MOD unchanged: the description is the summary"])
                     self.assertEqual(len(lines), 4, "each run appends its line and summary")
 
     def test_a_log_that_cannot_be_written_stops_the_run(self):

@@ -338,6 +338,17 @@ class MixedGenerationsTest(TodaysBbs):
                 self.assertEqual(read_file(self.ext_path), ext0)
                 self.assertEqual(os.listdir(self.host("TL", "backup")), [])
 
+    def test_a_setting_that_is_not_a_line_count_stops_the_run_here_too(self):
+        # The setting does not concern these files, but a wrong one is a mistake all the same.
+        before, ext0 = self.make([("ONE.MOD", "An upload", ["line 1"], "module")])
+        self.env["TUNELORE_EXTENDED_LINES"] = "7"
+        result = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(result.code, 1, result.output + result.stderr)
+        self.assertEqual(result.lines, ['Error!  TUNELORE_EXTENDED_LINES is "7", where it may be 4 or 9.'])
+        self.assertEqual(read_file(self.listing_path), before)
+        self.assertEqual(read_file(self.ext_path), ext0)
+        self.assertFalse(os.path.exists(self.host("TL", "backup")))
+
     def test_mixed_files_are_refused(self):
         def early_listing():
             self.write(self.listing_path, bbsfix.dir_record(bbsfix.pad_name("FRESH.MOD"), "An upload"))
@@ -371,8 +382,15 @@ class MixedGenerationsTest(TodaysBbs):
                 shown = " ".join(result.lines)
                 self.assertIn("is not clear:", shown)
                 self.assertIn(seen, shown)
-                self.assertIn("Nothing has been changed. TUNELORE_EXTENDED_LINES=4 or 9 sets the"
-                              " EXTENDED.DAT layout.", shown)
+                # The setting is EXTENDED.DAT's alone: where FBASES.DAT is of today's releases, or
+                # tells no release, the hint names the files.
+                if name == "237 beside 124":
+                    self.assertIn("Nothing has been changed. TUNELORE_EXTENDED_LINES=4 or 9 sets the"
+                                  " EXTENDED.DAT layout.", shown)
+                else:
+                    self.assertIn("Nothing has been changed. No setting decides this: check that FBASES.DAT, the"
+                                  " listing and its .EXT file are whole and of one BBS.", shown)
+                    self.assertNotIn("TUNELORE_EXTENDED_LINES", shown)
                 self.assertEqual({n: read_file(os.path.join(self.data, n)) for n in os.listdir(self.data)}, before)
                 self.assertEqual(os.listdir(self.host("TL", "backup")), [])
 
