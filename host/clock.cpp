@@ -1,6 +1,9 @@
 #include "host/clock.h"
 
+#include <poll.h>
 #include <time.h>
+
+#include <algorithm>
 
 #include <thread>
 
@@ -20,6 +23,11 @@ std::chrono::nanoseconds HostClock::Steady() const {
 
 void HostClock::Wait(std::chrono::milliseconds duration) {
   if (duration.count() > 0) std::this_thread::sleep_for(duration);
+}
+
+int Clock::WaitForInput(std::span<pollfd> descriptors, std::chrono::milliseconds most) {
+  const auto timeout = static_cast<int>(std::clamp<std::int64_t>(most.count(), 0, 1 << 30));
+  return ::poll(descriptors.data(), descriptors.size(), timeout);
 }
 
 LocalTime LocalTimeOf(std::int64_t ns_since_1970) {

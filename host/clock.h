@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
+
+struct pollfd;
 
 namespace host {
 
@@ -17,6 +20,9 @@ class Clock {
   virtual std::chrono::nanoseconds Steady() const = 0;
   // Returns once the time has passed.
   virtual void Wait(std::chrono::milliseconds duration) = 0;
+  // Returns once one of the descriptors is ready, as poll(2) reports it, or once the time has
+  // passed: how many are ready, 0 for none, -1 with errno for a failure.
+  virtual int WaitForInput(std::span<pollfd> descriptors, std::chrono::milliseconds most);
 };
 
 class HostClock final : public Clock {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,12 +48,6 @@ bool SendAll(int fd, const std::string& bytes) {
     sent += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-std::int64_t NowMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // What a non-blocking descriptor holds now; false once it is at its end.
@@ -132,8 +125,12 @@ bool RequestChannel::Answer(const ChildExit& exit) {
   return SendAll(fd_.get(), Framed(payload));
 }
 
-ServedProgram::ServedProgram(ChildStart start, std::int64_t time_limit_ms)
-    : start_(std::move(start)), time_limit_ms_(time_limit_ms) {}
+ServedProgram::ServedProgram(ChildStart start, std::int64_t time_limit_ms, Clock& clock)
+    : start_(std::move(start)), time_limit_ms_(time_limit_ms), clock_(clock) {}
+
+std::int64_t ServedProgram::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Steady()).count();
+}
 
 ServedProgram::~ServedProgram() { Stop(); }
 
@@ -179,7 +176,7 @@ void ServedProgram::Stop() {
   for (const std::int64_t deadline = NowMs() + 2000;
        ReadAvailable(output_.get(), ignored) && NowMs() < deadline;) {
     ignored.clear();
-    ::poll(&hangup, 1, static_cast<int>(deadline - NowMs()));
+    clock_.WaitForInput({&hangup, 1}, std::chrono::milliseconds(deadline - NowMs()));
   }
   ::kill(pid_, SIGKILL);
   Reap({});
@@ -221,7 +218,7 @@ ChildExit ServedProgram::Serve(const ServedRequest& request) {
       return Reap(std::move(stray));
     }
     pollfd fds[2] = {{channel_.get(), POLLIN, 0}, {output_.get(), POLLIN, 0}};
-    if (::poll(fds, output_open ? 2 : 1, static_cast<int>(std::min<std::int64_t>(left, 1 << 30))) < 0 && errno != EINTR) {
+    if (clock_.WaitForInput({fds, output_open ? 2u : 1u}, std::chrono::milliseconds(left)) < 0 && errno != EINTR) {
       ::kill(pid_, SIGKILL);
       return Reap(std::move(stray));
     }
@@ -266,14 +263,15 @@ std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
 }
 
 ServingProcessRunner::ServingProcessRunner(const std::vector<std::string>& served,
-                                           std::vector<std::string> serve_args, std::int64_t time_limit_ms) {
+                                           std::vector<std::string> serve_args, std::int64_t time_limit_ms,
+                                           Clock& clock) {
   for (const std::string& program : served) {
     const std::optional<FileIdentity> identity = IdentityOf(program);
     if (!identity || served_.contains(*identity)) continue;
     ChildStart start;
     start.program = program;
     start.args = serve_args;
-    served_.try_emplace(*identity, std::move(start), time_limit_ms);
+    served_.try_emplace(*identity, std::move(start), time_limit_ms, clock);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/process.h"
 #include "host/unique_fd.h"
 
@@ -46,8 +47,8 @@ class RequestChannel {
 class ServedProgram {
  public:
   // start: the program and the arguments that make it serve; it is started at the first request.
-  // time_limit_ms: how long one request may take.
-  ServedProgram(ChildStart start, std::int64_t time_limit_ms);
+  // time_limit_ms: how long one request may take, by the clock's steady time.
+  ServedProgram(ChildStart start, std::int64_t time_limit_ms, Clock& clock);
   ~ServedProgram();
   ServedProgram(const ServedProgram&) = delete;
   ServedProgram& operator=(const ServedProgram&) = delete;
@@ -63,9 +64,11 @@ class ServedProgram {
   int Start();  // 0, or the errno
   ChildExit Reap(std::string output);  // waits for the child, which is ending or dead
   void Stop();  // closes the channel and waits for the child to end; kills it if it does not
+  std::int64_t NowMs() const;
 
   ChildStart start_;
   std::int64_t time_limit_ms_;
+  Clock& clock_;
   int pid_ = -1;
   UniqueFd channel_;
   UniqueFd output_;  // the child's stdout and stderr: what it writes outside its answers
@@ -87,7 +90,7 @@ class ServingProcessRunner : public ProcessRunner {
   // served: host paths of the programs that can serve (missing ones are left out);
   // serve_args: the arguments that start one serving.
   ServingProcessRunner(const std::vector<std::string>& served, std::vector<std::string> serve_args,
-                       std::int64_t time_limit_ms);
+                       std::int64_t time_limit_ms, Clock& clock);
   ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
                 const std::string& host_cwd) override;
 

@@ -92,7 +92,8 @@ int main(int argc, char** argv, char** envp) {
   crt::Console& console = host->console();
   // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
   host::ServingProcessRunner runner(OwnAdapters(), {std::string(host::kServeOption)},
-                                    static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000);
+                                    static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000,
+                                    clock);
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;

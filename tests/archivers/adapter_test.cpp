@@ -12,6 +12,7 @@
 #include <map>
 
 #include "host/file_rules.h"
+#include "host/manual_clock.h"
 #include "host/process.h"
 #include "host/serving.h"
 #include "crafted_archives.h"
@@ -155,7 +156,7 @@ class AdapterTest : public ::testing::Test {
       start.args = {std::string(host::kServeOption)};
       start.environment = host::EnvironmentWithout(names);
       start.environment->insert(start.environment->end(), added.begin(), added.end());
-      server = std::make_unique<host::ServedProgram>(std::move(start), 60000);
+      server = std::make_unique<host::ServedProgram>(std::move(start), 60000, clock_);
     }
     host::ServedRequest request{target().string(), {Program(kind)}};
     request.argv.insert(request.argv.end(), tail.begin(), tail.end());
@@ -193,6 +194,7 @@ class AdapterTest : public ::testing::Test {
   }
 
   support::TempFolder dir_;
+  host::ManualClock clock_;  // no time passes: a request waits for its answer
   std::map<std::string, std::unique_ptr<host::ServedProgram>> servers_;  // by program and environment
 };
 

@@ -1,11 +1,14 @@
-"""tunelore killed at random moments of a mode-2 run that makes a new extended record for every
+"""tunelore killed at chosen points of a mode-2 run that makes a new extended record for every
 entry: once the next start has finished the write a kill cut short, the two files are
-consistent, and a second run finishes the work."""
+consistent, and a second run finishes the work. A kill point is chosen by the run's own
+progress: the lines it has written for the entries it began, read from a pipe so small that
+the run cannot get far ahead of the reader."""
 
+import fcntl
+import os
 import random
 import signal
 import subprocess
-import time
 import unittest
 
 from e2e_support import (DIR_SIZE, EXT_SIZE, TUNELORE, BbsTestCase, bbsfix, get_text,
@@ -13,6 +16,13 @@ from e2e_support import (DIR_SIZE, EXT_SIZE, TUNELORE, BbsTestCase, bbsfix, get_
 
 ENTRIES = 400
 KILLS = 150
+# A plain run writes its lines (one of some 50 bytes an entry) in blocks of about 4 KiB: ahead
+# of what the reader has read it can be by the pipe (one page) and one block, some 165
+# entries, and no further. A kill once MOST_BEGUN entries have begun comes before the last.
+BEGUN = b"Now processing "
+PIPE_BYTES = 4096
+READ_BYTES = 64
+MOST_BEGUN = 200
 EXTENDED_BEFORE = [["An old description"], None, ["Another one", "two lines"]]
 
 
@@ -60,26 +70,41 @@ class KillTest(BbsTestCase):
                 done.append(i)
         return done
 
+    def kill_after(self, begun):
+        """Runs mode 2 and kills it once its output shows that many entries begun; how many it
+        showed then."""
+        reader, writer = os.pipe()
+        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, PIPE_BYTES)
+        process = subprocess.Popen([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"),
+                                   env=self.env, stdin=subprocess.DEVNULL, stdout=writer,
+                                   stderr=subprocess.DEVNULL)
+        os.close(writer)
+        shown = b""
+        with os.fdopen(reader, "rb", buffering=0) as output:
+            while shown.count(BEGUN) < begun:
+                read = output.read(READ_BYTES)
+                if not read:
+                    break
+                shown += read
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+        return shown.count(BEGUN)
+
     def test_killed_runs_leave_consistent_files(self):
-        start = time.monotonic()
         full = self.run_tunelore("MODS.DIR", "2")
         self.assertEqual(full.code, 0, full.stderr)
-        run_time = time.monotonic() - start
+        self.assertEqual(full.output.count(BEGUN.decode()), ENTRIES)
         self.assertEqual(self.check_consistent(), list(range(ENTRIES)))
 
         rng = random.Random(4)
         partial = 0
         for kill in range(KILLS):
             self.restore()
-            delay = rng.uniform(0, run_time)
-            process = subprocess.Popen([TUNELORE, "MODS.DIR", "2"], cwd=self.host("TL"),
-                                       env=self.env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(delay)
-            process.send_signal(signal.SIGKILL)
-            process.wait(timeout=30)
+            begun = rng.randint(2, MOST_BEGUN)
+            seen = self.kill_after(begun)
 
-            with self.subTest(kill=kill, delay=delay):
+            with self.subTest(kill=kill, begun=begun, seen=seen):
+                self.assertGreaterEqual(seen, begun)
                 # A run that writes nothing (mode 0) finishes what the kill cut short.
                 replay = self.run_tunelore("MODS.DIR", "0")
                 self.assertEqual(replay.code, 0, replay.stderr)
@@ -97,9 +122,8 @@ class KillTest(BbsTestCase):
                     twice = [self.summaries[i]] * 2
                     self.assertEqual(lines, (twice if i in done else twice[:1]) + [""] * (
                         2 if i in done else 3), f"entry {i}")
-        # Kills that land only before or after the walk would prove little.
-        self.assertGreaterEqual(partial, KILLS // 10,
-                                f"only {partial} kills hit the walk (run time {run_time:.3f} s)")
+        # Every kill came after an entry was done and before the last was begun.
+        self.assertEqual(partial, KILLS)
 
 
 if __name__ == "__main__":

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <tuple>
 
 #include "host/process.h"
@@ -100,40 +105,46 @@ bool Gone(pid_t pid) {
 }
 
 // A program killed while its child runs: the child dies too, and the lock the program held,
-// which the child inherited, is free only once the child has gone.
+// which the child inherited, is free once the kernel says the child has ended.
 TEST(RunChild, ChildDiesWithItsParentAndHoldsTheLockTillThen) {
   support::TempFolder dir;
   std::filesystem::create_directory(dir / "temp");
+  // The child says its process id on a pipe it inherits, as it inherits the lock.
+  int said[2] = {-1, -1};
+  ASSERT_EQ(::pipe(said), 0);
   const pid_t parent = ::fork();
   if (parent == 0) {
+    ::close(said[0]);
     // Held as the DOS layer holds temp: flock on the folder, inherited by the child.
     const int held = ::open((dir / "temp").c_str(), O_RDONLY | O_DIRECTORY);
     host::ChildStart start;
-    start.program = "/bin/sleep";
-    start.args = {"30"};
+    start.program = "/bin/sh";
+    start.args = {"-c", "echo $$ >&" + std::to_string(said[1]) + "; exec sleep 30"};
     if (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0) host::RunChild(start);
     ::_exit(1);
   }
-  pid_t child = 0;
-  for (int i = 0; i < 200 && child == 0; ++i) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
-                           std::to_string(parent) + "/children");
-    if (!(children >> child)) {
-      child = 0;
-      ::usleep(10000);
-    }
-  }
-  ASSERT_NE(child, 0);
+  ::close(said[1]);
+  // Its line, or the end of the pipe once every writer has gone without one.
+  std::string line;
+  char c = 0;
+  while (::read(said[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(said[0]);
+  ASSERT_FALSE(line.empty()) << "the child never started";
+  const pid_t child = std::stoi(line);
+  const int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  ASSERT_GE(ended_fd, 0) << std::strerror(errno);
   const int fd = ::open((dir / "temp").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
   ::kill(parent, SIGKILL);
   ::waitpid(parent, nullptr, 0);
-  int tries = 0;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && tries++ < 300) ::usleep(10000);
-  EXPECT_LT(tries, 300) << "the lock stayed held";
+  // Readable once the child has ended: its descriptors, the lock's among them, are closed.
+  pollfd ended{ended_fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ended, 1, -1), 1);
   EXPECT_TRUE(Gone(child));
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock stayed held";
   ::close(fd);
+  ::close(ended_fd);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "host/manual_clock.h"
 #include "host/serving.h"
 #include "support/temp_folder.h"
 
@@ -41,7 +45,8 @@ TEST(ServedProgram, OneChildAnswersEveryRequestInTheDirectoryNamed) {
   support::TempFolder dir;
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "b");
-  host::ServedProgram served(ServingStart(), kLimitMs);
+  host::ManualClock clock;
+  host::ServedProgram served(ServingStart(), kLimitMs, clock);
   EXPECT_EQ(served.pid(), -1);  // started at the first request
 
   const host::ChildExit first = served.Serve(Request(dir / "a", "exit=0"));
@@ -63,6 +68,7 @@ struct FailureCase {
   const char* word;
   int exit_code;
   const char* output;
+  bool time_runs_on = false;  // the clock moves on while the child gives no answer
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.word; }
@@ -72,11 +78,14 @@ class ServedFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ServedFailureTest, FailsThatRequestAloneAndAFreshChildServesTheNext) {
   const FailureCase& c = GetParam();
   support::TempFolder dir;
-  host::ServedProgram served(ServingStart(), kLimitMs);
+  host::ManualClock clock;
+  host::ServedProgram served(ServingStart(), kLimitMs, clock);
   ASSERT_EQ(served.Serve(Request(dir.path(), "exit=0")).exit_code, 0);
   const int pid = served.pid();
 
+  clock.runs_on_when_idle = c.time_runs_on;
   const host::ChildExit failed = served.Serve(Request(dir.path(), c.word));
+  clock.runs_on_when_idle = false;
 
   EXPECT_TRUE(failed.started);
   EXPECT_EQ(failed.exit_code, c.exit_code);
@@ -92,16 +101,22 @@ TEST_P(ServedFailureTest, FailsThatRequestAloneAndAFreshChildServesTheNext) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ServedFailureTest,
     ::testing::Values(FailureCase{"crash", 128 + SIGABRT, "dying\n"},
-                      FailureCase{"hang", 128 + SIGKILL, "serving_child: no answer within 300 ms; stopped\n"}),
+                      FailureCase{"hang", 128 + SIGKILL, "serving_child: no answer within 300 ms; stopped\n", true}),
     [](const auto& info) { return std::string(info.param.word); });
 
 TEST(ServedProgram, AChildGoneBetweenRequestsIsStartedAgainForTheNext) {
   support::TempFolder dir;
-  host::ServedProgram served(ServingStart(), kLimitMs);
+  host::ManualClock clock;
+  host::ServedProgram served(ServingStart(), kLimitMs, clock);
   ASSERT_EQ(served.Serve(Request(dir.path(), "exit=0")).exit_code, 0);
   const int pid = served.pid();
+  // Readable once the kernel has ended the child.
+  const int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  ASSERT_GE(ended_fd, 0);
   ::kill(pid, SIGKILL);
-  while (Alive(pid)) ::usleep(1000);
+  pollfd ended{ended_fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ended, 1, -1), 1);
+  ::close(ended_fd);
 
   const host::ChildExit next = served.Serve(Request(dir.path(), "exit=4"));
 
@@ -112,7 +127,8 @@ TEST(ServedProgram, AChildGoneBetweenRequestsIsStartedAgainForTheNext) {
 
 TEST(ServedProgram, ProgramThatCannotStartSaysWhy) {
   support::TempFolder dir;
-  host::ServedProgram served(ServingStart((dir / "missing").string()), kLimitMs);
+  host::ManualClock clock;
+  host::ServedProgram served(ServingStart((dir / "missing").string()), kLimitMs, clock);
   const host::ChildExit exit = served.Serve(Request(dir.path(), "exit=0"));
   EXPECT_FALSE(exit.started);
   EXPECT_EQ(exit.start_errno, ENOENT);
@@ -122,7 +138,8 @@ TEST(ServedProgram, ChildEndsWithTheServedProgram) {
   support::TempFolder dir;
   int pid = -1;
   {
-    host::ServedProgram served(ServingStart(), kLimitMs);
+    host::ManualClock clock;
+  host::ServedProgram served(ServingStart(), kLimitMs, clock);
     served.Serve(Request(dir.path(), "exit=0"));
     pid = served.pid();
     EXPECT_TRUE(Alive(pid));
@@ -140,8 +157,9 @@ TEST(ServingProcessRunner, ServesByIdentityNotByName) {
   fs::create_symlink(SERVING_CHILD, dir / "link/serving_child");
   fs::copy_file(SERVING_CHILD, dir / "copy/serving_child");
   fs::permissions(dir / "copy/serving_child", fs::perms::owner_all);
+  host::ManualClock clock;
   host::ServingProcessRunner runner({SERVING_CHILD, (dir / "missing").string()},
-                                    {std::string(host::kServeOption)}, kLimitMs);
+                                    {std::string(host::kServeOption)}, kLimitMs, clock);
 
   const host::ChildExit linked = runner.Run((dir / "link/serving_child").string(), {"exit=5"}, dir.path());
   const host::ChildExit copied = runner.Run((dir / "copy/serving_child").string(), {"exit=5"}, dir.path());

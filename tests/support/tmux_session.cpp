@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
+#include "host/clock.h"
 #include "support/program_run.h"
 
 namespace support {
@@ -167,11 +167,12 @@ Pane TmuxSession::Capture(int history) {
 
 Pane TmuxSession::WaitFor(const std::function<bool(const Pane&)>& shown, int history,
                           std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  host::HostClock clock;
+  const auto deadline = clock.Steady() + timeout;
   while (true) {
     Pane pane = Capture(history);
-    if (shown(pane) || std::chrono::steady_clock::now() > deadline) return pane;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (shown(pane) || clock.Steady() > deadline) return pane;
+    clock.Wait(std::chrono::milliseconds(20));
   }
 }
 
