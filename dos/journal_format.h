@@ -47,6 +47,14 @@ inline constexpr std::uint64_t kLargestJournal = 256ull << 20;
 // The bytes before an entry's writes.
 inline constexpr std::size_t kEntryHeader = 26;
 
+// The checksum an entry keeps of its bytes from 12 to its end: it tells a whole entry from
+// one that a kill or a power cut left short (not a defence against anyone forging one; the
+// replay checks where each write goes).
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes);
+// Where an entry keeps it, and the first byte it covers.
+inline constexpr std::size_t kChecksumAt = 4;
+inline constexpr std::size_t kChecksumFrom = 12;
+
 // The bytes an entry of writes takes.
 std::size_t EntryLength(std::span<const EntryWrite> writes);
 // Makes the entry of writes in out, which holds EntryLength(writes) bytes.

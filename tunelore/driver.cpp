@@ -72,12 +72,6 @@ std::vector<Text> SharedRunFiles(Program& program) {
           program.settings.config.DataPath() + "FBASES.DAT", ExtendedPath(program)};
 }
 
-// An area's base name that would lead out of the data directory: a path, not a name.
-bool LeavesDataDir(const Text& listing_name) {
-  const std::string_view name = listing_name.view();
-  return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
-}
-
 // A listing of the releases of today is named by its area's FileName + ".DIR": a word
 // without an extension is taken with ".DIR" added.
 Text AreaListingWord(const std::string& word) {
@@ -172,8 +166,8 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
   CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
   CheckWorkFolders(program);
-  // What a stopped run left unwritten is written before the layouts are checked and the
-  // backup copies the files.
+  // What a stopped run left unwritten (a record a cut tore among it) is checked, then
+  // written, before the layouts are checked and the backup copies the files.
   ReplayLeftJournal(program, areas);
   ChooseLayouts(program);
   BackupData(program, areas);

@@ -59,4 +59,9 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   return areas;
 }
 
+bool LeavesDataDir(const Text& listing_name) {
+  const std::string_view name = listing_name.view();
+  return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
+}
+
 }  // namespace tunelore

@@ -24,4 +24,7 @@ struct FileArea {
 // message of FindFileArea.
 std::vector<FileArea> ReadFileAreas(Program& program);
 
+// An area's base name that would lead out of the data directory: a path, not a name.
+bool LeavesDataDir(const Text& listing_name);
+
 }  // namespace tunelore

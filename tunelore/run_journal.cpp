@@ -1,5 +1,6 @@
 #include "tunelore/run_journal.h"
 
+#include <optional>
 #include <string>
 
 #include "dos/dos_path.h"
@@ -7,12 +8,17 @@
 #include "tunelore/choose_layouts.h"
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
+#include "renegade/file_base_record.h"
+#include "renegade/layout_detection.h"
+#include "tunelore/file_area.h"
 
 namespace tunelore {
 
 namespace {
 
 constexpr int kJournalPauseMs = 1000;
+// Journals moved aside are kept up to this many; a start beyond them leaves the journal.
+constexpr int kMostBadJournals = 999;
 
 std::string Record(const dos::ReplayedRecord& record) {
   return std::string(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
@@ -62,51 +68,156 @@ void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& recor
   }
 }
 
-Text BadPath(const Program& program) { return JournalPath(program) + ".bad"; }
+// The first of TUNELORE.JNL.bad, .bad2, .bad3 ... that names nothing yet: earlier ones stay.
+std::optional<Text> FreeBadPath(Program& program) {
+  const Text path = JournalPath(program);
+  for (int number = 1; number <= kMostBadJournals; ++number) {
+    const Text bad = path + ".bad" + (number == 1 ? std::string() : std::to_string(number));
+    if (!program.dos.Identity(bad.view())) return bad;
+  }
+  return std::nullopt;
+}
 
-// A journal the run does not take stays for the sysop to see, out of the way of later starts.
+// A journal the run does not take stays for the sysop to see, out of the way of later starts;
+// nothing of it is written. One that cannot be moved is named, with what to do.
 void MoveAside(Program& program, const std::string& why) {
   const Text path = JournalPath(program);
-  const Text bad = BadPath(program);
-  if (program.dos.Identity(bad.view())) dos::CheckIo(program.dos.Delete(bad.view()), "deleting", bad);
-  dos::CheckIo(program.dos.Rename(path.view(), bad.view()), "renaming", path);
+  const std::optional<Text> bad = FreeBadPath(program);
+  const dos::DosError moved = bad ? program.dos.Rename(path.view(), bad->view()) : dos::DosError::kAccessDenied;
   program.console.WriteLn();
-  WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
-                                    bad.str() + ".",
-               program.settings.plain_output);
+  if (moved == dos::DosError::kNone)
+    WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
+                                      bad->str() + ".",
+                 program.settings.plain_output);
+  else
+    WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why +
+                                      ", and it cannot be moved aside (" + std::string(dos::Meaning(moved)) +
+                                      "); nothing of it was written. Move it out of the start directory or delete it.",
+                 program.settings.plain_output);
   program.console.Pause(kJournalPauseMs);
 }
 
-// The files the journal may write: the areas' listings and their texts (EXTENDED.DAT, or
-// each area's .EXT file), in the layouts they show.
-std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<FileArea>& areas) {
+// The files the journal may write, and what the listings among them point into.
+struct ReplayFiles {
   std::vector<dos::JournalTarget> targets;
-  auto add = [&](const Text& path, std::size_t record_size, std::size_t other_record_size) {
-    if (auto identity = program.dos.Identity(path.view()))
-      targets.push_back({path.str(), *identity, record_size, other_record_size});
+  struct Listing {
+    std::size_t target;
+    renegade::ListingLayout layout;
+    std::optional<std::size_t> texts;  // its texts' target, where that file is there
+    // The texts' layout where it is known; else EXTENDED.DAT's records may be of four lines
+    // or of nine, as the entries write them.
+    std::optional<renegade::ExtendedLayout> texts_layout;
   };
-  bool shared_texts = false;
-  std::optional<renegade::ExtendedLayout> told;
-  for (const FileArea& area : areas) {
+  std::vector<Listing> listings;
+};
+
+// The areas a stopped run may have written: the run's, and every other of this data
+// directory (the same lock covers them all).
+std::vector<FileArea> AreasOfTheData(Program& program, const std::vector<FileArea>& run_areas) {
+  std::vector<FileArea> areas = run_areas;
+  const Text bases = program.settings.config.DataPath() + "FBASES.DAT";
+  if (!program.dos.Identity(bases.view())) return areas;
+  for (FileArea& area : ReadFileAreas(program))
+    if (area.name != renegade::kUnusedAreaName && !LeavesDataDir(area.listing_name)) areas.push_back(std::move(area));
+  return areas;
+}
+
+// EXTENDED.DAT's layout where its size tells it, as the layout check reads a size: whole
+// records of one kind and not of the other.
+std::optional<renegade::ExtendedLayout> LayoutBySize(Program& program) {
+  using renegade::ExtendedLayout;
+  auto opened = program.dos.Open(ExtendedPath(program).view());
+  if (!opened) return std::nullopt;
+  auto size = opened->Size();
+  if (!size || *size == 0) return std::nullopt;
+  const bool four = *size % renegade::ExtendedRecordSize(ExtendedLayout::kFourLines) == 0;
+  const bool nine = *size % renegade::ExtendedRecordSize(ExtendedLayout::kNineLines) == 0;
+  if (four == nine) return std::nullopt;
+  return four ? ExtendedLayout::kFourLines : ExtendedLayout::kNineLines;
+}
+
+// The areas' listings and their texts (EXTENDED.DAT, or each area's .EXT file), in the
+// layouts they show; a cut may have torn a record the replay mends, so the layout check
+// proper comes after it.
+ReplayFiles RunFiles(Program& program, const std::vector<FileArea>& run_areas) {
+  using renegade::ExtendedLayout;
+  ReplayFiles files;
+  auto add = [&](const Text& path, std::size_t record_size, std::size_t other) -> std::optional<std::size_t> {
+    auto identity = program.dos.Identity(path.view());
+    if (!identity) return std::nullopt;
+    for (std::size_t i = 0; i < files.targets.size(); ++i)
+      if (files.targets[i].identity == *identity) return i;
+    files.targets.push_back({path.str(), *identity, record_size, other});
+    return files.targets.size() - 1;
+  };
+  std::optional<ExtendedLayout> told;
+  for (const FileArea& area : AreasOfTheData(program, run_areas)) {
     const std::optional<JournalLayouts> layouts = LayoutsOf(program, area);
     if (!layouts) continue;
-    const std::vector<Text> files = AreaFiles(program, area);
-    add(files.front(), renegade::ListingRecordSize(layouts->listing), 0);
-    if (layouts->texts == renegade::ExtendedLayout::kTextFile) {
-      add(files.back(), dos::kAppended, 0);
+    const std::vector<Text> area_files = AreaFiles(program, area);
+    const std::optional<std::size_t> listing = add(area_files.front(), renegade::ListingRecordSize(layouts->listing), 0);
+    if (!listing) continue;
+    if (layouts->texts == ExtendedLayout::kTextFile) {
+      files.listings.push_back({*listing, layouts->listing, add(area_files.back(), dos::kAppended, 0), layouts->texts});
       continue;
     }
-    shared_texts = true;
     if (layouts->texts) told = layouts->texts;
+    files.listings.push_back({*listing, layouts->listing, std::nullopt, std::nullopt});
   }
-  if (!shared_texts) return targets;
+  if (!told) told = LayoutBySize(program);
+  std::optional<std::size_t> texts;
+  for (ReplayFiles::Listing& listing : files.listings) {
+    if (listing.texts_layout == ExtendedLayout::kTextFile) continue;
+    if (!texts)
+      texts = told ? add(ExtendedPath(program), renegade::ExtendedRecordSize(*told), 0)
+                   : add(ExtendedPath(program), renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
+                         renegade::ExtendedRecordSize(ExtendedLayout::kNineLines));
+    listing.texts = texts;
+    listing.texts_layout = told;
+  }
+  return files;
+}
+
+// Why a listing record the plan writes would point outside its texts as the plan leaves
+// them, under every layout they may have; none when every one points inside.
+std::optional<std::string> PointsOutside(Program& program, const dos::ReplayPlan& plan, const ReplayFiles& files) {
   using renegade::ExtendedLayout;
-  if (told)
-    add(ExtendedPath(program), renegade::ExtendedRecordSize(*told), 0);
-  else
-    add(ExtendedPath(program), renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
-        renegade::ExtendedRecordSize(ExtendedLayout::kNineLines));
-  return targets;
+  auto planned = [&](std::size_t target) -> const dos::PlannedFile* {
+    for (const dos::PlannedFile& file : plan.files)
+      if (file.target == &files.targets[target]) return &file;
+    return nullptr;
+  };
+  auto size_of = [&](std::size_t target) -> std::uint64_t {
+    if (const dos::PlannedFile* file = planned(target)) return file->size;
+    auto opened = program.dos.Open(files.targets[target].name);
+    auto size = opened ? opened->Size() : dos::Result<std::uint64_t>(opened.error());
+    return size ? *size : 0;
+  };
+  for (const dos::PlannedRecord& record : plan.records) {
+    if (record.outcome != dos::Replay::kFinished) continue;
+    const dos::JournalTarget* target = plan.files[record.file].target;
+    for (const ReplayFiles::Listing& listing : files.listings) {
+      if (&files.targets[listing.target] != target) continue;
+      std::vector<ExtendedLayout> layouts{ExtendedLayout::kFourLines, ExtendedLayout::kNineLines};
+      const dos::PlannedFile* texts = listing.texts ? planned(*listing.texts) : nullptr;
+      if (listing.texts_layout) layouts = {*listing.texts_layout};
+      else if (texts) layouts = {texts->record_size == renegade::ExtendedRecordSize(ExtendedLayout::kNineLines)
+                                     ? ExtendedLayout::kNineLines : ExtendedLayout::kFourLines};
+      const std::uint64_t index = record.offset / target->record_size;
+      const std::uint64_t size = listing.texts ? size_of(*listing.texts) : 0;
+      common::Problem outside;  // under the first layout, where it is outside under every one
+      for (ExtendedLayout layout : layouts) {
+        const common::Problem here = renegade::PointerOutside(record.bytes, index, {listing.layout, layout}, size);
+        if (!here) {
+          outside.reset();
+          break;
+        }
+        if (!outside) outside = here;
+      }
+      if (outside) return "after it, " + target->name + "'s " + *outside;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -120,17 +231,22 @@ void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {
   if (!program.dos.Identity(path.view())) return;
   auto journal = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
   if (!journal) {
-    if (journal.error() != dos::DosError::kAccessDenied) dos::CheckIo(journal.error(), "opening", path);
+    if (journal.error() != dos::DosError::kAccessDenied) {
+      MoveAside(program, "it cannot be opened (" + std::string(dos::Meaning(journal.error())) + ")");
+      return;
+    }
     const std::uint64_t names = program.dos.WhyRefused(path.view()).names;
     MoveAside(program, names > 1 ? "it is a file with " + std::to_string(names) + " names (hard links)" : "it is no ordinary file");
     return;
   }
-  const std::vector<dos::JournalTarget> targets = RunFiles(program, areas);
-  auto report = dos::ReplayJournal(program.dos, *journal, targets);
+  const ReplayFiles files = RunFiles(program, areas);
+  auto report = dos::ReplayJournal(program.dos, *journal, files.targets, [&](const dos::ReplayPlan& plan) {
+    return PointsOutside(program, plan, files);
+  });
+  static_cast<void>(journal->Close());
   if (!report) dos::CheckIo(report.error(), "writing what the journal holds from", path);
-  dos::CheckIo(journal->Close(), "closing", path);
-  if (report->refused) {
-    MoveAside(program, report->why);
+  if (report->fault != dos::EntryFault::kNone || report->refused) {
+    MoveAside(program, report->refused ? report->why : std::string(dos::Meaning(report->fault)));
     return;
   }
   if (report->records.empty()) return;

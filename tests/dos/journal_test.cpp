@@ -292,5 +292,22 @@ TEST_F(JournalTest, AppendedRecordGoesOneBehindTheRecordsThereWhenItIsWritten) {
   EXPECT_EQ(root.Read("EXTENDED.DAT"), std::string("rec0rec1\0\0\0\0new1upld\0\0\0\0new2up\0\0new3", 36));
 }
 
+TEST_F(JournalTest, TextWrittenOverAnotherTextIsRefused) {
+  root.Write("MODS.EXT", "old-text");
+  const std::string journal_path = (root / "TUNELORE.JNL").string();
+  const std::string old_text = "old-", new_text = "new-";
+  const dos::EntryWrite write{"C:\\MODS.EXT", 0, AsBytes(old_text), AsBytes(new_text)};
+  std::vector<std::uint8_t> entry(dos::EntryLength({&write, 1}));
+  dos::MakeEntry(1, {&write, 1}, entry);
+  root.WriteBytes("TUNELORE.JNL", entry);
+  dos::Result<dos::File> journal = dos->Open("C:\\TUNELORE.JNL");
+  const std::vector<dos::JournalTarget> targets{{"C:\\MODS.EXT", *dos->Identity("C:\\MODS.EXT"), dos::kAppended}};
+  dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal, targets);
+  ASSERT_TRUE(report.ok());
+  EXPECT_TRUE(report->refused);
+  EXPECT_EQ(report->why, "an entry writes 4 bytes over the text at byte 0 of C:\\MODS.EXT, whose texts are only ever appended");
+  EXPECT_EQ(root.Read("MODS.EXT"), "old-text");
+}
+
 }  // namespace
 

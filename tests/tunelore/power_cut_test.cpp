@@ -407,11 +407,17 @@ int PowerCutTest::CutEverywhere(const Layout& layout, std::uint8_t mode) {
         ADD_FAILURE() << where << ": MODS.EXT's old texts changed";
         return cuts;
       }
-      // A journal that a cut left is always replayed whole: never moved aside, no unit left.
-      if (folder.Exists("TUNELORE.JNL.bad") || said_.find("changed after") != std::string::npos) {
+      // A journal that a cut left is replayed whole, no unit left; it is moved aside only
+      // where the cut tore its first entry, which no record was written from.
+      const bool moved_aside = folder.Exists("TUNELORE.JNL.bad");
+      const bool torn_first = said_.find("was not replayed: its first entry") != std::string::npos ||
+                              said_.find("was not replayed: the checksum of its first entry") != std::string::npos ||
+                              said_.find("was not replayed: it does not start with an entry") != std::string::npos;
+      if ((moved_aside && !torn_first) || said_.find("changed after") != std::string::npos) {
         ADD_FAILURE() << where << ": the journal was not replayed whole\n" << said_;
         return cuts;
       }
+      if (moved_aside) std::filesystem::remove(folder / "TUNELORE.JNL.bad");
     }
   }
   return cuts;
