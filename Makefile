@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 BUILD_PACKAGES = cmake ninja-build make g++ libncurses-dev pkg-config libopenmpt-dev \
                  libarchive-dev
 RUN_PACKAGES   = arj
-TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
+TEST_PACKAGES  = clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev \
                  tmux python3 time zip unzip jlha-utils lhasa openmpt123 mandoc lintian
 DEB_PACKAGES   = dpkg-dev file
 

@@ -1,6 +1,7 @@
 #include "dos/command_words.h"
 #include "archivers/adapter.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "host/mapped_file.h"
 #include "host/process.h"
 #include "host/serving.h"
+#include "host/time_zone.h"
+#include "archivers/over_limit.h"
 #include "archivers/staging_dir.h"
 #include "common/ascii_case.h"
 #include "dos/dos.h"
@@ -33,20 +36,40 @@ struct HostPaths {
   std::string target;
 };
 
+// The DOS layer where the process works, and that folder on the host: what every command
+// line of a run resolves its DOS paths in, started again only when the folder changes.
+struct Here {
+  std::unique_ptr<dos::Dos> dos{};
+  std::string host_cwd{};  // as the host names it; empty until started
+  // The last target directory's DOS path and its host path: the same for a whole run.
+  std::string target{};
+  std::string target_host{};
+
+  common::Problem Start(const settings::Settings& environment) {
+    if (dos) return std::nullopt;
+    settings::StartedHere started = settings::StartHere(environment);
+    if (!started) return started.problem();
+    int err = 0;
+    host_cwd = host::CurrentDirectory(err);
+    if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
+    dos = std::move(*started);
+    return std::nullopt;
+  }
+};
+
 // The DOS paths of the tail on the host.
 common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>& words,
-                      const settings::Settings& environment, HostPaths& paths) {
+                          const settings::Settings& environment, Here& here, HostPaths& paths) {
   const std::size_t first = adapter.verb.empty() ? 0 : 1;
   if (words.size() != first + 1 + (adapter.names_target ? 1 : 0) ||
       (first == 1 && !common::SameLetters(words[0], adapter.verb)))
     return Usage(adapter);
   const std::string& archive = words[first];
 
-  settings::StartedHere started = settings::StartHere(environment);
-  if (!started) return started.problem();
+  if (common::Problem problem = here.Start(environment)) return problem;
 
   int err = 0;
-  const auto archive_host = (*started)->HostPath(archive);
+  const auto archive_host = here.dos->HostPath(archive);
   if (!archive_host) return archive + ": " + std::string(dos::Meaning(archive_host.error()));
   if (!host::IsRegularFile(*archive_host, err)) return archive + ": archive not found";
   // Debian's archivers read wildcards in the archive's name; DOS names never hold them.
@@ -55,13 +78,16 @@ common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>
   paths.archive = *archive_host;
 
   // LHARC.EXE unpacks where it was started.
-  paths.target = host::CurrentDirectory(err);
-  if (err != 0) return "cannot find the current directory: " + std::string(std::strerror(err));
-  if (adapter.names_target) {
-    const auto host = (*started)->HostPath(words.back());
+  paths.target = here.host_cwd;
+  if (adapter.names_target && words.back() == here.target) {
+    paths.target = here.target_host;
+  } else if (adapter.names_target) {
+    const auto host = here.dos->HostPath(words.back());
     if (!host) return words.back() + ": " + std::string(dos::Meaning(host.error()));
     paths.target = *host;
     if (!host::IsDirectory(paths.target, err)) return words.back() + ": directory not found";
+    here.target = words.back();
+    here.target_host = paths.target;
   }
   return {};
 }
@@ -69,15 +95,12 @@ common::Problem FindPaths(const Adapter& adapter, const std::vector<std::string>
 // Reads the archive's own headers: damaged, unsafe, empty archives and those over a limit
 // are refused whole, before anything is written.
 common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
-                         const std::string& archive_host, const settings::ArchiveLimits& limits) {
-  int err = 0;
-  const auto mapped = host::MappedFile::Open(archive_host, err);
-  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
-  const Listing listing = adapter.list(mapped->bytes());
+                             std::span<const std::uint8_t> archive_bytes,
+                             const settings::ArchiveLimits& limits) {
+  const Listing listing = adapter.list(archive_bytes);
   if (listing.problem) return archive + ": " + *listing.problem;
   if (listing.entries.size() > limits.max_entries)
-    return archive + ": refused, it holds more than " + std::to_string(limits.max_entries) +
-           " entries";
+    return OverLimit(archive, Limit::kEntries, limits);
   bool holds_file = false;
   std::uint64_t bytes = 0;
   for (const ArchiveEntry& entry : listing.entries) {
@@ -90,19 +113,24 @@ common::Problem CheckArchive(const Adapter& adapter, const std::string& archive,
     holds_file = holds_file || entry.kind == EntryKind::kFile;
     bytes += entry.size;
     if (entry.size > limits.max_bytes || bytes > limits.max_bytes)
-      return archive + ": refused, it unpacks to more than " + std::to_string(limits.max_bytes) +
-             " bytes";
+      return OverLimit(archive, Limit::kBytes, limits);
   }
   if (!holds_file) return archive + ": the archive holds no file";
   return {};
 }
 
-// What the archives of one run share: the staging directory, made once for a target and
-// emptied after every archive, and where Debian's arj is, looked up once.
+// What the archives of one run share: the limits, the staging directory, made once for a
+// target and emptied after every archive, and where Debian's arj is, looked up once, and what
+// it is given to start with.
 struct Session {
   bool serving = false;  // else the run is one archive, and the staging directory goes with it
+  // From the settings of a start of its own; from the command line for a run it serves.
+  settings::ArchiveLimits limits{};
+  common::Problem limits_problem{};  // they are not valid: every archive is refused with it
+  std::vector<std::string> arj_environment{};
   std::optional<StagingDir> staging{};
   std::string staging_parent{};
+  host::UniqueFd target{};  // staging_parent, open
   std::optional<std::optional<std::string>> arj{};
 
   // The staging directory inside target, empty.
@@ -112,14 +140,18 @@ struct Session {
     RemoveStaleStaging(target);
     auto made = StagingDir::Make(target);
     if (!made) return made.problem();
+    host::UniqueFd opened = host::OpenDirectory(target);
+    if (!opened.valid()) return "cannot open " + target + ": " + std::strerror(errno);
     staging.emplace(std::move(*made));
     staging_parent = target;
+    this->target = std::move(opened);
     return std::nullopt;
   }
 
-  // After an archive: the directory empty again, or gone with a run of one archive.
-  common::Problem Clear() {
-    common::Problem problem = serving ? staging->Empty() : staging->Remove();
+  // After an archive: the directory empty again, or gone with a run of one archive. One
+  // known to be empty already is not read again.
+  common::Problem Clear(bool left_empty) {
+    common::Problem problem = !serving ? staging->Remove() : left_empty ? std::nullopt : staging->Empty();
     if (!serving || problem) staging.reset();
     return problem;
   }
@@ -158,6 +190,7 @@ struct Session {
   }
 
   std::optional<std::string> confined_to{};  // the target the rules let it write in
+  Here here{};
 };
 
 // Unpacks into the staging directory inside the target and moves its ordinary files out.
@@ -165,11 +198,15 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
                            Session& session) {
   if (common::Problem problem = session.Stage(target)) return problem;
   job.staging = session.staging->path();
+  job.staging_fd = session.staging->fd();
   std::vector<StagedFile> files;
   common::Problem problem = adapter.unpack(job, files);
   if (!problem && files.empty()) problem = job.archive + ": the archive holds no file";
-  if (!problem) problem = MoveFlat(files, target, adapter.unpack == UnpackArj);
-  common::Problem cleared = session.Clear();
+  const bool by_arj = adapter.unpack == UnpackArj;
+  if (!problem) problem = MoveFlat(files, target, session.target.get(), by_arj);
+  // libarchive's files are written under numbers and every one is moved out; what arj
+  // writes may hold more.
+  common::Problem cleared = session.Clear(!problem && !by_arj);
   return problem ? problem : cleared;
 }
 
@@ -177,17 +214,28 @@ common::Problem UnpackFlat(const Adapter& adapter, UnpackJob job, const std::str
 common::Problem Unpack(const Adapter& adapter, const std::vector<std::string>& words,
                        const settings::Settings& environment, Session& session) {
   HostPaths paths;
-  if (common::Problem problem = FindPaths(adapter, words, environment, paths)) return problem;
+  if (common::Problem problem = FindPaths(adapter, words, environment, session.here, paths))
+    return problem;
   const std::string& archive = words[adapter.verb.empty() ? 0 : 1];
-  if (auto limit_problem = environment.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}))
-    return *limit_problem;
-  UnpackJob job{archive, paths.archive, {}, environment.archive_limits, std::nullopt};
-  if (adapter.unpack == UnpackArj) job.arj = session.Arj(environment.path);
+  if (session.limits_problem) return session.limits_problem;
+  UnpackJob job;
+  job.archive = archive;
+  job.archive_host = paths.archive;
+  job.limits = session.limits;
+  if (adapter.unpack == UnpackArj) {
+    job.arj = session.Arj(environment.path);
+    job.arj_environment = session.arj_environment;
+  }
   // An unpacker serving a run is handed archives of every kind after its first.
   if (common::Problem problem =
           session.Confine(paths, session.serving ? session.Arj(environment.path) : job.arj))
     return problem;
-  if (common::Problem problem = CheckArchive(adapter, archive, paths.archive, environment.archive_limits))
+  // Opened once: its headers are checked and its entries unpacked from the one mapping.
+  int err = 0;
+  const auto mapped = host::MappedFile::Open(paths.archive, err);
+  if (!mapped) return archive + ": cannot read the archive (" + std::strerror(err) + ")";
+  job.bytes = mapped->bytes();
+  if (common::Problem problem = CheckArchive(adapter, archive, job.bytes, session.limits))
     return problem;
   return UnpackFlat(adapter, std::move(job), paths.target, session);
 }
@@ -215,17 +263,24 @@ host::ChildExit RunOnce(int argc, const char* const* argv, const settings::Setti
 
 // One command line after another from the channel, each in the directory it names, as a
 // start of its own there would run it; the staging directory goes at the end.
-int Serve(std::string_view program, const settings::Settings& environment) {
+int Serve(std::string_view program, const settings::Settings& environment, Session& session) {
   std::optional<host::RequestChannel> channel = host::RequestChannel::FromStdin();
   if (!channel) {
     std::cerr << BareName(std::string(program)) << ": " << host::kServeOption
               << " needs the socket that tunelore gives it\n";
     return 1;
   }
-  Session session{.serving = true};
+  host::KeepLocalTimeZone();
+  std::string cwd;  // where the last command line ran
   while (const std::optional<host::ServedRequest> request = channel->Next()) {
     host::ChildExit exit;
-    if (const int err = host::ChangeDirectory(request->cwd); err != 0) {
+    int err = 0;
+    if (request->cwd != cwd) {
+      err = host::ChangeDirectory(request->cwd);
+      session.here = {};
+      cwd = err == 0 ? request->cwd : std::string();
+    }
+    if (err != 0) {
       exit.start_errno = err;
     } else {
       std::vector<const char*> argv;
@@ -252,8 +307,15 @@ std::string Printable(std::string name) {
 
 int RunAdapterNamed(int argc, const char* const* argv, const char* const* envp) {
   const settings::Settings environment = settings::Read(envp);
-  if (argc == 2 && std::string_view(argv[1]) == host::kServeOption) return Serve(argv[0], environment);
-  Session session;
+  const bool serving = argc >= 2 && std::string_view(argv[1]) == host::kServeOption;
+  // A run's unpacker is told the limits on its command line, after the option, never by the
+  // environment it inherits; a start of its own takes them from its settings.
+  const settings::Settings limits = serving ? settings::Read(argv + 2) : environment;
+  Session session{.serving = serving,
+                  .limits = limits.archive_limits,
+                  .limits_problem = limits.ProblemOf({settings::kArchiveMaxBytes, settings::kArchiveMaxEntries}),
+                  .arj_environment = host::EnvironmentOf(envp, {"ARJ_SW"})};
+  if (serving) return Serve(argv[0], environment, session);
   const host::ChildExit exit = RunOnce(argc, argv, environment, session);
   std::cerr << exit.output;
   return exit.exit_code;

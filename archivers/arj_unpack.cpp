@@ -4,24 +4,14 @@
 
 #include <signal.h>
 
-#include <cctype>
+#include <string>
 
+#include "archivers/over_limit.h"
 #include "archivers/unpack.h"
+#include "common/text_helpers.h"
 #include "host/process.h"
 
 namespace archivers {
-namespace {
-
-// The tool's last line of output, which says why it failed.
-std::string LastLine(const std::string& output) {
-  auto end = output.end();
-  while (end != output.begin() && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  auto start = end;
-  while (start != output.begin() && start[-1] != '\n' && start[-1] != '\r') --start;
-  return Printable(std::string(start, end));
-}
-
-}  // namespace
 
 common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) {
   const std::optional<std::string>& tool = job.arj;
@@ -32,18 +22,18 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
   start.program = *tool;
   start.args = {"e", "-y", "-i", job.archive_host};
   start.cwd = job.staging;
-  start.environment = host::EnvironmentWithout({"ARJ_SW"});
+  start.environment = job.arj_environment;
   start.max_file_size = job.limits.max_bytes;
   start.own_session = true;
   const host::ChildExit exit = host::RunChild(start);
   if (!exit.started) return "cannot start " + *tool;
   if (exit.exit_code == 128 + SIGXFSZ)
-    return job.archive + ": refused, it unpacks to more than " +
-           std::to_string(job.limits.max_bytes) + " bytes";
+    return OverLimit(job.archive, Limit::kBytes, job.limits);
   if (exit.exit_code != 0) {
     std::string problem = job.archive + ": arj could not unpack it (exit code " +
                           std::to_string(exit.exit_code) + ")";
-    const std::string said = LastLine(exit.output);
+    // The tool's last line of output, which says why it failed.
+    const std::string said = Printable(std::string(common::LastLine(exit.output, " \t\n\v\f\r")));
     if (!said.empty()) problem += ": " + said;
     return problem;
   }
@@ -54,11 +44,9 @@ common::Problem UnpackArj(const UnpackJob& job, std::vector<StagedFile>& files) 
     return job.archive + ": refused, \"" + Printable(staged.refused.front()) +
            "\" is no ordinary file";
   if (staged.files.size() > job.limits.max_entries)
-    return job.archive + ": refused, it holds more than " +
-           std::to_string(job.limits.max_entries) + " entries";
+    return OverLimit(job.archive, Limit::kEntries, job.limits);
   if (staged.bytes > job.limits.max_bytes)
-    return job.archive + ": refused, it unpacks to more than " +
-           std::to_string(job.limits.max_bytes) + " bytes";
+    return OverLimit(job.archive, Limit::kBytes, job.limits);
   files = std::move(staged.files);
   return {};
 }

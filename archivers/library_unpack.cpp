@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "archivers/archive_listing.h"
+#include "archivers/over_limit.h"
 #include "archivers/unpack.h"
 #include "host/file_tree.h"
 #include "host/unique_fd.h"
@@ -53,8 +54,7 @@ common::Problem WriteEntry(const UnpackJob& job, archive* a, archive_entry* entr
     if (n < 0) return LibraryProblem(job, a);
     bytes += static_cast<std::uint64_t>(n);
     if (bytes > job.limits.max_bytes)
-      return job.archive + ": refused, it unpacks to more than " +
-             std::to_string(job.limits.max_bytes) + " bytes";
+      return OverLimit(job.archive, Limit::kBytes, job.limits);
     if (const int err = host::WriteAll(out.get(), buffer, static_cast<std::size_t>(n)); err != 0)
       return "cannot write in " + job.staging + ": " + std::strerror(err);
   }
@@ -74,10 +74,8 @@ common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
   Reader reader(archive_read_new());
   archive* a = reader.get();
   if (a == nullptr || support(a) != ARCHIVE_OK) return "cannot start libarchive";
-  if (archive_read_open_filename(a, job.archive_host.c_str(), 65536) != ARCHIVE_OK)
+  if (archive_read_open_memory(a, job.bytes.data(), job.bytes.size()) != ARCHIVE_OK)
     return LibraryProblem(job, a);
-  host::UniqueFd staging = host::OpenDirectory(job.staging);
-  if (staging.get() < 0) return "cannot open " + job.staging + ": " + std::strerror(errno);
 
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;
@@ -87,8 +85,7 @@ common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
     if (next == ARCHIVE_EOF) break;
     if (next < ARCHIVE_WARN) return LibraryProblem(job, a);
     if (++entries > job.limits.max_entries)
-      return job.archive + ": refused, it holds more than " +
-             std::to_string(job.limits.max_entries) + " entries";
+      return OverLimit(job.archive, Limit::kEntries, job.limits);
     const char* stored = archive_entry_pathname(entry);
     const ArchiveEntry checked{stored ? stored : "", KindOf(entry), 0};
     if (const common::Problem reason = UnsafeReason(checked))
@@ -96,8 +93,8 @@ common::Problem Unpack(const UnpackJob& job, int (*support)(archive*),
     const std::string name = BareName(checked.name);
     if (checked.kind != EntryKind::kFile || !IsVisibleName(name)) continue;
     const std::string number = std::to_string(files.size());
-    if (common::Problem problem = WriteEntry(job, a, entry, staging.get(), number, bytes)) return problem;
-    files.push_back({job.staging + "/" + number, name});
+    if (common::Problem problem = WriteEntry(job, a, entry, job.staging_fd, number, bytes)) return problem;
+    files.push_back({host::JoinHostPath(job.staging, number), name});
   }
   return {};
 }

@@ -82,13 +82,13 @@ StagedFiles CollectStaged(const std::string& staging) {
 }
 
 common::Problem MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
-                         bool fix_modes) {
+                         int target_fd, bool fix_modes) {
   // DOS names know no case: a file whose name differs only in case is the file being
   // overwritten, so it goes (a directory of that name stays and the move fails).
   std::unordered_map<std::string, std::vector<std::string>> present;
   int err = 0;
-  for (const host::TreeEntry& entry : host::ReadDirectory(target, err))
-    if (entry.type != host::EntryType::kDirectory) present[common::AsciiLower(entry.name)].push_back(entry.name);
+  for (std::string& name : host::NamesOfNonDirectoriesAt(target_fd, err))
+    present[common::AsciiLower(name)].push_back(std::move(name));
   if (err != 0) return "cannot read " + target + ": " + std::strerror(err);
 
   for (const StagedFile& file : files) {

@@ -25,6 +25,8 @@ class StagingDir {
   ~StagingDir();
 
   const std::string& path() const { return path_; }
+  // The directory, open (its lock's descriptor).
+  int fd() const { return lock_.get(); }
   // Removes the directory and everything below it, never following a link.
   common::Problem Remove();
   // Removes everything inside it, the same way, for the next archive.
@@ -59,10 +61,11 @@ StagedFiles CollectStaged(const std::string& staging);
 // A bare name that tunelore may see: not empty and not starting with a dot.
 bool IsVisibleName(const std::string& name);
 
-// Moves each file into target under its name, replacing a file of that name or of one that
-// differs from it only in case; with fix_modes, files lose execute and setuid bits and become
-// readable. The problem names the file. Reads the target once, whatever the count.
+// Moves each file into target (open as target_fd) under its name, replacing a file of that
+// name or of one that differs from it only in case; with fix_modes, files lose execute and
+// setuid bits and become readable. The problem names the file. Reads the target once,
+// whatever the count.
 common::Problem MoveFlat(const std::vector<StagedFile>& files, const std::string& target,
-                     bool fix_modes);
+                         int target_fd, bool fix_modes);
 
 }  // namespace archivers

@@ -5,7 +5,9 @@
 // limits are checked against what the headers declare before anything is written, and again
 // against what arrives, since declared sizes can lie.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,12 @@ namespace archivers {
 struct UnpackJob {
   std::string archive;       // the archive's DOS path, for messages
   std::string archive_host;  // its host path
+  std::span<const std::uint8_t> bytes;  // the archive, mapped
   std::string staging;       // the staging directory, empty
+  int staging_fd = -1;       // the staging directory, open
   settings::ArchiveLimits limits;
   std::optional<std::string> arj;  // Debian's arj, as found on PATH; nothing when it is not there
+  std::vector<std::string> arj_environment;  // all arj is given, "NAME=value" each
 };
 
 // Each fills files with what is to be moved into the target; the problem, if any.

@@ -1,20 +1,23 @@
-"""archive_run.py BUILD_DIR WORK: archives, against a floor measured in the same run.
+"""archive_run.py BUILD_DIR WORK [per-entry]: archives, against a floor measured in the same run.
 
-- Per entry: 200 archives of one module each, of every kind, described by `tunelore X.DIR 3`
-  (its adapters served by one unpacker for the run), against `unpack_floor`, which starts one
-  bare child per archive: for ZIP and LZH it unpacks in process with a static libarchive, for
-  ARJ it starts arj and waits (the adapter-plus-arj floor). Goals: ZIP and LZH at most 0.5
+- Per entry: 1,000 archives of one module each, of every kind, described by `tunelore X.DIR 3`
+  (its adapters served by one unpacker for the run), against `unpack_floor loop`, which starts
+  one bare child per archive: for ZIP and LZH it unpacks in process with a static libarchive,
+  for ARJ it starts arj and waits (the adapter-plus-arj floor). Goals: ZIP and LZH at most 0.5
   times the floor (faster than any design that starts a process per archive), ARJ at most 1.3.
+  Beside it, for ZIP and LZH, `unpack_floor inproc`: one process unpacking every archive in
+  turn with libarchive, the limit of this work; goal at most 2.0 times it.
 - Linear work: a ZIP of 8,000 and of 32,000 tiny entries, and 4 MiB and 16 MiB of ARJ header
   starts in front of a small archive, each given to its adapter alone; the cost per entry (per
   MiB) of the larger over that of the smaller. Linear: close to 1.
 - Bounded work: a ZIP bomb (1 GiB of zeros, about 1 MB packed), the same bomb whose directory
   says one byte per entry, and 2 GiB sparse ZIP and ARJ files with a small archive at the end:
   time, peak resident memory of the adapter and what it left.
-Every time is the best of 5 runs, tunelore and its floor taking turns."""
+The per-entry figures are medians of 11 turns, the others the best of 5 runs."""
 
 import os
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
@@ -28,8 +31,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import bbsfix  # noqa: E402
 
 RUNS = 5
-COUNT = 200
+PAIRED = 11
+COUNT = 1000
 GOALS = {"ZIP": 0.5, "LZH": 0.5, "ARJ": 1.3}
+# Against one process unpacking every archive with libarchive.
+LIMIT_GOALS = {"ZIP": 2.0, "LZH": 2.0}
 KINDS = {"ZIP": ("pkunzip", "PKUNZIP.EXE", "zip"), "LZH": ("lharc", "LHARC.EXE", "lzh"),
          "ARJ": ("arj", "ARJ.EXE", "arj")}
 MODULE = {"module": {"title": "benched", "orders": [0, 1, 2], "volumes": [64] * 4}}
@@ -60,41 +66,58 @@ def best(argv, cwd, env=None, runs=RUNS, expect=0):
     return seconds, peak
 
 
+def packed_tree(build, root, kind, count):
+    """A listing PACKED.DIR of count archives of kind, one module each: (tree, the
+    environment tunelore runs in, the archives' host paths)."""
+    key = KINDS[kind][0]
+    shutil.rmtree(root, ignore_errors=True)
+    entries = [{"name": f"T{i:04}.{kind}", "archive": {"members": [(f"T{i:04}.MOD", MODULE)]}}
+               for i in range(count)]
+    # Drive C: is the tree and D: the adapters, as a DOSBox setup would mount them: every
+    # DOS path names the host folders in their own case, so the costs here are the
+    # adapters' and not those of the DOS layer's case-insensitive lookups.
+    tree = bbsfix.build(root, {"config": {key: "D:\\", "data": "C:\\DATA\\"},
+                               "areas": [{"name": "Packed", "base": "PACKED",
+                                          "dir": "FILES/PACKED",
+                                          "area_dir": "C:\\FILES\\PACKED\\",
+                                          "entries": entries}]})
+    folder = tree.area_dirs["PACKED"]
+    archives = [os.path.join(folder, e["name"]) for e in entries]
+    env = dict(os.environ, TUNELORE_DRIVES=f"C={root};D={os.path.join(build, 'bin')}",
+               TUNELORE_LOG="off")
+    return tree, env, archives
+
+
 def per_entry(build, work):
+    """Per archive: tunelore, the floor of a child per archive and, for ZIP and LZH, the
+    in-process limit, in turn PAIRED times; medians of the times and of the ratios of each
+    turn's figures."""
     rows = []
-    for kind, (key, _, floor_kind) in KINDS.items():
+    for kind, (_, _, floor_kind) in KINDS.items():
         root = os.path.join(work, f"per-{kind}")
-        shutil.rmtree(root, ignore_errors=True)
-        entries = [{"name": f"T{i:04}.{kind}", "archive": {"members": [(f"T{i:04}.MOD", MODULE)]}}
-                   for i in range(COUNT)]
-        # Drive C: is the tree and D: the adapters, as a DOSBox setup would mount them: every
-        # DOS path names the host folders in their own case, so the costs here are the
-        # adapters' and not those of the DOS layer's case-insensitive lookups.
-        tree = bbsfix.build(root, {"config": {key: "D:\\", "data": "C:\\DATA\\"},
-                                   "areas": [{"name": "Packed", "base": "PACKED",
-                                              "dir": "FILES/PACKED",
-                                              "area_dir": "C:\\FILES\\PACKED\\",
-                                              "entries": entries}]})
-        folder = tree.area_dirs["PACKED"]
-        archives = [os.path.join(folder, e["name"]) for e in entries]
+        tree, env, archives = packed_tree(build, root, kind, COUNT)
         scratch = os.path.join(root, "floor-temp")
         os.makedirs(scratch)
-        env = dict(os.environ, TUNELORE_DRIVES=f"C={root};D={os.path.join(build, 'bin')}",
-                   TUNELORE_LOG="off")
         subprocess.run(["sync"])
-        ours = floor = None
-        for _ in range(RUNS):
-            s, _ = best([os.path.join(build, "bin", "tunelore"), "PACKED.DIR", "3"],
-                        tree.start_dir, env, runs=1)
-            ours = s if ours is None else min(ours, s)
-            s, _ = best([os.path.join(build, "bin", "unpack_floor"), "loop", floor_kind, scratch]
-                        + archives, root, runs=1)
-            floor = s if floor is None else min(floor, s)
+        floor = os.path.join(build, "bin", "unpack_floor")
+        ours, loop, limit = [], [], []
+        for _ in range(PAIRED):
+            ours.append(best([os.path.join(build, "bin", "tunelore"), "PACKED.DIR", "3"],
+                             tree.start_dir, env, runs=1)[0])
+            loop.append(best([floor, "loop", floor_kind, scratch] + archives, root, runs=1)[0])
+            if kind != "ARJ":
+                limit.append(best([floor, "inproc", floor_kind, scratch] + archives, root,
+                                  runs=1)[0])
         described = sum(1 for r in bbsfix.read_dir(tree.listing("PACKED"))
                         if r.description.startswith('"benched"'))
         if described != COUNT:
             sys.exit(f"{kind}: {described} of {COUNT} entries described")
-        rows.append((kind, ours / COUNT * 1e3, floor / COUNT * 1e3, ours / floor))
+        median = statistics.median
+        rows.append({"kind": kind, "ours": median(ours) / COUNT * 1e3,
+                     "loop": median(loop) / COUNT * 1e3,
+                     "loop_ratio": median(a / b for a, b in zip(ours, loop)),
+                     "limit": median(limit) / COUNT * 1e3 if limit else None,
+                     "limit_ratio": median(a / b for a, b in zip(ours, limit)) if limit else None})
         shutil.rmtree(root)
     return rows
 
@@ -232,13 +255,25 @@ def bounded(build, work):
 
 
 def main():
-    build, work = sys.argv[1], sys.argv[2]
+    """archive_run.py BUILD_DIR WORK [per-entry]: with per-entry, the first table alone."""
+    build, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    only_per_entry = sys.argv[3:] == ["per-entry"]
     os.makedirs(work, exist_ok=True)
-    lines = ["Per archive entry, tunelore against the floor (best of 5):", "",
-             "| Kind | tunelore ms/entry | floor ms/entry | ratio | goal |",
-             "|---|---|---|---|---|"]
-    for kind, ours, floor, ratio in per_entry(build, work):
-        lines.append(f"| {kind} | {ours:.3f} | {floor:.3f} | {ratio:.2f} | <= {GOALS[kind]} |")
+    lines = [f"Per archive entry, {COUNT:,} archives, tunelore against a child per archive and "
+             f"against one process unpacking them all (medians of {PAIRED} turns; the ratios "
+             "are the medians of each turn's):", "",
+             "| Kind | tunelore ms/entry | a child each ms/entry | ratio | goal "
+             "| in process ms/entry | ratio | goal |",
+             "|---|---:|---:|---:|---|---:|---:|---|"]
+    for r in per_entry(build, work):
+        kind = r["kind"]
+        limit = (f"{r['limit']:.3f} | {r['limit_ratio']:.2f} | <= {LIMIT_GOALS[kind]}"
+                 if r["limit"] else "- | - | -")
+        lines.append(f"| {kind} | {r['ours']:.3f} | {r['loop']:.3f} | {r['loop_ratio']:.2f} | "
+                     f"<= {GOALS[kind]} | {limit} |")
+    if only_per_entry:
+        print("\n".join(lines))
+        return
     rows, zip_ratio, arj_ratio = linear(build, work)
     lines += ["", "Linear work, the adapter alone:", "", "| Input | seconds | cost | |",
               "|---|---|---|---|"]

@@ -19,11 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "crt/console.h"
-#include "crt/memory_display.h"
 #include "dos/dos.h"
-#include "host/manual_clock.h"
-#include "support/null_runner.h"
+#include "harness/program_harness.h"
 #include "support/temp_folder.h"
 #include "tunelore/choose_layouts.h"
 #include "renegade/layout_detection.h"
@@ -88,25 +85,19 @@ class Bbs {
   // One mode-2 walk, in seconds.
   Took Walk(bool journal) {
     Reset();
-    crt::MemoryDisplay display;
-    host::ManualClock clock;
-    crt::Console console(display, clock);
-    support::NullRunner runner;
-    host::HostClock clock_of_log;
-    tunelore::RunLog log;
-    tunelore::Settings settings;
-    settings.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");
-    settings.process_mode = 2;
-    tunelore::Program program({*dos_, console, runner, clock_of_log, log}, settings);
-    program.listing_name = "MODS.DIR";
-    program.start_dir = "C:\\TL";
-    program.temp_dir = "C:\\TL\\temp";
-    program.area_dir = "C:\\FILES\\";
-    tunelore::ChooseLayouts(program);
+    tunelore_test::ProgramHarness run(*dos_);
+    run.settings.config.Set(common::ConfigText::kDataPath, "C:\\DATA\\");
+    run.settings.process_mode = tunelore::ProcessMode(2);
+    tunelore::Program& program = run.program();
+    program.paths.start_dir = "C:\\TL";
+    program.paths.temp_dir = "C:\\TL\\temp";
+    const tunelore::FileArea area{"", "MODS.DIR", "C:\\FILES\\", ""};
+    tunelore::ChooseLayouts(program, area);
+    tunelore::StartTexts(program, program.layouts.extended);
     if (journal) program.journal = dos::Journal(std::move(*dos_->Create("C:\\TL\\TUNELORE.JNL")), "C:\\TL\\TUNELORE.JNL");
     const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    tunelore::WalkListing(program, program.listing_name);
+    tunelore::WalkListing(program, area);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     return {CpuSeconds() - cpu_start, wall.count()};
   }

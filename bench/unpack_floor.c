@@ -1,12 +1,15 @@
 /* The floor of an archive entry, as bare as a run can be.
  *
  *   unpack_floor loop zip|lzh|arj DIR ARCHIVE...
+ *   unpack_floor inproc zip|lzh DIR ARCHIVE...
  *
- * starts for each archive one child (this program, "zip", "lzh" or "arj" mode) in DIR, waits
- * for it and deletes what it left in DIR. In "zip" and "lzh" mode the child unpacks the
+ * "loop" starts for each archive one child (this program, "zip", "lzh" or "arj" mode) in DIR,
+ * waits for it and deletes what it left in DIR. In "zip" and "lzh" mode the child unpacks the
  * archive flat into DIR with libarchive, in process; in "arj" mode it starts arj and waits,
- * as an adapter must. No listing, no checks, no limits: what tunelore's adapter adds to
- * this is what the benchmark measures. */
+ * as an adapter must. "inproc" unpacks every archive in this one process, one after the
+ * other, emptying DIR after each: the limit of any design that unpacks ZIP and LZH archives
+ * with libarchive. No listing, no checks, no limits: what tunelore's adapter adds to this is
+ * what the benchmark measures. */
 #include <archive.h>
 #include <archive_entry.h>
 #include <dirent.h>
@@ -67,9 +70,22 @@ int main(int argc, char **argv) {
   }
   if (argc >= 3 && (strcmp(argv[1], "zip") == 0 || strcmp(argv[1], "lzh") == 0))
     return unpack(argv[1], argv[2]);
-  if (argc < 5 || strcmp(argv[1], "loop") != 0) {
-    fprintf(stderr, "usage: unpack_floor loop zip|lzh|arj DIR ARCHIVE...\n");
+  const int in_process = argc >= 5 && strcmp(argv[1], "inproc") == 0 && strcmp(argv[2], "arj") != 0;
+  if (argc < 5 || (strcmp(argv[1], "loop") != 0 && !in_process)) {
+    fprintf(stderr, "usage: unpack_floor loop zip|lzh|arj DIR ARCHIVE...\n"
+                    "       unpack_floor inproc zip|lzh DIR ARCHIVE...\n");
     return 2;
+  }
+  if (in_process) {
+    if (chdir(argv[3]) != 0) return 1;
+    for (int i = 4; i < argc; ++i) {
+      if (unpack(argv[2], argv[i]) != 0) {
+        fprintf(stderr, "unpack_floor: %s failed\n", argv[i]);
+        return 1;
+      }
+      empty(".");
+    }
+    return 0;
   }
   char self[4096];
   ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -17,11 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "crt/console.h"
-#include "crt/memory_display.h"
 #include "dos/dos.h"
-#include "host/manual_clock.h"
-#include "support/null_runner.h"
+#include "harness/program_harness.h"
 #include "support/temp_folder.h"
 #include "tunelore/description_update.h"
 #include "tunelore/program.h"
@@ -73,9 +70,8 @@ class Bbs {
     dos::DriveMap drives;
     drives.Map('C', root_);
     dos_ = std::move(*dos::Dos::Start(drives, root_));
-    settings_.config.Set(common::ConfigText::kDataPath, "C:\\");
-    program_ = std::make_unique<tunelore::Program>(tunelore::Services{*dos_, console_, runner_, wall_clock_, log_}, settings_);
-    program_->listing_name = "MODS.DIR";
+    harness_ = std::make_unique<tunelore_test::ProgramHarness>(*dos_);
+    harness_->settings.config.Set(common::ConfigText::kDataPath, "C:\\");
 
     Bytes module(1087, 0);
     std::copy_n("cosmic drift", 12, module.begin());
@@ -87,7 +83,8 @@ class Bbs {
   }
 
   std::string Host(const std::string& name) const { return root_ + "/" + name; }
-  tunelore::Program& program() { return *program_; }
+  tunelore::Program& program() { return harness_->program(); }
+  const tunelore::FileArea& area() const { return area_; }
   dos::Dos& dos() { return *dos_; }
 
   // Lays the scene's files down and returns the listing record as the walk reads it.
@@ -100,7 +97,7 @@ class Bbs {
     std::copy(entry.bytes().begin(), entry.bytes().end(), listing.begin() + 146 * kEntry);
     support::WriteBytes(Host("MODS.DIR"), listing);
     ResetExtended(scene);
-    settings_.process_mode = scene.mode;
+    harness_->settings.process_mode = tunelore::ProcessMode(scene.mode);
     // A BBS's data folder has not just been made: let its timestamps settle, so the DOS layer
     // trusts what it has read of it, as it does in a real run.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -116,14 +113,8 @@ class Bbs {
   support::TempFolder folder_;
   std::string root_ = folder_.path().string();
   std::unique_ptr<dos::Dos> dos_;
-  crt::MemoryDisplay display_;
-  host::ManualClock clock_;
-  crt::Console console_{display_, clock_};
-  support::NullRunner runner_;
-  host::HostClock wall_clock_;
-  tunelore::RunLog log_;
-  tunelore::Settings settings_;
-  std::unique_ptr<tunelore::Program> program_;
+  std::unique_ptr<tunelore_test::ProgramHarness> harness_;
+  const tunelore::FileArea area_{"", "MODS.DIR", "", ""};
 };
 
 // A scene that adds a record grows EXTENDED.DAT by two records; it is cut back untimed.
@@ -139,9 +130,11 @@ void Tunelore(benchmark::State& state, Bbs& bbs, const Scene& scene) {
   tunelore::Program& program = bbs.program();
   const renegade::DirRecord read = bbs.Prepare(scene);
   dos::RecordFile listing(std::move(*bbs.dos().Open("C:\\MODS.DIR")), read.size());
+  renegade::DirRecord record = read;
+  const tunelore::Entry entry{bbs.area(), listing, kEntry, record};
   for (auto _ : state) {
-    program.dir_record = read;
-    tunelore::ProcessModule(program, listing, "C:\\SONG.MOD", kEntry);
+    record = read;
+    tunelore::ProcessModule(program, entry, "C:\\SONG.MOD");
     CutBack(state, bbs, scene);
   }
 }

@@ -4,9 +4,9 @@
   versus.py BEFORE_BUILD AFTER_BUILD [SIZE] [RUNS]
 
 Each scenario of whole_run.py (mode, first or second run) starts from the same listing and
-EXTENDED.DAT for both builds; the two take turns, RUNS times each (default 9), and the best
-wall and CPU (user and system) time of each is kept. A change's cost is the ratio AFTER /
-BEFORE, measured in one sitting, so that a busy machine disturbs both alike.
+EXTENDED.DAT for both builds; the two take turns, RUNS pairs (default 11), and the figures are
+the medians: of each build's times, and of the ratios AFTER / BEFORE pair by pair. A change's
+cost is that ratio, measured in one sitting, so that a busy machine disturbs both alike.
 """
 
 import os
@@ -23,7 +23,7 @@ def main():
         sys.exit(__doc__)
     before, after = (os.path.abspath(b) for b in sys.argv[1:3])
     size = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 9
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 11
     work = tempfile.mkdtemp(prefix="versus-")
     tree = whole_run.build_modules(os.path.join(work, "tree"), size, size)
     starts = {"old text": whole_run.snapshot(tree)}
@@ -36,18 +36,16 @@ def main():
         state = starts[description] if run == "first" else second
         whole_run.restore(state)
         os.sync()
-        best = {before: None, after: None}
-        for _ in range(runs):
-            for build in (before, after):
-                whole_run.restore(state)
-                best[build] = whole_run.best_of(
-                    best[build], whole_run.run_tunelore(build, tree, "MODS.DIR", work, 1, mode))
+        pair = whole_run.paired(
+            lambda: whole_run.run_tunelore(before, tree, "MODS.DIR", work, 1, mode),
+            lambda: whole_run.run_tunelore(after, tree, "MODS.DIR", work, 1, mode), runs,
+            lambda: whole_run.restore(state))
         whole_run.restore(state)
         whole_run.run_tunelore(after, tree, "MODS.DIR", work, 1, mode)
         second = whole_run.snapshot(tree)
-        b, a = best[before], best[after]
-        print(f"| {mode} | {run} | {b[0]:.3f} | {a[0]:.3f} | {a[0] / b[0]:.2f} | {b[2]:.3f} | {a[2]:.3f} | "
-              f"{a[2] / b[2]:.2f} |", flush=True)
+        b, a = pair["first"], pair["second"]
+        print(f"| {mode} | {run} | {b[0]:.3f} | {a[0]:.3f} | {1 / pair['ratio']:.2f} | {b[2]:.3f} | "
+              f"{a[2]:.3f} | {1 / pair['cpu_ratio']:.2f} |", flush=True)
     shutil.rmtree(work)
 
 

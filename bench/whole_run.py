@@ -16,11 +16,15 @@ resident set size that /usr/bin/time reports.
 
 With its output going to a file tunelore writes through the plain display, which skips its
 pauses, so nothing is taken off its times. Each figure is the best of RUNS runs (warm caches);
-the two programs take turns.
+the two programs take turns. The rows against the floor are medians of PAIRED runs: tunelore
+and the floor run one after the other from the same files, and each pair gives a ratio; the
+median of those ratios is the figure, so that the machine's speed, drifting through the
+sitting, moves both sides of each ratio alike.
 """
 
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 import bbsfix  # noqa: E402
 
 RUNS = 5
+PAIRED = 11
 ZIP_COUNT = 200
 MODULE = bbsfix.mod_bytes("bench", orders=[0], volumes=[64] * 4)
 # What tunelore writes for it: one order (pattern 0), four samples in use.
@@ -164,18 +169,32 @@ def check_extended(tree, expected_count, mode):
                  f"their summary (first: {undone[:5]}); see {tree.root}")
 
 
-def timed_pair(build_dir, floor, tree, work, mode, action, state, runs=RUNS):
-    """tunelore and the floor from the same files, taking turns: best of runs each."""
+def paired(first, second, runs, before_each):
+    """first() and second() in turn, runs times, each after before_each(); each gives
+    (seconds, peak, cpu). The median times and the larger peak of each, and the medians of the
+    ratios first / second of the pairs: {"first": ..., "second": ..., "ratio", "cpu_ratio"}."""
+    a, b = [], []
+    for _ in range(runs):
+        before_each()
+        a.append(first())
+        before_each()
+        b.append(second())
+
+    def summed(figures):
+        return (statistics.median(f[0] for f in figures), max(f[1] for f in figures),
+                statistics.median(f[2] for f in figures))
+    return {"first": summed(a), "second": summed(b),
+            "ratio": statistics.median(x[0] / y[0] for x, y in zip(a, b)),
+            "cpu_ratio": statistics.median(x[2] / y[2] for x, y in zip(a, b))}
+
+
+def timed_pair(build_dir, floor, tree, work, mode, action, state, runs=PAIRED):
+    """tunelore and the floor from the same files, taking turns: medians of runs pairs."""
     # The files were just written: the kernel writes them out first.
     restore(state)
     os.sync()
-    ours = theirs = None
-    for _ in range(runs):
-        restore(state)
-        ours = best_of(ours, run_tunelore(build_dir, tree, "MODS.DIR", work, 1, mode))
-        restore(state)
-        theirs = best_of(theirs, run_floor(floor, tree, action, work))
-    return ours, theirs
+    return paired(lambda: run_tunelore(build_dir, tree, "MODS.DIR", work, 1, mode),
+                  lambda: run_floor(floor, tree, action, work), runs, lambda: restore(state))
 
 
 def mode_rows(build_dir, floor, work, size):
@@ -192,7 +211,8 @@ def mode_rows(build_dir, floor, work, size):
             state = starts[description]
         else:
             state = second_state
-        ours, theirs = timed_pair(build_dir, floor, tree, root, mode, action, state)
+        pair = timed_pair(build_dir, floor, tree, root, mode, action, state)
+        ours, theirs = pair["first"], pair["second"]
         # What the runs leave: checked, and the start of the mode's second run.
         restore(state)
         run_tunelore(build_dir, tree, "MODS.DIR", root, 1, mode)
@@ -203,7 +223,8 @@ def mode_rows(build_dir, floor, work, size):
         second_state = snapshot(tree)
         rows.append({"size": size, "mode": mode, "run": run, "seconds": ours[0],
                      "peak": ours[1], "cpu": ours[2], "floor": theirs[0],
-                     "floor_peak": theirs[1], "floor_cpu": theirs[2]})
+                     "floor_peak": theirs[1], "floor_cpu": theirs[2], "ratio": pair["ratio"],
+                     "cpu_ratio": pair["cpu_ratio"]})
     shutil.rmtree(root)
     return rows
 
@@ -213,11 +234,12 @@ def folder_row(build_dir, floor, work, files, listing):
     root = os.path.join(work, f"files{files}-listing{listing}")
     shutil.rmtree(root, ignore_errors=True)
     tree = build_modules(root, files, listing)
-    ours, theirs = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree))
+    pair = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree))
+    ours, theirs = pair["first"], pair["second"]
     check_described(tree, "MODS", listing)
     shutil.rmtree(root)
     return {"files": files, "listing": listing, "seconds": ours[0], "peak": ours[1],
-            "floor": theirs[0], "floor_peak": theirs[1]}
+            "floor": theirs[0], "floor_peak": theirs[1], "ratio": pair["ratio"]}
 
 
 def fixed_row(build_dir, floor, work):
@@ -225,10 +247,12 @@ def fixed_row(build_dir, floor, work):
     root = os.path.join(work, "fixed")
     shutil.rmtree(root, ignore_errors=True)
     tree = build_modules(root, 1, 1)
-    ours, theirs = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree), runs=3 * RUNS)
+    pair = timed_pair(build_dir, floor, tree, root, 3, "desc", snapshot(tree), runs=3 * PAIRED)
     check_described(tree, "MODS", 1)
     shutil.rmtree(root)
-    return {"seconds": ours[0], "floor": theirs[0]}
+    return {"seconds": pair["first"][0], "floor": pair["second"][0], "ratio": pair["ratio"],
+            "cpu_ratio": pair["cpu_ratio"], "peak": pair["first"][1],
+            "floor_peak": pair["second"][1]}
 
 
 def evict_modules(tree):
@@ -292,34 +316,36 @@ def per_entry_us(seconds, count):
 
 def report(rows, folder_rows, zips, cold=None, fixed=None):
     lines = ["Plain modules, `tunelore MODS.DIR MODE > file` against the floor program "
-             f"(best of {RUNS}):", "",
+             f"(medians of {PAIRED} paired runs; the ratios are the medians of the pairs'):", "",
              "| Modules | Mode | Run | tunelore s | tunelore µs/entry | floor µs/entry "
-             "| ratio (goal <= 1.15) | CPU time ratio | tunelore peak RSS KB "
+             "| ratio | CPU time ratio | tunelore peak RSS KB "
              "| floor peak RSS KB |",
              "|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|"]
     for r in rows:
         t, f = per_entry_us(r["seconds"], r["size"]), per_entry_us(r["floor"], r["size"])
         lines.append(f"| {r['size']:,} | {r['mode']} | {r['run']} | {r['seconds']:.3f} | "
-                     f"{t:.1f} | {f:.1f} | {t / f:.2f} | {r['cpu'] / r['floor_cpu']:.2f} | "
+                     f"{t:.1f} | {f:.1f} | {r['ratio']:.2f} | {r['cpu_ratio']:.2f} | "
                      f"{r['peak']:,} | {r['floor_peak']:,} |")
     if folder_rows:
         base = folder_rows[0]
         base_us = per_entry_us(base["seconds"], base["listing"])
         lines += ["", "The folder's size against the listing's length (mode 3, first run):", "",
                   "| Listing entries | Files in the area folder | tunelore µs/entry "
-                  "| floor µs/entry | against the first row (goal <= 1.2) "
-                  "| tunelore peak RSS KB |", "|---:|---:|---:|---:|---:|---:|"]
+                  "| floor µs/entry | against the first row (goal <= 1.2) | against the floor "
+                  "| tunelore peak RSS KB (goal <= 6,144) |", "|---:|---:|---:|---:|---:|---:|---:|"]
         for r in folder_rows:
             t = per_entry_us(r["seconds"], r["listing"])
             lines.append(f"| {r['listing']:,} | {r['files']:,} | {t:.1f} | "
                          f"{per_entry_us(r['floor'], r['listing']):.1f} | {t / base_us:.2f} | "
-                         f"{r['peak']:,} |")
+                         f"{r['ratio']:.2f} | {r['peak']:,} |")
     if fixed:
-        lines += ["", "The fixed cost of a run: mode 3 over a listing of one entry (best of "
-                  f"{3 * RUNS}; the floor makes the same backup copies and syncs):", "",
-                  "| tunelore ms | floor ms | tunelore beyond the floor ms |", "|---:|---:|---:|",
+        lines += ["", "The fixed cost of a run: mode 3 over a listing of one entry (medians of "
+                  f"{3 * PAIRED} paired runs; the floor makes the same backup copies and syncs):",
+                  "", "| tunelore ms | floor ms | ratio (goal <= 1.2) | CPU time ratio "
+                  "| tunelore peak RSS KB | floor peak RSS KB |", "|---:|---:|---:|---:|---:|---:|",
                   f"| {fixed['seconds'] * 1e3:.2f} | {fixed['floor'] * 1e3:.2f} | "
-                  f"{(fixed['seconds'] - fixed['floor']) * 1e3:.2f} |"]
+                  f"{fixed['ratio']:.2f} | {fixed['cpu_ratio']:.2f} | {fixed['peak']:,} | "
+                  f"{fixed['floor_peak']:,} |"]
     if cold:
         warm = cold["warm"]
         without, with_ahead = cold["cold, no read-ahead"] - warm, cold["cold, read-ahead"] - warm

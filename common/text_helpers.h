@@ -2,6 +2,8 @@
 // Small text operations shared by the steps of a run.
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "common/short_text.h"
 
@@ -24,5 +26,11 @@ constexpr bool CleanedAway(unsigned char c) {
 }
 // The last three characters; a shorter text gives a value that equals no three-letter ending.
 Text LastThree(const Text& text);
+// The parts one after the other as one Text, cut at its length as appending would cut it, made
+// in one piece (a run makes a few for every record).
+Text TextOfParts(std::initializer_list<std::string_view> parts);
+// The last line of a program's output, the blanks behind it left out: what it said last, for a
+// message. A line ends at "\n" or "\r".
+std::string_view LastLine(std::string_view output, std::string_view blanks);
 
 }  // namespace common

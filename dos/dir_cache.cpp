@@ -8,6 +8,7 @@
 
 #include "common/ascii_case.h"
 #include "host/directory.h"
+#include "host/file_tree.h"
 #include "dos/short_name.h"
 
 namespace dos {
@@ -90,9 +91,7 @@ std::optional<std::size_t> FindExact(const DirListing& listing, std::string_view
 bool Exists(const std::string& host_dir, int dir_fd, std::string_view name) {
   struct stat status;
   if (dir_fd >= 0) return ::fstatat(dir_fd, std::string(name).c_str(), &status, 0) == 0;
-  std::string path = host_dir == "/" ? "/" : host_dir + "/";
-  path += name;
-  return ::stat(path.c_str(), &status) == 0;
+  return ::stat(host::JoinHostPath(host_dir, name).c_str(), &status) == 0;
 }
 
 }  // namespace

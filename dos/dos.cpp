@@ -584,6 +584,22 @@ Result<std::string> Dos::HostPath(std::string_view path) {
   return target->Host();
 }
 
+Result<std::string> Dos::SpelledPath(std::string_view path) {
+  Result<Resolved> target = impl_->Resolve(path);
+  if (!target) return target.error();
+  if (!target->exists()) return target->Missing();
+  std::string text = std::string(1, static_cast<char>('A' + target->drive)) + ":\\";
+  for (std::size_t i = 0; i < target->components.size(); ++i) {
+    const std::string& name = target->components[i];
+    const bool carried = std::none_of(name.begin(), name.end(), [](char c) {
+      return static_cast<unsigned char>(c) <= 32 || c == ':' || HasWildcard(std::string_view(&c, 1));
+    });
+    if (i > 0) text += '\\';
+    text += carried ? name : impl_->cache.DosName(target->HostPrefix(i), name);
+  }
+  return text;
+}
+
 Result<host::ChildExit> Dos::Exec(std::string_view program, std::string_view tail,
                                   host::ProcessRunner& runner) {
   Result<Resolved> target = impl_->Resolve(program);

@@ -121,6 +121,12 @@ class Dos {
   // host name); components that do not exist yet are kept as written.
   Result<std::string> HostPath(std::string_view path);
 
+  // The DOS path of an existing entry spelt with its host names (a held folder's as held),
+  // for a child that looks it up afresh: no 8.3 alias in it can name a sibling made since.
+  // A host name that a command tail or a DOS path cannot carry (a blank, a control
+  // character, ":", a wildcard) keeps its DOS name.
+  Result<std::string> SpelledPath(std::string_view path);
+
   // Runs a program (a DOS path) with a command tail and waits. The tail is split into
   // arguments at blanks (every code of 32 or less; no quoting, no shell), the child runs in
   // the current directory. A program that cannot be found is the error; one that cannot be

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/ascii_case.h"
+#include "host/file_tree.h"
 
 namespace dos {
 namespace {
@@ -14,15 +15,6 @@ constexpr std::size_t kMaxKnownDirs = 64;
 // How long a settled folder's status is trusted between opens of its files: a change made
 // behind the layer's back is noticed within this time, or at once by a lookup that fails.
 constexpr std::int64_t kRecheckNs = 4'000'000;
-
-std::string Join(const std::string& dir, const std::string& name) {
-  std::string path;
-  path.reserve(dir.size() + 1 + name.size());
-  path = dir;
-  if (dir != "/") path += '/';
-  path += name;
-  return path;
-}
 
 std::optional<struct stat> Status(const std::string& host_path) {
   struct stat status;
@@ -50,12 +42,12 @@ std::string Key(const Resolved& resolved, std::size_t count) {
 
 std::string Resolved::HostPrefix(std::size_t count) const {
   std::string path = root;
-  for (std::size_t i = 0; i < count; ++i) path = Join(path, components[i]);
+  for (std::size_t i = 0; i < count; ++i) path = host::JoinHostPath(path, components[i]);
   return path;
 }
 
 std::string Resolved::Host() const {
-  return components.empty() ? root : Join(parent, components.back());
+  return components.empty() ? root : host::JoinHostPath(parent, components.back());
 }
 
 DosError Resolved::Missing() const {
@@ -217,7 +209,7 @@ void Dos::Impl::Walk(Resolved& resolved, const std::string& key, bool stat_last)
     std::string& component = resolved.components[resolved.found];
     std::optional<std::string> host_name = cache.Lookup(dir, -1, *dir_status, component);
     if (!host_name) break;
-    std::string candidate = Join(dir, *host_name);
+    std::string candidate = host::JoinHostPath(dir, *host_name);
     std::optional<struct stat> status = Status(candidate);
     if (!status) break;
     component = std::move(*host_name);
@@ -246,7 +238,7 @@ void Dos::Impl::FindLast(Resolved& resolved, const struct stat& dir_status, bool
   struct stat status;
   const int got = resolved.parent_fd >= 0
                       ? ::fstatat(resolved.parent_fd, host_name->c_str(), &status, 0)
-                      : ::stat(Join(resolved.parent, *host_name).c_str(), &status);
+                      : ::stat(host::JoinHostPath(resolved.parent, *host_name).c_str(), &status);
   if (got != 0) return;
   last = std::move(*host_name);
   ++resolved.found;
@@ -321,7 +313,7 @@ KnownDir* Dos::Impl::KnownParent(const DosPath& path, struct stat& status, bool 
 
 void Dos::Impl::Changed(const std::string& host_dir) {
   cache.Forget(host_dir);
-  const std::string below = host_dir == "/" ? host_dir : host_dir + "/";
+  const std::string below = host::JoinHostPath(host_dir, "");
   if (std::erase_if(known_dirs, [&](const auto& entry) { return entry.second.host.starts_with(below); }) > 0)
     ++generation;
   for (auto& [key, dir] : known_dirs) {

@@ -1,8 +1,10 @@
 #include "host/file_tree.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -50,6 +52,32 @@ std::vector<TreeEntry> Read(const std::string& dir, bool counts, int& err) {
 
 std::vector<TreeEntry> ReadDirectory(const std::string& dir, int& err) {
   return Read<fs::directory_iterator>(dir, false, err);
+}
+
+std::vector<std::string> NamesOfNonDirectoriesAt(int dir_fd, int& err) {
+  std::vector<std::string> names;
+  err = 0;
+  if (::lseek(dir_fd, 0, SEEK_SET) < 0) {
+    err = errno;
+    return names;
+  }
+  alignas(dirent64) char buffer[32768];
+  while (true) {
+    const ssize_t got = ::getdents64(dir_fd, buffer, sizeof buffer);
+    if (got < 0) err = errno;
+    if (got <= 0) return names;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool directory = entry->d_type == DT_DIR;
+      struct stat status {};
+      if (entry->d_type == DT_UNKNOWN && ::fstatat(dir_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        directory = S_ISDIR(status.st_mode);
+      if (!directory) names.emplace_back(name);
+    }
+  }
 }
 
 std::vector<TreeEntry> ReadTree(const std::string& dir, int& err) {
@@ -118,7 +146,13 @@ int StampChanged(int fd, std::optional<std::int64_t> seconds) {
 }
 
 std::string JoinHostPath(const std::string& dir, std::string_view name) {
-  return (fs::path(dir) / name).string();
+  // Asked for every component the DOS layer looks up: one string, no path object.
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

@@ -25,6 +25,9 @@ struct TreeEntry {
 
 // The entries directly in dir, their types only; those read before an error.
 std::vector<TreeEntry> ReadDirectory(const std::string& dir, int& err);
+// The names of the entries in the open directory dir_fd that are no directories, read from
+// its start (the descriptor may be read again and again); those read before an error.
+std::vector<std::string> NamesOfNonDirectoriesAt(int dir_fd, int& err);
 // Every entry anywhere below dir, directories too, with the links and size of each file.
 std::vector<TreeEntry> ReadTree(const std::string& dir, int& err);
 
@@ -52,6 +55,8 @@ UniqueFd CreateNewFileAt(int dir_fd, const std::string& name, unsigned mode);
 // the errno that stopped it.
 int StampChanged(int fd, std::optional<std::int64_t> seconds);
 
+// The name inside the folder dir: one "/" between them ("/" + "x" is "/x"; an empty name gives
+// the folder with its final "/").
 std::string JoinHostPath(const std::string& dir, std::string_view name);
 // The path with every link in it resolved; nothing when it does not lead anywhere.
 std::optional<std::string> RealPath(const std::string& path);

@@ -9,8 +9,6 @@
 
 #include "host/spawn.h"
 
-extern char** environ;
-
 namespace host {
 
 namespace {
@@ -73,6 +71,7 @@ ChildExit HostProcessRunner::Run(const std::string& host_program,
   start.program = host_program;
   start.args = args;
   start.cwd = host_cwd;
+  start.environment = environment_;
   return RunChild(start);
 }
 
@@ -94,13 +93,13 @@ std::optional<std::string> FindOnPath(std::string_view name, std::string_view pa
   return std::nullopt;
 }
 
-std::vector<std::string> EnvironmentWithout(const std::vector<std::string_view>& names) {
+std::vector<std::string> EnvironmentOf(const char* const* entries, const std::vector<std::string_view>& without) {
   std::vector<std::string> kept;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable(*entry);
+  for (; entries != nullptr && *entries != nullptr; ++entries) {
+    const std::string_view variable(*entries);
     const std::string_view name = variable.substr(0, variable.find('='));
     bool dropped = false;
-    for (std::string_view n : names) dropped = dropped || n == name;
+    for (std::string_view n : without) dropped = dropped || n == name;
     if (!dropped) kept.emplace_back(variable);
   }
   return kept;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace host {
 
 struct ChildExit {
@@ -23,7 +22,7 @@ struct ChildStart {
   std::string program;             // host path
   std::vector<std::string> args;   // behind the program's own name (argv[1] on)
   std::string cwd;                 // host directory it starts in
-  std::optional<std::vector<std::string>> environment;  // "NAME=value"; none: ours
+  std::vector<std::string> environment;  // "NAME=value" each: all the child is given
   std::uint64_t max_file_size = 0;  // the largest file it may write; 0: no limit of ours
   bool own_session = false;         // no controlling terminal, so it cannot ask anything
 };
@@ -48,18 +47,23 @@ class ProcessRunner {
                         const std::string& host_cwd) = 0;
 };
 
-// RunChild with this program's environment.
+// RunChild with the environment it is given for its children.
 class HostProcessRunner : public ProcessRunner {
  public:
+  explicit HostProcessRunner(std::vector<std::string> environment = {}) : environment_(std::move(environment)) {}
   ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
                 const std::string& host_cwd) override;
+
+ private:
+  std::vector<std::string> environment_;
 };
 
 // The first absolute directory of the PATH value that holds an executable file `name`.
 // Empty and relative entries are skipped: the current directory may hold unpacked files.
 std::optional<std::string> FindOnPath(std::string_view name, std::string_view path_value);
 
-// This program's environment without the named variables, "NAME=value" each.
-std::vector<std::string> EnvironmentWithout(const std::vector<std::string_view>& names);
+// A child's environment from a list of "NAME=value" entries ended by a null pointer (as main
+// is given its own), without the named variables.
+std::vector<std::string> EnvironmentOf(const char* const* entries, const std::vector<std::string_view>& without = {});
 
 }  // namespace host

@@ -264,13 +264,15 @@ std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
 
 ServingProcessRunner::ServingProcessRunner(const std::vector<std::string>& served,
                                            std::vector<std::string> serve_args, std::int64_t time_limit_ms,
-                                           Clock& clock) {
+                                           Clock& clock, std::vector<std::string> environment)
+    : once_(environment) {
   for (const std::string& program : served) {
     const std::optional<FileIdentity> identity = IdentityOf(program);
     if (!identity || served_.contains(*identity)) continue;
     ChildStart start;
     start.program = program;
     start.args = serve_args;
+    start.environment = environment;
     served_.try_emplace(*identity, std::move(start), time_limit_ms, clock);
   }
 }

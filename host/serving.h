@@ -88,9 +88,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& host_path);
 class ServingProcessRunner : public ProcessRunner {
  public:
   // served: host paths of the programs that can serve (missing ones are left out);
-  // serve_args: the arguments that start one serving.
+  // serve_args: the arguments that start one serving; environment: every child's, "NAME=value"
+  // each.
   ServingProcessRunner(const std::vector<std::string>& served, std::vector<std::string> serve_args,
-                       std::int64_t time_limit_ms, Clock& clock);
+                       std::int64_t time_limit_ms, Clock& clock, std::vector<std::string> environment);
   ChildExit Run(const std::string& host_program, const std::vector<std::string>& args,
                 const std::string& host_cwd) override;
 

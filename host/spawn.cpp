@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 
-extern char** environ;
-
 namespace host {
 namespace {
 
@@ -76,11 +74,8 @@ Spawned Spawn(const ChildStart& start, int in_fd, int out_fd) {
   for (const std::string& arg : start.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  if (start.environment) {
-    for (const std::string& e : *start.environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-  }
-  char* const* env = start.environment ? envp.data() : environ;
+  for (const std::string& e : start.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
   sigset_t all;
   sigset_t kept;
@@ -88,7 +83,7 @@ Spawned Spawn(const ChildStart& start, int in_fd, int out_fd) {
   ::pthread_sigmask(SIG_SETMASK, &all, &kept);
   volatile int child_error = 0;
   const pid_t parent = ::getpid();
-  const pid_t pid = StartChild(start, parent, in_fd, out_fd, argv.data(), env, &child_error);
+  const pid_t pid = StartChild(start, parent, in_fd, out_fd, argv.data(), envp.data(), &child_error);
   const int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
   if (pid < 0) return {-1, fork_error};

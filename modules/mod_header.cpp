@@ -15,11 +15,6 @@ constexpr std::size_t kSignatureOffset = 1080;
 constexpr std::size_t kFirstVolumeOffset = 45;
 constexpr std::size_t kSampleRecordSize = 30;
 constexpr std::size_t kOrderTableSize = 128;
-constexpr std::size_t kSampleNameSize = 22;
-// A 15-sample module's patterns follow its order table, 1024 bytes each, at most 64.
-constexpr std::uint64_t kFifteenSamplePatternsOffset = 600;
-constexpr std::uint64_t kPatternSize = 1024;
-constexpr std::uint64_t kFifteenSamplePatterns = 64;
 
 // Where the two layouts keep their fields.
 struct Layout {
@@ -89,35 +84,18 @@ ModSummary SummariseHeader(const HeaderBlock& header) {
   return summary;
 }
 
-bool IsPlausibleFifteenSampleHeader(const HeaderBlock& header, std::uint64_t file_size) {
-  const Layout& layout = kShortLayout;
-  auto printable = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == 0 || (c >= ' ' && c <= '~'); });
-  };
-  if (!printable(Chars(header, 0, kTitleSize))) return false;
-  for (int k = 0; k < layout.sample_records; ++k) {
-    const std::size_t record = kTitleSize + kSampleRecordSize * k;
-    auto word = [&](std::size_t at) { return std::uint64_t{header[record + at]} << 8 | header[record + at + 1]; };
-    // Lengths count 16-bit words; Soundtracker kept the loop start in bytes, so it is taken
-    // the smaller way.
-    const std::uint64_t length = 2 * word(22), loop_start = word(26), loop_length = 2 * word(28);
-    if (!printable(Chars(header, record, kSampleNameSize)) || header[record + 24] > 15 ||
-        header[record + 25] > 64 || length > file_size || loop_start + loop_length > file_size)
-      return false;
-  }
-  const std::uint8_t song_length = header[layout.song_length_offset];
-  if (song_length < 1 || song_length > kOrderTableSize) return false;
-  const auto orders = std::span(header).subspan(layout.order_table_offset, kOrderTableSize);
-  const std::uint64_t highest = *std::max_element(orders.begin(), orders.end());
-  return highest < kFifteenSamplePatterns && kFifteenSamplePatternsOffset + kPatternSize * highest < file_size;
-}
-
 common::Text QuotedTitleLine(std::string_view prefix, const ModSummary& summary, std::string_view suffix) {
   const std::size_t around = prefix.size() + 2 + suffix.size();
   const std::size_t room = around < kLineWidth ? kLineWidth - around : 0;
   common::Text line(prefix);
   line += '"';
-  line += summary.title.view().substr(0, room);
+  std::string_view title = summary.title.view();
+  if (title.size() > room) {
+    // A cut leaves no blank at the end of the quoted title.
+    title = title.substr(0, room);
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) title.remove_suffix(1);
+  }
+  line += title;
   line += '"';
   line += suffix;
   return line;

@@ -39,11 +39,6 @@ bool IsLongLayoutSignature(const common::ShortText<4>& signature);
 // Deletes NUL and space characters at both ends; inner ones stay.
 void TrimTitle(common::ShortText<kLineWidth>& title);
 ModSummary SummariseHeader(const HeaderBlock& header);
-// The checks module players make before they take a file of file_size bytes for a 15-sample
-// module: every sample's volume at most 64 and finetune at most 15, its length and loop
-// inside the file, a song length of 1 to 128, every order naming one of the 64 patterns of
-// the layout that begins inside the file, the title and sample names printable or zero.
-bool IsPlausibleFifteenSampleHeader(const HeaderBlock& header, std::uint64_t file_size);
 // "\"" Title "\" - Length " SongLength ".  " SampleCount " samples." (at most 49 characters).
 // Another format says its name and its instruments where it has them, as in
 // "\"Unreal ][\" - IT, Length 52.  24 instruments.", its title shortened to keep the line within

@@ -14,14 +14,14 @@
 #include "common/short_text.h"
 #include "dos/dos.h"
 #include "dos/file.h"
-#include "modules/mod_header.h"
+#include "modules/fifteen_sample.h"
 
 namespace modules {
 
 class ModuleReadAhead {
  public:
-  // The header bytes each module is asked for.
-  static constexpr std::size_t kHeaderBytes = kHeaderSize;
+  // The bytes each module is asked for: all that the MOD rules read.
+  static constexpr std::size_t kAskedBytes = kFifteenSampleJudgedBytes;
 
   // Reads listing (a second descriptor of the walk's listing) in records of record_size, up
   // to window entries ahead; a window of 0 turns it off.
@@ -33,8 +33,9 @@ class ModuleReadAhead {
   void Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_path_of);
   struct Early {
     dos::File file;
-    // Its header, when the host's cache held all of it at the early open.
-    std::optional<HeaderBlock> header;
+    // Its first kAskedBytes (all of it when it is shorter), when the host's cache held them at
+    // the early open.
+    std::optional<std::vector<std::uint8_t>> bytes;
   };
   // The file opened ahead for the current entry's module (the entry Before was last called
   // for), when open_path is its path; nothing else. Files opened for entries before it are
@@ -80,12 +81,19 @@ void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_
     // A module that cannot be opened now is opened again in its turn, which reports it.
     if (!file) continue;
     Ahead& ahead = ahead_.emplace_back(Ahead{entry, std::move(*path), {std::move(*file), std::nullopt}});
-    // A header in the cache is taken now, without waiting; only one on the disk is asked for.
-    HeaderBlock header;
-    if (ahead.early.file.ReadCachedAt(0, header) == kHeaderBytes) {
-      ahead.early.header = header;
+    // Bytes in the cache are taken now, without waiting; only those on the disk are asked for.
+    std::vector<std::uint8_t> bytes(kAskedBytes);
+    const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, bytes);
+    // Fewer bytes than asked are the whole file where that is its size.
+    const auto whole = [&] {
+      const dos::Result<std::uint64_t> size = ahead.early.file.Size();
+      return size && *size == *cached;
+    };
+    if (cached && (*cached == kAskedBytes || whole())) {
+      bytes.resize(*cached);
+      ahead.early.bytes = std::move(bytes);
     } else {
-      ahead.early.file.WillNeed(0, kHeaderBytes);
+      ahead.early.file.WillNeed(0, kAskedBytes);
     }
   }
 }

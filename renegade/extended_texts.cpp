@@ -79,7 +79,7 @@ dos::DosError TextFileTexts::Read(const DirRecord& entry, TextLines& lines) {
   if (!got) return got.error();
   // A text appended earlier in the run may still be held by the journal.
   if (journal_->Overlay(journal_target_, offset, read_, *got) != read_.size()) return dos::DosError::kReadPastEnd;
-  auto text = ReadTextLines(read_);
+  auto text = ReadTextLines(read_, EmptyStrings::kLeftOut);
   if (!text) return dos::DosError::kReadPastEnd;
   lines = std::move(*text);
   return dos::DosError::kNone;

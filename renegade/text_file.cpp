@@ -2,12 +2,12 @@
 
 namespace renegade {
 
-std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text) {
+std::optional<TextLines> ReadTextLines(std::span<const std::uint8_t> text, EmptyStrings empty) {
   TextLines lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = text[at];
     if (at + 1 + length > text.size()) return std::nullopt;
-    if (length > 0) lines.push_back(ExtendedLine::ReadField(text.subspan(at, 1 + length)));
+    if (length > 0 || empty == EmptyStrings::kKept) lines.push_back(ExtendedLine::ReadField(text.subspan(at, 1 + length)));
     at += 1 + length;
   }
   return lines;
@@ -21,6 +21,10 @@ std::vector<std::uint8_t> TextBytes(const TextLines& lines) {
     bytes.insert(bytes.end(), line.view().begin(), line.view().end());
   }
   return bytes;
+}
+
+std::string TextFileName(std::string_view listing_name) {
+  return std::string(listing_name.substr(0, listing_name.rfind('.'))) + ".EXT";
 }
 
 }  // namespace renegade

@@ -116,4 +116,9 @@ Settings Read(const char* const* environment) {
   return settings;
 }
 
+std::vector<std::string> ArchiveLimitWords(const ArchiveLimits& limits) {
+  return {std::string(kArchiveMaxBytes) + "=" + std::to_string(limits.max_bytes),
+          std::string(kArchiveMaxEntries) + "=" + std::to_string(limits.max_entries)};
+}
+
 }  // namespace settings

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/problem.h"
 #include "dos/drive_map.h"
@@ -60,5 +61,9 @@ struct Settings {
 
 // The settings from environment entries of the form NAME=VALUE (the third argument of main).
 Settings Read(const char* const* environment);
+
+// The archive limits as entries of that form, for a command line: the unpacker that serves a
+// run is handed them so, and reads them with Read.
+std::vector<std::string> ArchiveLimitWords(const ArchiveLimits& limits);
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/ascii_case.h"
+#include "common/byte_escape.h"
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
@@ -57,7 +58,6 @@ struct Assignment {
 // C1 range a terminal may take as controls too) and bytes that are no UTF-8 as \xHH, so that
 // a refused escape sequence never reaches the terminal.
 std::string Quoted(const std::string& word) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string quoted = "'";
   for (std::size_t i = 0; i < word.size();) {
     const auto byte = static_cast<unsigned char>(word[i]);
@@ -67,12 +67,8 @@ std::string Quoted(const std::string& word) {
     const bool control = byte < 0x20 || byte == 0x7F ||
                          (length == 2 && whole && byte == 0xC2 && static_cast<unsigned char>(word[i + 1]) < 0xA0);
     if (!whole || control) {
-      for (std::size_t k = 0; k < (whole ? length : 1); ++k) {
-        const auto b = static_cast<unsigned char>(word[i + k]);
-        quoted += "\\x";
-        quoted += kHex[b >> 4];
-        quoted += kHex[b & 15];
-      }
+      for (std::size_t k = 0; k < (whole ? length : 1); ++k)
+        common::AppendByteEscape(quoted, static_cast<unsigned char>(word[i + k]));
       i += whole ? length : 1;
       continue;
     }

@@ -2,7 +2,7 @@
 // at, one entry after the other, as plain text, in the record layouts that tunelore would
 // choose for them, and says which. Files are only read.
 //
-//   dirview LISTING.DIR [EXTENDED.DAT]
+//   dirview LISTING.DIR [EXTENDED.DAT | LISTING.EXT]
 //
 // Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, \BBS\DATA\MODS.DIR: drives as
 // the drive setting maps them) or a host path. Without a second argument the EXTENDED.DAT in
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "common/ascii_case.h"
+#include "common/byte_escape.h"
 #include "common/reference.h"
 #include "common/version.h"
 #include "crt/cp437.h"
@@ -48,9 +48,7 @@ std::string Shown(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) {
     if (ch < 32 || ch == 127) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", ch);
-      out += escape;
+      common::AppendByteEscape(out, ch);
     } else {
       crt::AppendCp437AsUtf8(out, ch);
     }
@@ -189,7 +187,8 @@ void PrintText(const renegade::DirRecord& record, const std::vector<std::uint8_t
     return;
   }
   const auto lines = renegade::ReadTextLines(std::span(ext).subspan(static_cast<std::size_t>(pointer - 1),
-                                                                     static_cast<std::size_t>(size)));
+                                                                     static_cast<std::size_t>(size)),
+                                            renegade::EmptyStrings::kKept);
   if (!lines) {
     std::cout << ", whose last string runs past its end\n";
     return;
@@ -210,13 +209,15 @@ bool TodaysListing(Drives& drives, const Place& listing, const std::vector<std::
          !tools::NotATodaysListing(bytes);
 }
 
-int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name) {
+// The texts of a listing of today: the .EXT file given, else the one of its name beside it.
+int ShowTodaysListing(Drives& drives, const Place& listing, const std::vector<std::uint8_t>& bytes, const char* name,
+                      const std::optional<Place>& given_ext) {
   if (const common::Problem why = tools::NotATodaysListing(bytes))
     throw common::Stop{1, listing.shown + " is not a listing: " + *why};
   const std::size_t cut = listing.path.find_last_of("\\/:");
   const std::string file = listing.path.substr(cut == std::string::npos ? 0 : cut + 1);
-  const Place ext_place = drives.Beside(listing, file.substr(0, file.rfind('.')) + ".EXT");
-  const std::vector<std::uint8_t> ext = ReadBytes(ext_place, true).value_or(std::vector<std::uint8_t>{});
+  const Place ext_place = given_ext ? *given_ext : drives.Beside(listing, renegade::TextFileName(file));
+  const std::vector<std::uint8_t> ext = ReadBytes(ext_place, !given_ext).value_or(std::vector<std::uint8_t>{});
   const renegade::LayoutVerdict verdict = renegade::DetectLayouts(bytes, ext.size(), {}, renegade::FileBaseLayout::k221);
   const renegade::RecordLayouts layouts{renegade::ListingLayout::k124, renegade::ExtendedLayout::kTextFile};
   auto records = SplitRecords<renegade::DirRecord>(listing.shown, bytes, layouts.listing);
@@ -263,7 +264,7 @@ renegade::LinesEvidence::Decision WeighEvidence(Drives& drives, const Place& lis
 
 std::string Help() {
   const common::ProgramReference& reference = common::DirviewReference();
-  return R"(Usage: dirview LISTING.DIR [EXTENDED.DAT]
+  return R"(Usage: dirview LISTING.DIR [EXTENDED.DAT | LISTING.EXT]
        dirview --help | --version
 
 Shows every entry of a Renegade listing (.DIR file): its index, the file name as
@@ -306,8 +307,11 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
   Drives drives(environment);
   const Place listing = drives.Of(argv[1]);
   const std::vector<std::uint8_t> listing_bytes = *ReadBytes(listing);
-  if (argc == 2 && TodaysListing(drives, listing, listing_bytes))
-    return ShowTodaysListing(drives, listing, listing_bytes, argv[1]);
+  // A second file named .EXT is the listing's texts file, as the releases of today keep them.
+  const bool ext_given = argc == 3 && common::AsciiUpper(dos::LastComponent(argv[2])).ends_with(".EXT");
+  if (ext_given || TodaysListing(drives, listing, listing_bytes))
+    return ShowTodaysListing(drives, listing, listing_bytes, argv[1],
+                             argc == 3 ? std::optional(drives.Of(argv[2])) : std::nullopt);
   if (const common::Problem why = tools::NotAListing(listing_bytes))
     throw common::Stop{1, listing.shown + " is not a listing: " + *why};
   const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");

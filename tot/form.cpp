@@ -2,7 +2,7 @@
 
 #include "tot/actions.h"
 #include "tot/key_source.h"
-#include "tot/window_move.h"
+#include "tot/modal_loop.h"
 
 namespace tot {
 
@@ -19,43 +19,37 @@ std::uint8_t Form::Run() {
   }
   DrawItems(context);
 
-  std::optional<KeyEvent> next;
-  while (true) {
+  const auto show_cursor = [&] {
     if (focus_) items_[*focus_]->ShowCursor(context);
-    console.Flush();
-    KeyEvent event = next ? *next : toolkit_.keys.ReadKey();
-    next.reset();
-    if (event.refused) {
-      console.Beep();
-      continue;
-    }
-    if (event.code == key::kLeftClick && window_.OnCloseIcon(event.x, event.y)) {
-      window_.Remove(console);
-      return action::kEscaped;
-    }
-    if (event.code == key::kLeftClick && window_.OnTopBorder(event.x, event.y)) {
-      next = DragWindow(toolkit_, window_, event.x, event.y, [&] { DrawItems(context); });
-      continue;
-    }
-    if (event.code == key::kCtrlF5) {
-      MoveWithKeys(toolkit_, window_, [&] { DrawItems(context); });
-      continue;
-    }
-    std::optional<Found> found =
-        event.code == key::kLeftClick ? ClaimClick(event.x, event.y) : ClaimKey(context, event.code);
-    if (!found) continue;
-    if (found->claim.focus_item) MoveFocus(context, found->item);
-    int code = found->claim.action;
-    if (code == action::kNextItem || code == action::kPreviousItem) {
-      Step(context, code == action::kNextItem ? 1 : -1);
-    } else if (code == action::kHelp) {
-      help_hook_(focus_ ? items_[*focus_]->id() : 0);
-    } else if (code == action::kFinished || code == action::kEscaped ||
-               (code >= action::kFirstEnding && code <= action::kLastEnding)) {
-      console.Flush();
-      return static_cast<std::uint8_t>(code);
-    }
+  };
+  const std::optional<int> ended =
+      RunModal(toolkit_, {.window = window_,
+                          .redraw = [&] { DrawItems(context); },
+                          .before_read = show_cursor,
+                          .handle = [&](const KeyEvent& event) { return Act(context, event); }});
+  if (!ended) {
+    window_.Remove(console);
+    return action::kEscaped;
   }
+  console.Flush();
+  return static_cast<std::uint8_t>(*ended);
+}
+
+std::optional<int> Form::Act(ItemContext& context, const KeyEvent& event) {
+  std::optional<Found> found =
+      event.code == key::kLeftClick ? ClaimClick(event.x, event.y) : ClaimKey(context, event.code);
+  if (!found) return std::nullopt;
+  if (found->claim.focus_item) MoveFocus(context, found->item);
+  const int code = found->claim.action;
+  if (code == action::kNextItem || code == action::kPreviousItem) {
+    Step(context, code == action::kNextItem ? 1 : -1);
+  } else if (code == action::kHelp) {
+    help_hook_(focus_ ? items_[*focus_]->id() : 0);
+  } else if (code == action::kFinished || code == action::kEscaped ||
+             (code >= action::kFirstEnding && code <= action::kLastEnding)) {
+    return code;
+  }
+  return std::nullopt;
 }
 
 std::optional<Form::Found> Form::ClaimKey(ItemContext& context, int code) {

@@ -38,6 +38,9 @@ class Form {
     Claim claim;
     std::size_t item = 0;
   };
+  // What a key or click that is no move of the window does; the code of an action that ends
+  // the run.
+  std::optional<int> Act(ItemContext& context, const KeyEvent& event);
   std::optional<Found> ClaimKey(ItemContext& context, int code);
   std::optional<Found> ClaimClick(int x, int y);
   void MoveFocus(ItemContext& context, std::size_t to);

@@ -5,7 +5,7 @@
 
 #include "tot/button.h"
 #include "tot/key_source.h"
-#include "tot/window_move.h"
+#include "tot/modal_loop.h"
 
 namespace tot {
 
@@ -40,31 +40,16 @@ void MessageWindow::Show(Toolkit& toolkit) {
   };
   draw_contents();
 
-  std::optional<KeyEvent> next;
-  while (true) {
-    console.Flush();
-    KeyEvent event = next ? *next : toolkit.keys.ReadKey();
-    next.reset();
-    if (event.refused) {
-      console.Beep();
-      continue;
-    }
-    if (event.code == key::kEnter || event.code == key::kEsc || event.code == 'O' || event.code == 'o') break;
-    if (event.code == key::kCtrlF5) {
-      MoveWithKeys(toolkit, window_, draw_contents);
-      continue;
-    }
-    if (event.code != key::kLeftClick) continue;
-    if (window_.OnCloseIcon(event.x, event.y)) break;
-    if (window_.OnTopBorder(event.x, event.y)) {
-      next = DragWindow(toolkit, window_, event.x, event.y, draw_contents);
-      continue;
-    }
+  // Any end closes it: the close icon, a key that says OK or a click on the button.
+  const auto handle = [&](const KeyEvent& event) -> std::optional<int> {
+    if (event.code == key::kEnter || event.code == key::kEsc || event.code == 'O' || event.code == 'o') return 0;
     int column = 0, row = 0;
-    if (window_.ToInterior(event.x, event.y, column, row) && row == button_row && column >= button_column &&
-        column < button_column + static_cast<int>(ok.text.size()))
-      break;
-  }
+    if (event.code == key::kLeftClick && window_.ToInterior(event.x, event.y, column, row) && row == button_row &&
+        column >= button_column && column < button_column + static_cast<int>(ok.text.size()))
+      return 0;
+    return std::nullopt;
+  };
+  static_cast<void>(RunModal(toolkit, {.window = window_, .redraw = draw_contents, .before_read = {}, .handle = handle}));
   console.Pause(kCloseDelay);
   window_.Remove(console);
 }

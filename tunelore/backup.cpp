@@ -34,7 +34,7 @@ void RefuseCopyOntoSource(Program& program, const std::vector<BackupPair>& pairs
 }  // namespace
 
 void EnterWorkDir(Program& program, std::string_view name, Text& value) {
-  const std::string path = dos::JoinDosPath(program.start_dir.view(), name);
+  const std::string path = dos::JoinDosPath(program.paths.start_dir.view(), name);
   if (path.size() > Text::kMax) {
     StopWithOwnMessage(program, "^12Error!^04  The start directory is too long: ^12\\" + std::string(name) +
                                     "^04 under it would need more than 255 characters.");
@@ -48,15 +48,14 @@ void EnterWorkDir(Program& program, std::string_view name, Text& value) {
 namespace {
 
 // A file the run backs up and then writes, opened as one of its own, or the stop that says
-// why not.
-dos::File OpenDataFile(Program& program, const Text& source) {
+// why not; a missing source whose name was one of two tried names the other, also_tried, too.
+dos::File OpenDataFile(Program& program, const Text& source, const Text& also_tried) {
   auto source_file = program.dos.OpenOwn(source.view(), dos::Dos::Own::kOpen);
   if (source_file) return std::move(*source_file);
   // A listing word without extension was tried with ".DIR" too: both names are said.
-  const Text data_path = program.settings.config.DataPath();
-  if (!program.listing_also_tried.empty() && source == data_path + program.listing_name) {
+  if (!also_tried.empty()) {
     const Text first = Text("^12Error!^04  ") + source + " not found.";
-    const std::string second = "^12Error!^04  " + data_path.str() + program.listing_also_tried.str() + " not found either.";
+    const std::string second = "^12Error!^04  " + also_tried.str() + " not found either.";
     ColorWriteLn(program.console, first);
     WriteMessage(program.console, second, program.settings.plain_output);
     throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
@@ -66,9 +65,10 @@ dos::File OpenDataFile(Program& program, const Text& source) {
 
 }  // namespace
 
-void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as) {
+void CopyDataFile(Program& program, const Text& source, const Text& destination, const Text& shown_as,
+                  const Text& also_tried) {
   crt::Console& console = program.console;
-  dos::File source_file = OpenDataFile(program, source);
+  dos::File source_file = OpenDataFile(program, source, also_tried);
   ColorWriteLn(console, Text("^03Copying^11 ") + source + "^03 to^11 " + shown_as + "^11 ... ");
   ColorWrite(console, "^09Beginning ");
 
@@ -126,30 +126,31 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   ColorWriteLn(console, "^05First let's back up your data^13 FOR^05 you ...");
   console.WriteLn();
   const bool own_texts = program.file_bases == renegade::FileBaseLayout::k221;
+  const Text& backup_dir = program.paths.backup_dir;
   std::vector<BackupPair> pairs;
-  const Text listing_name = program.listing_name;
-  const Text listing_dir = program.listing_dir;
+  std::vector<Text> also_tried;  // of each pair's source
   for (const FileArea& area : areas) {
-    program.listing_name = area.listing_name;
-    program.listing_dir = area.listing_dir;
-    pairs.push_back({ListingPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), area.listing_name.view()))});
+    pairs.push_back({program.paths.Listing(area), Text(dos::JoinDosPath(backup_dir.view(), area.listing_name.view()))});
+    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.ListingFolder(area) + area.also_tried);
     if (!own_texts) continue;
-    const Text texts = TextsPath(program);
-    pairs.push_back({texts, Text(dos::JoinDosPath(program.backup_dir.view(), dos::LastComponent(texts.view())))});
+    const Text texts = program.paths.TextFile(area);
+    pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), dos::LastComponent(texts.view())))});
+    also_tried.emplace_back();
   }
-  program.listing_name = listing_name;
-  program.listing_dir = listing_dir;
-  if (!own_texts) pairs.push_back({ExtendedPath(program), Text(dos::JoinDosPath(program.backup_dir.view(), "EXTENDED.DAT"))});
+  if (!own_texts) {
+    pairs.push_back({program.paths.extended, Text(dos::JoinDosPath(backup_dir.view(), "EXTENDED.DAT"))});
+    also_tried.emplace_back();
+  }
   RefuseCopyOntoSource(program, pairs);
   // Each copy is made whole under a name of its own first; a copy cut short (a full disk)
   // is deleted and leaves the last whole backup as it was, with no generation made of it.
   std::vector<Text> fresh;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    fresh.emplace_back(dos::JoinDosPath(program.backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
+    fresh.emplace_back(dos::JoinDosPath(backup_dir.view(), "NEWCOPY." + std::to_string(1000 + i).substr(1)));
     try {
       // Only once its listing is copied: a run whose listing is missing makes no .EXT file.
       if (own_texts && i % 2 == 1) MakeMissingTexts(program, pairs[i].source);
-      CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy);
+      CopyDataFile(program, pairs[i].source, fresh[i], pairs[i].copy, also_tried[i]);
     } catch (...) {
       // Delete takes only the run's own files: a name in the way that is not is left as it is.
       for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
@@ -160,7 +161,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
   // The copies' names too must survive a power cut.
-  dos::CheckIo(program.dos.SyncDir(program.backup_dir.view()), "flushing", program.backup_dir);
+  dos::CheckIo(program.dos.SyncDir(backup_dir.view()), "flushing", backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");
   console.WriteLn();
   console.Pause(1000);

@@ -20,7 +20,7 @@ bool IsGenerationName(std::string_view name) {
 }
 
 std::vector<std::string> Generations(Program& program, std::string_view pattern) {
-  const Text search(dos::JoinDosPath(program.backup_dir.view(), pattern));
+  const Text search(dos::JoinDosPath(program.paths.backup_dir.view(), pattern));
   auto found = program.dos.Find(search.view(), dos::attr::kDirectory);
   if (!found) dos::CheckIo(found.error(), "searching", search);
   std::vector<std::string> names;
@@ -60,7 +60,7 @@ Text NewGenerationFolder(Program& program) {
     number = std::max(number, static_cast<int>(*common::WholeNumber(name.substr(9))) + 1);
   char name[sizeof date + 12];  // room for any int, so the date is never cut
   std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
-  const Text folder(dos::JoinDosPath(program.backup_dir.view(), name));
+  const Text folder(dos::JoinDosPath(program.paths.backup_dir.view(), name));
   dos::CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
 }
@@ -108,7 +108,7 @@ void KeepGeneration(Program& program, const std::vector<BackupPair>& pairs) {
   dos::CheckIo(program.dos.SyncDir(folder.view()), "flushing", folder);
   const std::vector<std::string> kept = Generations(program, "*.*");
   const std::size_t keep = static_cast<std::size_t>(program.settings.backup_generations);
-  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.backup_dir.view(), kept[i])));
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) RemoveGeneration(program, Text(dos::JoinDosPath(program.paths.backup_dir.view(), kept[i])));
 }
 
 }  // namespace tunelore

@@ -83,13 +83,13 @@ struct NamedListing {
   bool operator==(const NamedListing& other) const { return path == other.path; }
 };
 
-std::vector<NamedListing> EvidenceListings(Program& program) {
-  std::vector<NamedListing> listings{{ListingPath(program), program.listing_name}};
-  auto bases = program.dos.Open((program.settings.config.DataPath() + "FBASES.DAT").view());
+std::vector<NamedListing> EvidenceListings(Program& program, const FileArea& walked) {
+  std::vector<NamedListing> listings{{program.paths.Listing(walked), walked.listing_name}};
+  auto bases = program.dos.Open(program.paths.file_bases.view());
   if (!bases) return listings;
-  dos::CheckIo(bases->Close(), "closing", program.settings.config.DataPath() + "FBASES.DAT");
+  dos::CheckIo(bases->Close(), "closing", program.paths.file_bases);
   for (const FileArea& area : ReadFileAreas(program)) {
-    const NamedListing listing{program.settings.config.DataPath() + area.listing_name, area.listing_name};
+    const NamedListing listing{program.paths.Listing(area), area.listing_name};
     if (std::find(listings.begin(), listings.end(), listing) == listings.end()) listings.push_back(listing);
   }
   return listings;
@@ -97,9 +97,9 @@ std::vector<NamedListing> EvidenceListings(Program& program) {
 
 // Where EXTENDED.DAT's size leaves its layout open: what every listing's pointers and the
 // texts they name say.
-renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t extended_size) {
+renegade::LinesEvidence::Decision WeighEvidence(Program& program, const FileArea& walked, std::uint64_t extended_size) {
   renegade::LinesEvidence evidence(extended_size);
-  const Text extended_path = ExtendedPath(program);
+  const Text& extended_path = program.paths.extended;
   auto extended = program.dos.OpenForReading(extended_path.view());
   if (!extended) dos::CheckIo(extended.error(), "opening", extended_path);
   const renegade::LinesEvidence::Reader read = [&](std::uint64_t offset, std::size_t size) {
@@ -109,7 +109,7 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
     bytes.resize(*got);
     return bytes;
   };
-  for (const NamedListing& named : EvidenceListings(program)) {
+  for (const NamedListing& named : EvidenceListings(program, walked)) {
     const Text& path = named.path;
     auto listing = program.dos.OpenForReading(path.view());
     if (!listing) continue;
@@ -130,7 +130,8 @@ renegade::LinesEvidence::Decision WeighEvidence(Program& program, std::uint64_t 
 }
 
 // The verdict on the listing and its texts' file, or none when one of them cannot be opened.
-std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& listing_path, const Text& texts_path) {
+std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const FileArea& area, const Text& listing_path,
+                                                 const Text& texts_path) {
   auto listing = program.dos.Open(listing_path.view());
   if (!listing) return std::nullopt;
   auto texts_size = FileSize(program, texts_path);
@@ -149,7 +150,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const Text& l
         if (verdict.layouts && verdict.extended_open) {
           // Where EXTENDED.DAT's size leaves its layout open, every listing's evidence decides
           // it before this listing's pointers are checked under it.
-          const renegade::LinesEvidence::Decision decision = WeighEvidence(program, *texts_size);
+          const renegade::LinesEvidence::Decision decision = WeighEvidence(program, area, *texts_size);
           if (!decision.layout) {
             verdict.problem = decision.problem;
             return false;
@@ -195,12 +196,10 @@ enum class Hint { kExtendedLines, kFilesAlone };
 }
 
 // The listing's verdict, or the stop; none when a file cannot be opened.
-std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
-  const Text listing_path = ListingPath(program);
-  program.layouts.extended = program.file_bases == renegade::FileBaseLayout::k221 ? renegade::ExtendedLayout::kTextFile
-                                                                                  : renegade::ExtendedLayout::kFourLines;
-  const Text texts_path = TextsPath(program);
-  std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, listing_path, texts_path);
+std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program, const FileArea& area) {
+  const Text listing_path = program.paths.Listing(area);
+  const Text texts_path = TextsPath(program, area);
+  std::optional<renegade::LayoutVerdict> verdict = VerdictOn(program, area, listing_path, texts_path);
   if (verdict && !verdict->layouts) {
     StopUnclear(program, "^12Error!^04  The record layout of ^12" + listing_path.str() + "^04 and ^12" + texts_path.str() +
                              "^04 is not clear:",
@@ -210,17 +209,10 @@ std::optional<renegade::LayoutVerdict> ClearVerdict(Program& program) {
   return verdict;
 }
 
-void UseLayouts(Program& program, const renegade::RecordLayouts& layouts) {
-  if (program.texts->is_open()) CloseTexts(program);
-  program.layouts = layouts;
-  program.dir_record = renegade::DirRecord(layouts.listing);
-  program.texts = renegade::TextsOf(layouts);
-}
-
 }  // namespace
 
 std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) {
-  const Text path = AreaFiles(program, area).front();
+  const Text path = program.paths.Listing(area);
   auto listing = program.dos.Open(path.view());
   if (!listing) return std::nullopt;
   auto size = listing->Size();
@@ -242,7 +234,7 @@ std::optional<JournalLayouts> LayoutsOf(Program& program, const FileArea& area) 
 }
 
 void ChooseFileBases(Program& program) {
-  const Text path = program.settings.config.DataPath() + "FBASES.DAT";
+  const Text& path = program.paths.file_bases;
   auto bases = program.dos.Open(path.view());
   // A missing FBASES.DAT is left to the lookup, which says so.
   if (!bases) return;
@@ -259,11 +251,11 @@ void ChooseFileBases(Program& program) {
   program.file_bases = *layout;
 }
 
-void ChooseLayouts(Program& program) {
-  if (auto verdict = ClearVerdict(program)) UseLayouts(program, *verdict->layouts);
+void ChooseLayouts(Program& program, const FileArea& area) {
+  if (auto verdict = ClearVerdict(program, area)) program.layouts = *verdict->layouts;
 }
 
-void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
+renegade::ExtendedLayout ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
   struct Say {
     Text listing_name;
     renegade::LayoutVerdict verdict;
@@ -271,11 +263,9 @@ void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
   std::optional<Say> first;  // the first listing that has a say
   for (const FileArea& area : areas) {
     const Text& name = area.listing_name;
-    program.listing_name = name;
-    program.listing_dir = area.listing_dir;
-    auto verdict = ClearVerdict(program);
+    auto verdict = ClearVerdict(program, area);
     if (!verdict) continue;
-    UseLayouts(program, *verdict->layouts);
+    program.layouts = *verdict->layouts;
     // Each area of today's releases keeps its own texts.
     if (verdict->listing_empty || verdict->layouts->extended == renegade::ExtendedLayout::kTextFile) continue;
     if (!first) {
@@ -285,11 +275,16 @@ void ChooseSharedLayouts(Program& program, const std::vector<FileArea>& areas) {
     const renegade::ExtendedLayout had = first->verdict.layouts->extended;
     const renegade::ExtendedLayout has = verdict->layouts->extended;
     if (had == has) continue;
-    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + ExtendedPath(program).str() + "^04:",
+    StopUnclear(program, "^12Error!^04  The listings disagree on the layout of ^12" + program.paths.extended.str() + "^04:",
                 first->listing_name.str() + " goes with " + Lines(had) + ", " + first->verdict.extended_reason +
                     ", and " + name.str() + " with " + Lines(has) + ", " + verdict->extended_reason,
                 Hint::kExtendedLines);
   }
+  return first ? first->verdict.layouts->extended : program.layouts.extended;
+}
+
+void StartTexts(Program& program, renegade::ExtendedLayout layout) {
+  program.texts = renegade::TextsOf({program.layouts.listing, layout});
 }
 
 }  // namespace tunelore

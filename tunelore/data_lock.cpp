@@ -1,17 +1,16 @@
 #include "tunelore/data_lock.h"
 
 #include "tunelore/color_write.h"
-#include "tunelore/extended_file.h"
 
 namespace tunelore {
 
 void LockDataDir(Program& program) {
   // Every run reads FBASES.DAT, wherever its areas keep their files; a BBS of the earlier
   // releases is locked by EXTENDED.DAT, as before.
-  Text path = ExtendedPath(program);
+  Text path = program.paths.extended;
   auto file = program.dos.Open(path.view());
   if (!file) {
-    path = program.settings.config.DataPath() + "FBASES.DAT";
+    path = program.paths.file_bases;
     file = program.dos.Open(path.view());
   }
   if (!file) return;

@@ -16,19 +16,18 @@ namespace {
 
 constexpr int kNotModPauseMs = 1000;
 
-void WriteListingRecord(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
-  dos::DosError error = listing.Seek(record_index);
-  if (error == dos::DosError::kNone) error = listing.Write(program.dir_record.bytes());
-  if (error != dos::DosError::kNone) dos::CheckIo(error, "writing", ListingPath(program));
+void WriteListingRecord(Program& program, const Entry& entry) {
+  dos::DosError error = entry.listing.Seek(entry.index);
+  if (error == dos::DosError::kNone) error = entry.listing.Write(entry.record.bytes());
+  if (error != dos::DosError::kNone) dos::CheckIo(error, "writing", program.paths.Listing(entry.area));
 }
 
 // A new text goes to disk before the listing record that points at it: a stop between the
 // two then leaves the old pointer, never a pointer to a text that was not written.
-void AddText(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-             const renegade::TextLines& lines) {
-  OpenTexts(program);
-  CheckTexts(program, program.texts->Add(program.dir_record, lines), "writing");
-  WriteListingRecord(program, listing, record_index);
+void AddText(Program& program, const Entry& entry, const renegade::TextLines& lines) {
+  OpenTexts(program, entry.area);
+  CheckTexts(program, entry.area, program.texts->Add(entry.record, lines), "writing");
+  WriteListingRecord(program, entry);
 }
 
 bool SameLines(const renegade::TextLines& a, const renegade::TextLines& b) {
@@ -37,16 +36,16 @@ bool SameLines(const renegade::TextLines& a, const renegade::TextLines& b) {
 
 // Reads the entry's text, lets change_lines change it and stores it; true when it changed.
 template <class ChangeLines>
-bool RewriteText(Program& program, dos::RecordFile& listing, std::int32_t record_index, ChangeLines change_lines) {
-  OpenTexts(program);
+bool RewriteText(Program& program, const Entry& entry, ChangeLines change_lines) {
+  OpenTexts(program, entry.area);
   renegade::TextLines lines;
-  CheckTexts(program, program.texts->Read(program.dir_record, lines), "reading");
+  CheckTexts(program, entry.area, program.texts->Read(entry.record, lines), "reading");
   const renegade::TextLines read = lines;
   change_lines(lines);
   const bool changed = !SameLines(read, lines);
   bool entry_changed = false;
-  CheckTexts(program, program.texts->Replace(program.dir_record, lines, changed, entry_changed), "writing");
-  if (entry_changed) WriteListingRecord(program, listing, record_index);
+  CheckTexts(program, entry.area, program.texts->Replace(entry.record, lines, changed, entry_changed), "writing");
+  if (entry_changed) WriteListingRecord(program, entry);
   return changed;
 }
 
@@ -88,21 +87,20 @@ EntryResult PlaceOverLast(renegade::TextLines& lines, int most, const Text& summ
 
 // Modes 1 and 2: into an empty Description, else into a new text, else into the existing
 // one by the mode's placing rule.
-EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                       const Text& summary_line,
+EntryResult AddSummary(Program& program, const Entry& entry, const Text& summary_line,
                        EntryResult (*place)(renegade::TextLines&, int, const Text&)) {
-  renegade::DirRecord& dir = program.dir_record;
+  renegade::DirRecord& dir = entry.record;
   if (dir.Description().empty()) {
     dir.SetDescription(summary_line);
-    WriteListingRecord(program, listing, record_index);
+    WriteListingRecord(program, entry);
     return {Outcome::kWritten, "description"};
   }
   if (dir.ExtendedPointer() == renegade::kNoExtendedRecord) {
-    AddText(program, listing, record_index, {summary_line});
+    AddText(program, entry, {summary_line});
     return WroteLine(1);
   }
   EntryResult result;
-  const bool changed = RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
+  const bool changed = RewriteText(program, entry, [&](renegade::TextLines& lines) {
     result = place(lines, program.texts->MostLines(), summary_line);
   });
   // The log says what the bytes did: the summary over a last line that held it changes nothing.
@@ -114,31 +112,6 @@ EntryResult AddSummary(Program& program, dos::RecordFile& listing, std::int32_t 
   if (result.outcome == Outcome::kUnchanged && result.detail == "every extended line holds another text")
     return {Outcome::kUnchanged, "the extended text holds " + most + " lines, none of them the summary"};
   return result;
-}
-
-EntryResult UpdateReplacingDescription(Program& program, dos::RecordFile& listing,
-                                       std::int32_t record_index, const Text& summary_line) {
-  const bool same = program.dir_record.Description().view() == summary_line.view();
-  program.dir_record.SetDescription(summary_line);
-  WriteListingRecord(program, listing, record_index);
-  if (same) return {Outcome::kUnchanged, "the description is the summary"};
-  return {Outcome::kWritten, "description"};
-}
-
-EntryResult UpdateModLines(Program& program, dos::RecordFile& listing, std::int32_t record_index) {
-  const renegade::TextLines mod_lines = ModLines(program.mod_summary);
-  if (program.dir_record.ExtendedPointer() == renegade::kNoExtendedRecord) {
-    AddText(program, listing, record_index, mod_lines);
-  } else {
-    const bool changed = RewriteText(program, listing, record_index, [&](renegade::TextLines& lines) {
-      // Records of fixed lines: the labelled values are the whole description.
-      renegade::TextLines wanted = mod_lines;
-      if (program.texts->FixedLines()) wanted.resize(lines.size());
-      lines = std::move(wanted);
-    });
-    if (!changed) return {Outcome::kUnchanged, "the extended lines are the four labelled lines"};
-  }
-  return {Outcome::kWritten, "the four labelled lines"};
 }
 
 }  // namespace
@@ -154,34 +127,54 @@ renegade::TextLines ModLines(const modules::ModSummary& summary) {
           "Patterns: " + common::IntToText(static_cast<std::int16_t>(summary.highest_pattern))};
 }
 
-EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                              const Text& summary_line) {
-  switch (program.settings.process_mode) {
-    case 1: return AddSummary(program, listing, record_index, summary_line, PlaceBesideOthers);
-    case 2:
-      if (program.dir_record.Description().view() == summary_line.view())
-        return {Outcome::kUnchanged, "the description is the summary"};
-      return AddSummary(program, listing, record_index, summary_line, PlaceOverLast);
-    case 3: return UpdateReplacingDescription(program, listing, record_index, summary_line);
-    case 4: return UpdateModLines(program, listing, record_index);
-    default:  // any other mode writes nothing
-      return {Outcome::kUnchanged,
-              "process mode " + std::to_string(program.settings.process_mode) + " writes nothing"};
-  }
+EntryResult AddSummaryBesideOthers(Program& program, const Entry& entry, const Text& summary_line,
+                                   const modules::ModSummary&) {
+  return AddSummary(program, entry, summary_line, PlaceBesideOthers);
 }
 
-EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
-                          std::int32_t record_index) {
+EntryResult AddSummaryOverLast(Program& program, const Entry& entry, const Text& summary_line,
+                               const modules::ModSummary&) {
+  if (entry.record.Description().view() == summary_line.view())
+    return {Outcome::kUnchanged, "the description is the summary"};
+  return AddSummary(program, entry, summary_line, PlaceOverLast);
+}
+
+EntryResult ReplaceDescription(Program& program, const Entry& entry, const Text& summary_line,
+                               const modules::ModSummary&) {
+  const bool same = entry.record.Description().view() == summary_line.view();
+  entry.record.SetDescription(summary_line);
+  WriteListingRecord(program, entry);
+  if (same) return {Outcome::kUnchanged, "the description is the summary"};
+  return {Outcome::kWritten, "description"};
+}
+
+EntryResult WriteModLines(Program& program, const Entry& entry, const Text&, const modules::ModSummary& summary) {
+  const renegade::TextLines mod_lines = ModLines(summary);
+  if (entry.record.ExtendedPointer() == renegade::kNoExtendedRecord) {
+    AddText(program, entry, mod_lines);
+  } else {
+    const bool changed = RewriteText(program, entry, [&](renegade::TextLines& lines) {
+      // Records of fixed lines: the labelled values are the whole description.
+      renegade::TextLines wanted = mod_lines;
+      if (program.texts->FixedLines()) wanted.resize(lines.size());
+      lines = std::move(wanted);
+    });
+    if (!changed) return {Outcome::kUnchanged, "the extended lines are the four labelled lines"};
+  }
+  return {Outcome::kWritten, "the four labelled lines"};
+}
+
+EntryResult ProcessModule(Program& program, const Entry& entry, const Text& module_path) {
   dos::File module_file;
-  const std::optional<Text> summary_line = AnalyseModule(program, module_path, module_file);
+  const std::optional<modules::ModSummary> summary = AnalyseModule(program, module_path, module_file);
   EntryResult result;
-  if (!summary_line) {
+  if (!summary) {
     const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
     ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
     PauseAfterWrites(program, kNotModPauseMs);
     result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
-    result = UpdateDescription(program, listing, record_index, *summary_line);
+    result = program.settings.process_mode.Update(program, entry, modules::SummaryLine(*summary), *summary);
   }
   const dos::DosError closed = module_file.Close();
   if (closed != dos::DosError::kNone) dos::CheckIo(closed, "closing", common::CleanName(module_path));

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dos/file.h"
+#include "tunelore/entry.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
@@ -12,18 +12,23 @@ namespace tunelore {
 // the whole text (the lines behind them, in a nine-line record, are emptied).
 renegade::TextLines ModLines(const modules::ModSummary& summary);
 
-// Updates program.dir_record, read from listing at record_index, by program.settings.process_mode
-// with summary_line and program.mod_summary. Writes the listing record and one text at most;
-// a new text is written before the listing record that points at it. Says which field was
-// written, or why none was.
-EntryResult UpdateDescription(Program& program, dos::RecordFile& listing, std::int32_t record_index,
-                              const Text& summary_line);
+// The rules of modes 1 to 4, one of which ProcessMode chooses for the run. Each updates the
+// entry's record with the module's summary line (mode 4: the labelled lines of its summary),
+// writes the listing record and one text at most; a new text is written before the listing
+// record that points at it. Says which field was written, or why none was.
+EntryResult AddSummaryBesideOthers(Program& program, const Entry& entry, const Text& summary_line,
+                                   const modules::ModSummary& summary);
+EntryResult AddSummaryOverLast(Program& program, const Entry& entry, const Text& summary_line,
+                               const modules::ModSummary& summary);
+EntryResult ReplaceDescription(Program& program, const Entry& entry, const Text& summary_line,
+                               const modules::ModSummary& summary);
+EntryResult WriteModLines(Program& program, const Entry& entry, const Text& summary_line,
+                          const modules::ModSummary& summary);
 
-// Analyses the module at module_path and updates the description of the listing record the
-// walk has just read into program.dir_record at record_index. A file that is not described
-// ("is not a MOD module.", with --all-formats "is not a module.") is shown for a second and
-// neither file is written. Afterwards listing stands at record_index + 1.
-EntryResult ProcessModule(Program& program, dos::RecordFile& listing, const Text& module_path,
-                          std::int32_t record_index);
+// Analyses the module at module_path and updates the description of the entry the walk has
+// just read by the run's ProcessMode. A file that is not described ("is not a MOD module.",
+// with --all-formats "is not a module.") is shown for a second and neither file is written.
+// Afterwards the listing stands behind the entry.
+EntryResult ProcessModule(Program& program, const Entry& entry, const Text& module_path);
 
 }  // namespace tunelore

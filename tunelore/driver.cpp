@@ -25,30 +25,28 @@ namespace {
 
 // Two runs from one start directory would empty each other's temp directory.
 dos::DirectoryLock LockTempDir(Program& program) {
-  auto lock = program.dos.LockDirectory(program.temp_dir.view());
+  auto lock = program.dos.LockDirectory(program.paths.temp_dir.view());
   if (!lock) {
-    StopWithOwnMessage(program, "^12Error!^04  Another run is using ^12" + program.temp_dir.str() + "^04.");
+    StopWithOwnMessage(program, "^12Error!^04  Another run is using ^12" + program.paths.temp_dir.str() + "^04.");
   }
   return std::move(*lock);
 }
 
 // The usage text says the .DIR extension may be left off: a word without an extension that
-// names no file is taken with ".DIR" added, for the listing and its lookup alike.
-Text ListingWord(Program& program, const std::string& word) {
+// names no file is taken with ".DIR" added, for the listing and its lookup alike. The listing
+// is in the data path.
+FileArea ListingOfWord(Program& program, const std::string& word) {
   const std::string_view name = dos::LastComponent(word);
-  const Text typed(word);
+  const FileArea typed{{}, Text(word), {}, {}};
   if (name.empty() || name.find('.') != std::string_view::npos) return typed;
   // A file that is there but refused counts: its stop says why.
-  const auto there = [&program](const Text& listing) {
-    const Text path = program.settings.config.DataPath() + listing;
+  const auto there = [&program](const FileArea& listing) {
+    const Text path = program.paths.Listing(listing);
     return program.dos.Open(path.view()) || program.dos.WhyRefused(path.view()).kind != dos::Dos::Refusal::Kind::kNone;
   };
   if (there(typed)) return typed;
-  const Text with_extension = typed + ".DIR";
-  if (!there(with_extension)) {
-    program.listing_also_tried = with_extension;
-    return typed;
-  }
+  const FileArea with_extension{{}, typed.listing_name + ".DIR", {}, {}};
+  if (!there(with_extension)) return {{}, typed.listing_name, {}, {}, with_extension.listing_name};
   return with_extension;
 }
 
@@ -68,8 +66,8 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
 
 // The files every run reads or writes, whatever its listings.
 std::vector<Text> SharedRunFiles(Program& program) {
-  return {Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.CFG")), JournalPath(program),
-          program.settings.config.DataPath() + "FBASES.DAT", ExtendedPath(program)};
+  return {program.paths.InStartDir(common::kConfigFileName), JournalPath(program), program.paths.file_bases,
+          program.paths.extended};
 }
 
 // A listing of the releases of today is named by its area's FileName + ".DIR": a word
@@ -87,27 +85,28 @@ Text AreaListingWord(const std::string& word) {
 dos::DirectoryLock StartRun(Program& program) {
   program.log.Open(program.dos);
 
-  program.start_dir = program.dos.CurrentDir();
-  EnterWorkDir(program, "backup", program.backup_dir);
+  program.paths.start_dir = program.dos.CurrentDir();
+  EnterWorkDir(program, "backup", program.paths.backup_dir);
   // The copies go into a folder of the run's own, never through a link into another.
-  if (program.dos.IsLink(program.backup_dir.view()))
-    StopWithOwnMessage(program, "^12Error!^04  " + program.backup_dir.str() +
+  if (program.dos.IsLink(program.paths.backup_dir.view()))
+    StopWithOwnMessage(program, "^12Error!^04  " + program.paths.backup_dir.str() +
                                     " is a symbolic link: tunelore keeps its backups in a folder of its own there; "
                                     "put a folder in its place.  Nothing has been changed.");
-  EnterWorkDir(program, dos::kTempDirName, program.temp_dir);
+  EnterWorkDir(program, dos::kTempDirName, program.paths.temp_dir);
   dos::DirectoryLock temp_lock = LockTempDir(program);
   // Held from here to the end: an alias in their paths never moves to a sibling made meanwhile.
-  for (const Text& dir : {program.start_dir, program.backup_dir, program.temp_dir, program.settings.config.DataPath()})
+  for (const Text& dir : {program.paths.start_dir, program.paths.backup_dir, program.paths.temp_dir, program.paths.data_path})
     static_cast<void>(program.dos.HoldDirectory(dir.view()));
   CheckLogIsNoRunFile(program, SharedRunFiles(program));
   LockDataDir(program);
   return temp_lock;
 }
 
-void EndRun(Program& program) {
+// The texts of the area walked last are still open.
+void EndRun(Program& program, const FileArea& last) {
   SyncJournal(program);
-  SyncTexts(program);
-  CloseTexts(program);
+  SyncTexts(program, last);
+  CloseTexts(program, last);
   EndJournal(program);
   Farewell(program);
   // A run that could not unpack every archive says so, above any orderly stop of an area.
@@ -120,7 +119,7 @@ std::vector<FileArea> AreasToWalk(Program& program) {
   std::vector<FileArea> walked;
   std::vector<dos::FileIdentity> listings;  // of the areas walked: one file under two spellings is one
   for (FileArea& area : ReadFileAreas(program)) {
-    const Text path = (area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir) + area.listing_name;
+    const Text path = program.paths.Listing(area);
     if (area.name == renegade::kUnusedAreaName) {
       program.log.SkipListing(path.view(), std::string("unused area \"") + renegade::kUnusedAreaName + "\"");
       continue;
@@ -147,37 +146,37 @@ std::vector<FileArea> AreasToWalk(Program& program) {
   return walked;
 }
 
+// In the releases of today the area says where its listing is; in the earlier ones the area
+// gives only its folder.
+FileArea WithFoundArea(Program& program, const FileArea& listing) {
+  const FileArea found = FindFileArea(program, common::UpperText(listing.listing_name));
+  static_cast<void>(program.dos.HoldDirectory(found.area_dir.view()));
+  return {found.name, listing.listing_name, found.area_dir, found.listing_dir, listing.also_tried};
+}
+
 }  // namespace
 
 void RunTunelore(Program& program, const std::string& listing_word) {
-  program.listing_name = listing_word;
   const dos::DirectoryLock temp_lock = StartRun(program);
   // DataPath may be relative: it counts from TempDir, where the run works.
-  program.listing_name = ListingWord(program, listing_word);
+  FileArea area = ListingOfWord(program, listing_word);
 
   ChooseFileBases(program);
   // In the releases of today the area says where its listing is: it is looked up first.
   const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
-  if (area_first) {
-    program.listing_name = AreaListingWord(listing_word);
-    FindFileArea(program, common::UpperText(program.listing_name));
-    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
-  }
-  const std::vector<FileArea> areas{{{}, program.listing_name, program.area_dir, program.listing_dir}};
-  CheckLogIsNoRunFile(program, AreaFiles(program, areas.front()));
+  if (area_first) area = WithFoundArea(program, {{}, AreaListingWord(listing_word), {}, {}});
+  CheckLogIsNoRunFile(program, AreaFiles(program, area));
   CheckWorkFolders(program);
-  // What a stopped run left unwritten (a record a cut tore among it) is checked, then
-  // written, before the layouts are checked and the backup copies the files.
-  ReplayLeftJournal(program, areas);
-  ChooseLayouts(program);
-  BackupData(program, areas);
+  // What a stopped run left unwritten is written before the layouts are checked and the
+  // backup copies the files.
+  ReplayLeftJournal(program, {area});
+  ChooseLayouts(program, area);
+  StartTexts(program, program.layouts.extended);
+  BackupData(program, {area});
   StartJournal(program);
-  if (!area_first) {
-    FindFileArea(program, common::UpperText(program.listing_name));
-    static_cast<void>(program.dos.HoldDirectory(program.area_dir.view()));
-  }
-  WalkListing(program, program.listing_name);
-  EndRun(program);
+  if (!area_first) area = WithFoundArea(program, area);
+  WalkListing(program, area);
+  EndRun(program, area);
 }
 
 void RunAllAreas(Program& program) {
@@ -189,22 +188,23 @@ void RunAllAreas(Program& program) {
   for (const FileArea& area : areas) static_cast<void>(program.dos.HoldDirectory(area.area_dir.view()));
   // Nothing is backed up or written until every listing's layout is clear.
   ReplayLeftJournal(program, areas);
-  ChooseSharedLayouts(program, areas);
+  const renegade::ExtendedLayout texts = ChooseSharedLayouts(program, areas);
   BackupData(program, areas);
   StartJournal(program);
   int worst = 0;
+  const FileArea* walked = nullptr;  // the area walked last
   for (const FileArea& area : areas) {
-    program.listing_name = area.listing_name;
-    program.listing_dir = area.listing_dir;
-    program.area_dir = area.area_dir;
+    // Each area's texts start afresh, as those of a run over that area alone.
+    if (walked) CloseTexts(program, *walked);
+    StartTexts(program, texts);
+    walked = &area;
     // A log or a mail from cron says where one area ends and the next begins.
-    if (program.settings.plain_output) {
-      const Text dir = area.listing_dir.empty() ? program.settings.config.DataPath() : area.listing_dir;
-      program.console.WriteLn("Area: " + area.name.str() + " (" + dir.str() + area.listing_name.str() + ")");
-    }
-    ChooseLayouts(program);
+    if (program.settings.plain_output)
+      program.console.WriteLn("Area: " + area.name.str() + " (" + program.paths.ListingFolder(area).str() +
+                              area.listing_name.str() + ")");
+    ChooseLayouts(program, area);
     try {
-      WalkListing(program, program.listing_name);
+      WalkListing(program, area);
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
       program.log.Stopped(stop.message);
@@ -212,7 +212,7 @@ void RunAllAreas(Program& program) {
       worst = std::max(worst, stop.exit_code);
     }
   }
-  EndRun(program);
+  EndRun(program, walked ? *walked : FileArea{});
   if (worst != 0) throw Stop{worst};
 }
 

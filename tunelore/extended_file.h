@@ -5,29 +5,22 @@
 
 #include <vector>
 
-#include "tunelore/file_area.h"
 #include "tunelore/program.h"
 
 namespace tunelore {
 
-// DataPath + "EXTENDED.DAT".
-Text ExtendedPath(const Program& program);
-// The folder of the listing being walked: listing_dir, else DataPath.
-Text ListingDir(const Program& program);
-// ListingDir + ListingName.
-Text ListingPath(const Program& program);
-// The file of the listing's texts: EXTENDED.DAT, or beside the listing its base name + ".EXT".
-Text TextsPath(const Program& program);
+// The file of the area's texts: EXTENDED.DAT, or in the releases of today its .EXT file.
+Text TextsPath(const Program& program, const FileArea& area);
 // The files of an area the run may write: its listing and, in the releases of today, its .EXT
 // file (EXTENDED.DAT is one of every run's files).
 std::vector<Text> AreaFiles(const Program& program, const FileArea& area);
-// Opens the texts' file into program.texts, unless it is open. A file that cannot be opened
-// is an orderly stop with a message.
-void OpenTexts(Program& program);
-// Throws the input/output report for a failed call on the texts' file.
-void CheckTexts(const Program& program, dos::DosError error, const char* operation);
-// At the end of the run, or of an area whose texts are its own.
-void SyncTexts(Program& program);
-void CloseTexts(Program& program);
+// Opens the area's texts' file into program.texts, unless it is open. A file that cannot be
+// opened is an orderly stop with a message.
+void OpenTexts(Program& program, const FileArea& area);
+// Throws the input/output report for a failed call on the area's texts' file.
+void CheckTexts(const Program& program, const FileArea& area, dos::DosError error, const char* operation);
+// At the end of the run, or of an area whose texts are its own; nothing when they are not open.
+void SyncTexts(Program& program, const FileArea& area);
+void CloseTexts(Program& program, const FileArea& area);
 
 }  // namespace tunelore

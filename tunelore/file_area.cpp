@@ -9,19 +9,23 @@ namespace tunelore {
 namespace {
 
 dos::RecordFile OpenFileBases(Program& program) {
-  const Text data_path = program.settings.config.DataPath();
-  auto opened = program.dos.Open((data_path + "FBASES.DAT").view());
+  const Text& path = program.paths.file_bases;
+  auto opened = program.dos.Open(path.view());
   if (!opened) {
-    StopOrderly(program, "^12Error!^04 " + data_path + "FBASES.DAT not found!", (data_path + "FBASES.DAT").view());
+    StopOrderly(program, "^12Error!^04 " + path + " not found!", path.view());
   }
   return dos::RecordFile(std::move(*opened), renegade::FileBaseRecordSize(program.file_bases));
 }
 
+FileArea AreaOf(const renegade::FileBaseRecord& record) {
+  return {Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir(),
+          record.ListingInAreaDir() ? record.AreaDir() : Text()};
+}
+
 }  // namespace
 
-void FindFileArea(Program& program, const Text& lookup_key) {
-  const Text data_path = program.settings.config.DataPath();
-  const Text path = data_path + "FBASES.DAT";
+FileArea FindFileArea(Program& program, const Text& lookup_key) {
+  const Text& path = program.paths.file_bases;
   dos::RecordFile bases = OpenFileBases(program);
 
   renegade::FileBaseRecord record(program.file_bases);
@@ -31,19 +35,18 @@ void FindFileArea(Program& program, const Text& lookup_key) {
     dos::CheckIo(at_end.error(), "reading", path);
     if (*at_end) {
       // Without a match the walk would have no directory to look in.
-      StopWithOwnMessage(program, "^12Error!^04  No file area for ^12" + lookup_key.str() + "^04 in ^12" + data_path.str() +
-                                      "FBASES.DAT^04.");
+      StopWithOwnMessage(program, "^12Error!^04  No file area for ^12" + lookup_key.str() + "^04 in ^12" + path.str() +
+                                      "^04.");
     }
     dos::CheckIo(bases.Read(bytes), "reading", path);
     if ((Text(record.DirBaseName()) + ".DIR") == lookup_key) break;
   }
-  program.area_dir = record.AreaDir();
-  if (record.ListingInAreaDir()) program.listing_dir = program.area_dir;
   dos::CheckIo(bases.Close(), "closing", path);
+  return AreaOf(record);
 }
 
 std::vector<FileArea> ReadFileAreas(Program& program) {
-  const Text path = program.settings.config.DataPath() + "FBASES.DAT";
+  const Text& path = program.paths.file_bases;
   dos::RecordFile bases = OpenFileBases(program);
   auto count = bases.RecordCount();
   dos::CheckIo(count.error(), "reading", path);
@@ -52,8 +55,7 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   const std::span<std::uint8_t> bytes = std::span(record.bytes).first(record.size());
   for (std::int64_t i = 0; i < *count; ++i) {
     dos::CheckIo(bases.Read(bytes), "reading", path);
-    areas.push_back({Text(record.AreaName()), Text(record.DirBaseName()) + ".DIR", record.AreaDir(),
-                     record.ListingInAreaDir() ? record.AreaDir() : Text()});
+    areas.push_back(AreaOf(record));
   }
   dos::CheckIo(bases.Close(), "closing", path);
   return areas;

@@ -53,7 +53,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   settings.backup_generations = environment.backup_generations;
   settings.read_ahead_window = environment.read_ahead_window;
   services.log.Start(services.clock, environment.log);
-  settings.process_mode = tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]);
+  settings.process_mode = tunelore::ProcessMode(tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]));
   settings.config = tunelore::LoadConfig(services, settings.plain_output);
   return settings;
 }
@@ -90,10 +90,14 @@ int main(int argc, char** argv, char** envp) {
   host::HostClock clock;
   auto host = crt::HostConsole::Open(clock, {.term = environment.term});
   crt::Console& console = host->console();
-  // The limit is checked with the other settings before anything is done; a wrong one keeps its default.
-  host::ServingProcessRunner runner(OwnAdapters(), {std::string(host::kServeOption)},
+  // The limits are checked with the other settings before anything is done; a wrong one keeps
+  // its default. The archive limits go to the unpacker on its command line; every child is
+  // given our environment.
+  std::vector<std::string> serve_args{std::string(host::kServeOption)};
+  for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
+  host::ServingProcessRunner runner(OwnAdapters(), std::move(serve_args),
                                     static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000,
-                                    clock);
+                                    clock, host::EnvironmentOf(envp));
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;

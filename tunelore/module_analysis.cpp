@@ -1,6 +1,7 @@
 #include "tunelore/module_analysis.h"
 
 #include "dos/dos_path.h"
+#include "modules/fifteen_sample.h"
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "common/text_helpers.h"
@@ -16,15 +17,15 @@ std::string_view Extension(const Text& name) {
   return dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
 }
 
-// The MOD rules' reading; bytes without a 31-sample signature only where they are plausible
-// as a 15-sample module (the file's size is asked for only then).
-modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, const dos::File& module_file,
-                                  const Text& path) {
+// The MOD rules' reading; bytes without a 31-sample signature only where module players take
+// them for a 15-sample module (the file's size is asked for only then).
+modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, std::span<const std::uint8_t> bytes,
+                                  const dos::File& module_file, const Text& path) {
   modules::ModSummary mod = modules::SummariseHeader(header);
   if (mod.layout == 1 && !mod.not_mod) {
     const auto size = module_file.Size();
     if (!size) dos::CheckIo(size.error(), "reading", path);
-    mod.not_mod = !modules::IsPlausibleFifteenSampleHeader(header, *size);
+    mod.not_mod = !modules::TakesFifteenSampleModule(bytes, *size);
   }
   return mod;
 }
@@ -42,7 +43,7 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
   return open_path;
 }
 
-std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
@@ -56,12 +57,8 @@ std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos
   modules::HeaderBlock header{};
   const std::span<const std::uint8_t> bytes =
       program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
-                                     early ? early->header : std::nullopt);
-  std::optional<modules::ModSummary> summary =
-      program.settings.formats->Describe(ReadModHeader(header, module_file, open_path), bytes, open_path);
-  if (!summary) return std::nullopt;
-  program.mod_summary = *summary;
-  return modules::SummaryLine(program.mod_summary);
+                                     early ? early->bytes : std::nullopt);
+  return program.settings.formats->Describe(ReadModHeader(header, bytes, module_file, open_path), bytes, open_path);
 }
 
 }  // namespace tunelore

@@ -13,15 +13,15 @@ namespace tunelore {
 bool NamesModule(const Program& program, const Text& name);
 
 // Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
-// into module_file and reads its first 1087 bytes (bytes behind a shorter file count as zero).
-// With --all-formats, the first kModuleReadLimit bytes, and the content decides: the MOD rules
+// into module_file and reads, in one read, its first bytes: the header (bytes behind a shorter
+// file count as zero) and the patterns a 15-sample module is judged by. With --all-formats,
+// the first kModuleReadLimit bytes, and the content decides: the MOD rules
 // where a 31-sample signature (or the library's reading as a 15-sample module) says MOD, the
-// module library for every other format. Fills program.mod_summary and returns its
-// SummaryLine; nothing when the file is not described (another format, or with --all-formats
-// no module the library reads). The file read ahead for the entry (program.read_ahead) is
-// used where there is one. module_file is left open. A file that cannot be opened is an
-// orderly stop with a message.
-std::optional<Text> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
+// module library for every other format. Returns the module's summary; nothing when the file
+// is not described (another format, or with --all-formats no module the library reads). The
+// file read ahead for the entry (program.read_ahead) is used where there is one. module_file
+// is left open. A file that cannot be opened is an orderly stop with a message.
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
 // The path AnalyseModule opens for a module path cleaned by CleanName: ".MOD" added where the
 // name is not a module's.
 Text ModuleOpenPath(const Program& program, const Text& cleaned);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_helpers.h"
+#include "modules/fifteen_sample.h"
 #include "modules/module_formats.h"
 
 namespace tunelore {
@@ -11,15 +12,22 @@ namespace {
 class Mod final : public ModuleRules {
  public:
   bool NamesModule(std::string_view) const override { return false; }
-  std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>&,
+  // The bytes a 15-sample module is judged by, which hold the header of either layout.
+  std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
                                      modules::HeaderBlock& header,
-                                     const std::optional<modules::HeaderBlock>& cached) const override {
+                                     const std::optional<std::vector<std::uint8_t>>& cached) const override {
+    if (buffer.size() < modules::kFifteenSampleJudgedBytes) buffer.resize(modules::kFifteenSampleJudgedBytes);
+    std::span<const std::uint8_t> bytes;
     if (cached) {
-      header = *cached;
+      std::copy(cached->begin(), cached->end(), buffer.begin());
+      bytes = std::span(buffer).first(cached->size());
     } else {
-      dos::CheckIo(module_file.ReadAt(0, header).error(), "reading", path);
+      const auto read = module_file.ReadAt(0, std::span(buffer).first(modules::kFifteenSampleJudgedBytes));
+      if (!read) dos::CheckIo(read.error(), "reading", path);
+      bytes = std::span(buffer).first(*read);
     }
-    return {};
+    std::copy_n(bytes.begin(), std::min(header.size(), bytes.size()), header.begin());
+    return bytes;
   }
   std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t>,
                                               const common::Text&) const override {
@@ -35,7 +43,7 @@ class AllFormats final : public ModuleRules {
   // Up to kModuleReadLimit bytes, into a buffer made once, not filled again for every module.
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
                                      modules::HeaderBlock& header,
-                                     const std::optional<modules::HeaderBlock>&) const override {
+                                     const std::optional<std::vector<std::uint8_t>>&) const override {
     if (buffer.size() != modules::kModuleReadLimit) buffer.resize(modules::kModuleReadLimit);
     std::size_t filled = 0;
     while (filled < buffer.size()) {

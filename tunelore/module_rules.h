@@ -27,12 +27,12 @@ class ModuleRules {
   virtual ~ModuleRules() = default;
   // True when a name with this extension (in capitals, not "MOD") names a module.
   virtual bool NamesModule(std::string_view extension) const = 0;
-  // Reads what the rules look at: the header into header, and the bytes read beyond it
-  // (kept in buffer, made once for the run) where the library needs them. cached is the
-  // header as the read-ahead found it in the host's cache, where it did.
+  // Reads what the rules look at, in one read into buffer (made once for the run): the
+  // first bytes, the header copied into header (zero behind a shorter file). cached is what
+  // the read-ahead found of them in the host's cache, where it did.
   virtual std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path,
                                              std::vector<std::uint8_t>& buffer, modules::HeaderBlock& header,
-                                             const std::optional<modules::HeaderBlock>& cached) const = 0;
+                                             const std::optional<std::vector<std::uint8_t>>& cached) const = 0;
   // The description from the MOD rules' reading and the bytes read; nothing when none.
   virtual std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t> bytes,
                                                       const common::Text& path) const = 0;

@@ -1,6 +1,9 @@
 #include "tunelore/process_mode.h"
 
 #include <cstdint>
+#include <string>
+
+#include "tunelore/description_update.h"
 
 namespace tunelore {
 
@@ -41,6 +44,17 @@ std::uint8_t ParseProcessMode(std::string_view word) {
   std::uint32_t bits = static_cast<std::uint32_t>(value);
   if (negative) bits = 0u - bits;
   return static_cast<std::uint8_t>(bits & 0xFF);
+}
+
+ProcessMode::ProcessMode(std::uint8_t number) : number_(number), rule_(nullptr) {
+  constexpr Rule kRules[] = {AddSummaryBesideOthers, AddSummaryOverLast, ReplaceDescription, WriteModLines};
+  if (number >= 1 && number <= 4) rule_ = kRules[number - 1];
+}
+
+EntryResult ProcessMode::Update(Program& program, const Entry& entry, const common::Text& summary_line,
+                                const modules::ModSummary& summary) const {
+  if (rule_ == nullptr) return {Outcome::kUnchanged, "process mode " + std::to_string(number_) + " writes nothing"};
+  return rule_(program, entry, summary_line, summary);
 }
 
 }  // namespace tunelore

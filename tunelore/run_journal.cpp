@@ -115,7 +115,7 @@ struct ReplayFiles {
 // directory (the same lock covers them all).
 std::vector<FileArea> AreasOfTheData(Program& program, const std::vector<FileArea>& run_areas) {
   std::vector<FileArea> areas = run_areas;
-  const Text bases = program.settings.config.DataPath() + "FBASES.DAT";
+  const Text bases = program.paths.file_bases;
   if (!program.dos.Identity(bases.view())) return areas;
   for (FileArea& area : ReadFileAreas(program))
     if (area.name != renegade::kUnusedAreaName && !LeavesDataDir(area.listing_name)) areas.push_back(std::move(area));
@@ -126,7 +126,7 @@ std::vector<FileArea> AreasOfTheData(Program& program, const std::vector<FileAre
 // records of one kind and not of the other.
 std::optional<renegade::ExtendedLayout> LayoutBySize(Program& program) {
   using renegade::ExtendedLayout;
-  auto opened = program.dos.Open(ExtendedPath(program).view());
+  auto opened = program.dos.Open(program.paths.extended.view());
   if (!opened) return std::nullopt;
   auto size = opened->Size();
   if (!size || *size == 0) return std::nullopt;
@@ -169,8 +169,8 @@ ReplayFiles RunFiles(Program& program, const std::vector<FileArea>& run_areas) {
   for (ReplayFiles::Listing& listing : files.listings) {
     if (listing.texts_layout == ExtendedLayout::kTextFile) continue;
     if (!texts)
-      texts = told ? add(ExtendedPath(program), renegade::ExtendedRecordSize(*told), 0)
-                   : add(ExtendedPath(program), renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
+      texts = told ? add(program.paths.extended, renegade::ExtendedRecordSize(*told), 0)
+                   : add(program.paths.extended, renegade::ExtendedRecordSize(ExtendedLayout::kFourLines),
                          renegade::ExtendedRecordSize(ExtendedLayout::kNineLines));
     listing.texts = texts;
     listing.texts_layout = told;
@@ -223,7 +223,7 @@ std::optional<std::string> PointsOutside(Program& program, const dos::ReplayPlan
 }  // namespace
 
 Text JournalPath(const Program& program) {
-  return Text(dos::JoinDosPath(program.start_dir.view(), "TUNELORE.JNL"));
+  return program.paths.InStartDir("TUNELORE.JNL");
 }
 
 void ReplayLeftJournal(Program& program, const std::vector<FileArea>& areas) {

@@ -6,6 +6,7 @@
 
 #include "crt/cp437.h"
 #include "host/end_note.h"
+#include "common/byte_escape.h"
 #include "common/text_helpers.h"
 
 namespace tunelore {
@@ -26,7 +27,6 @@ std::string_view Word(Outcome outcome) { return kOutcomeWords[static_cast<std::s
 // reach the terminal of whoever reads the log, so they are written as \xNN; bytes of 128 and
 // more as the characters the PC showed for them.
 void AppendField(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // Names and paths are plain text nearly always: one append for the lot.
   if (std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; })) {
     out += text;
@@ -39,9 +39,7 @@ void AppendField(std::string& out, std::string_view text) {
     } else if (ch >= 0x80) {
       crt::AppendCp437AsUtf8(out, ch);
     } else {
-      out += "\\x";
-      out += kHex[ch >> 4];
-      out += kHex[ch & 15];
+      common::AppendByteEscape(out, ch);
     }
   }
 }

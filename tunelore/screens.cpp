@@ -21,7 +21,7 @@ void ShowUsage(crt::Console& console) {
 }
 
 void Farewell(Program& program) {
-  dos::CheckIo(program.dos.ChangeDir(program.start_dir.view()), "changing to", program.start_dir);
+  dos::CheckIo(program.dos.ChangeDir(program.paths.start_dir.view()), "changing to", program.paths.start_dir);
   program.console.SetWindow(1, 1, 79, 25);
   program.console.ClearWindow();
   program.console.WriteLn();

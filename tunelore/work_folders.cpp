@@ -15,7 +15,7 @@ namespace {
 
 // The folders whose files the run reads or writes, and the start directory with backup.
 std::vector<Text> WorkFolders(Program& program) {
-  std::vector<Text> folders{program.settings.config.DataPath(), program.start_dir, program.backup_dir};
+  std::vector<Text> folders{program.paths.data_path, program.paths.start_dir, program.paths.backup_dir};
   for (const FileArea& area : ReadFileAreas(program)) {
     if (area.name == renegade::kUnusedAreaName) continue;
     folders.push_back(area.area_dir);
@@ -33,13 +33,13 @@ std::optional<std::string> RealFolder(Program& program, const Text& folder) {
 // Every file in temp is deleted after each archive: through a link, temp must be a folder
 // that holds none of the BBS's files nor any of the run's others.
 void CheckTempTarget(Program& program, const std::vector<Text>& folders) {
-  if (!program.dos.IsLink(program.temp_dir.view())) return;
-  const std::optional<std::string> temp = RealFolder(program, program.temp_dir);
+  if (!program.dos.IsLink(program.paths.temp_dir.view())) return;
+  const std::optional<std::string> temp = RealFolder(program, program.paths.temp_dir);
   if (!temp) return;  // the start fails on it soon enough
   for (const Text& folder : folders) {
     const std::optional<std::string> real = RealFolder(program, folder);
     if (!real || !host::Nested(*temp, *real)) continue;
-    StopWithOwnMessage(program, "^12Error!^04  " + program.temp_dir.str() + " is a symbolic link to " + *temp +
+    StopWithOwnMessage(program, "^12Error!^04  " + program.paths.temp_dir.str() + " is a symbolic link to " + *temp +
                                     ", which is ^12" + folder.str() +
                                     "^04 or lies above or below it: tunelore deletes every file in temp; point it at a "
                                     "folder of its own.  Nothing has been changed.");
@@ -52,11 +52,11 @@ void CheckLogFolder(Program& program, std::vector<Text> folders) {
   const std::string& log = program.log.path();
   // It was opened from the start directory.
   const std::string_view folder_part = dos::DirectoryPart(log);
-  const Text log_folder(dos::IsRooted(log) ? std::string(folder_part) : dos::JoinDosPath(program.start_dir.view(), folder_part));
+  const Text log_folder(dos::IsRooted(log) ? std::string(folder_part) : dos::JoinDosPath(program.paths.start_dir.view(), folder_part));
   auto log_identity = program.dos.Identity(log_folder.view());
   if (!log_identity) return;
   folders.erase(folders.begin() + 1);  // the start directory is the log's own place
-  folders.push_back(program.temp_dir);
+  folders.push_back(program.paths.temp_dir);
   for (const Text& folder : folders) {
     auto identity = program.dos.Identity(folder.view());
     if (!identity || *identity != *log_identity) continue;

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "host/file_rules.h"
 #include "host/manual_clock.h"
@@ -25,6 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using support::ReadFile;
 using support::WriteFile;
+
+bool IsArchiveLimit(std::string_view entry) {
+  return entry.starts_with("TUNELORE_ARCHIVE_MAX_BYTES=") || entry.starts_with("TUNELORE_ARCHIVE_MAX_ENTRIES=");
+}
 
 enum class Kind { kZip, kArj, kLzh };
 
@@ -154,8 +161,10 @@ class AdapterTest : public ::testing::Test {
       host::ChildStart start;
       start.program = Program(kind);
       start.args = {std::string(host::kServeOption)};
-      start.environment = host::EnvironmentWithout(names);
-      start.environment->insert(start.environment->end(), added.begin(), added.end());
+      start.environment = host::EnvironmentOf(environ, names);
+      // The limits reach a run's unpacker on its command line, as tunelore gives them.
+      for (const std::string& entry : added)
+        (IsArchiveLimit(entry) ? start.args : start.environment).push_back(entry);
       server = std::make_unique<host::ServedProgram>(std::move(start), 60000, clock_);
     }
     host::ServedRequest request{target().string(), {Program(kind)}};
@@ -484,6 +493,35 @@ std::string LimitName(const ::testing::TestParamInfo<LimitCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(AllLimits()), LimitName);
+
+// A run's unpacker keeps to the limits on its command line: those its environment holds are
+// not its to use.
+TEST_F(AdapterTest, AServedRunTakesItsLimitsFromItsCommandLine) {
+  const std::string data(100, 'x');
+  const std::string name = PlaceArchive(Kind::kZip, Craft(Kind::kZip, {{"a.mod", data}, {"b.mod", data}}));
+  host::ChildStart start;
+  start.program = Program(Kind::kZip);
+  start.environment = host::EnvironmentOf(environ, {"TUNELORE_DRIVES", "TUNELORE_ARCHIVE_MAX_BYTES",
+                                                    "TUNELORE_ARCHIVE_MAX_ENTRIES"});
+  start.environment.push_back("TUNELORE_DRIVES=C=" + (root() / "c").string() + ";D=" + (root() / "d").string());
+  start.environment.push_back("TUNELORE_ARCHIVE_MAX_ENTRIES=1");
+  start.args = {std::string(host::kServeOption), "TUNELORE_ARCHIVE_MAX_BYTES=199"};
+  host::ServedProgram served(start, 60000, clock_);
+  host::ServedRequest request{target().string(), {Program(Kind::kZip)}};
+  for (const std::string& word : Tail(Kind::kZip, name)) request.argv.push_back(word);
+
+  const host::ChildExit refused = served.Serve(request);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.output, "PKUNZIP.EXE: D:\\FILES\\SONG.ZIP: refused, it unpacks to more than 199 bytes\n");
+  EXPECT_FALSE(fs::exists(target() / "a.mod"));
+
+  start.args.back() = "TUNELORE_ARCHIVE_MAX_BYTES=200";
+  host::ServedProgram second(start, 60000, clock_);
+  const host::ChildExit unpacked = second.Serve(request);
+  EXPECT_EQ(unpacked.exit_code, 0) << unpacked.output;
+  EXPECT_EQ(ReadFile(target() / "a.mod"), data);
+  EXPECT_EQ(ReadFile(target() / "b.mod"), data);
+}
 
 // Declared sizes can lie: a ZIP whose directory says each entry unpacks to one byte is
 // still stopped by what arrives.

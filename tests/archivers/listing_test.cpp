@@ -10,6 +10,7 @@
 
 #include "archivers/archive_listing.h"
 #include "archivers/crc32.h"
+#include "archivers/over_limit.h"
 #include "crafted_archives.h"
 
 namespace archivers_test {
@@ -115,6 +116,14 @@ TEST(ListArj, FindsTheArchiveBehindJunkOfHeaderStarts) {
   EXPECT_EQ(listing.entries[1].name, "sub/b.mod");
   EXPECT_EQ(listing.entries[0].size, 4u);
   EXPECT_EQ(archivers::ListArj(Bytes(junk)).problem, "not an ARJ archive");
+}
+
+TEST(OverLimit, NamesTheArchiveTheLimitAndItsValue) {
+  const settings::ArchiveLimits limits{.max_bytes = 20000, .max_entries = 5};
+  EXPECT_EQ(archivers::OverLimit("D:\\FILES\\MANY.ARJ", archivers::Limit::kEntries, limits),
+            "D:\\FILES\\MANY.ARJ: refused, it holds more than 5 entries");
+  EXPECT_EQ(archivers::OverLimit("HUGE.LZH", archivers::Limit::kBytes, limits),
+            "HUGE.LZH: refused, it unpacks to more than 20000 bytes");
 }
 
 }  // namespace

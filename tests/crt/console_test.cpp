@@ -205,25 +205,32 @@ TEST_F(ConsoleTest, ClearingAgainClearsWhatWasPutSince) {
   }
 }
 
-TEST_F(ConsoleTest, StatusLineAndWorkWindow) {
-  console.SetWindow(1, 1, 79, 25);
-  console.ClearWindow();
-  console.SetTextBackground(1);
+// A window clears and scrolls only its own cells, in the colours set for it: a one-row window
+// above another that scrolls keep to their rows, and the row and the column beside them stay
+// as they were.
+TEST_F(ConsoleTest, ClearingAndScrollingKeepToTheWindow) {
+  Mark();
   console.SetWindow(1, 1, 79, 1);
+  console.SetTextBackground(1);
   console.ClearWindow();
   console.SetTextColor(15);
-  console.Write(" Now processing");
+  console.Write(" Top row");
   console.SetWindow(1, 2, 79, 24);
   console.SetTextBackground(0);
   console.SetTextColor(7);
+  console.ClearWindow();
   for (int line = 0; line < 30; ++line) console.WriteLn("x");
-  EXPECT_EQ(Row(1, 1, 16), " Now processing ");
+
+  EXPECT_EQ(Row(1, 1, 9), " Top row ");
   EXPECT_EQ(console.CellAt(2, 1).attr, 0x1F);
   EXPECT_EQ(console.CellAt(79, 1), (Cell{' ', 0x17}));
   EXPECT_EQ(console.CellAt(1, 2).ch, 'x');
-  EXPECT_EQ(console.CellAt(1, 24).ch, ' ');  // the last line end scrolled a blank row in
-  EXPECT_EQ(console.CellAt(1, 25), (Cell{' ', 0x07}));
-  EXPECT_EQ(console.WhereY(), 23);
+  EXPECT_EQ(console.CellAt(1, 23), (Cell{'x', 0x07}));
+  EXPECT_EQ(console.CellAt(1, 24), (Cell{' ', 0x07}));  // the last line end scrolled a blank row in
+  EXPECT_EQ(console.WhereY(), 23);                      // counted from the window's top
+  for (int y = 1; y <= crt::kRows; ++y) EXPECT_EQ(console.CellAt(80, y), (Cell{'#', 0x2E})) << y;
+  EXPECT_EQ(Row(25, 1, 79), std::string(79, '#'));
+  EXPECT_EQ(console.CellAt(1, 25), (Cell{'#', 0x2E}));
 }
 
 TEST_F(ConsoleTest, WindowAndCursorOutsideTheScreenAreIgnored) {

@@ -47,7 +47,7 @@ TEST(Driver, HelpAndVersionOfTuneloreAndDirview) {
                                "TUNELORE_DRIVES ", "Exit codes:", "3 to 101 "}},
       {kTunelore, {"--help", "GENERAL.DIR", "2"}, {"Usage: tunelore "}},
       {kTunelore, {"--version"}, {"tunelore 1.0\n"}},
-      {dirview, {"--help"}, {"Usage: dirview LISTING.DIR [EXTENDED.DAT]\n", "Exit codes:"}},
+      {dirview, {"--help"}, {"Usage: dirview LISTING.DIR [EXTENDED.DAT | LISTING.EXT]\n", "Exit codes:"}},
       {dirview, {"--version"}, {"dirview 1.0\n"}},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,7 @@ import unittest
 
 import shutil
 
-from e2e_support import BACKUP_DOS, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
+from e2e_support import BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
 
 
 def module_entries(count):
@@ -227,6 +227,43 @@ class WorkFoldersTest(BbsTestCase):
                 self.assertIn(f"Error!  The log {setting} lies in {folder}, a folder this run works in; "
                               "TUNELORE_LOG must name a file elsewhere.", run.output.replace("\n", ""))
                 self.assertEqual(self.everything_but_temp(), before)
+
+
+# Makes the sibling that takes the start directory's alias, with a temp of its own, then
+# hands the archive to the adapter of the same name.
+WRAPPER = """#!/bin/sh
+mkdir -p '{sibling}'
+exec '{bin}'/"${{0##*/}}" "$@"
+"""
+
+
+class AliasTest(BbsTestCase):
+
+    def test_archives_land_in_this_run_s_temp_when_a_sibling_takes_the_alias(self):
+        members = [("INNER.MOD", {"module": {"title": "inner", "orders": [0]}})]
+        entries = [{"name": f"PACK{i}.{kind}", "description": "A pack",
+                    "archive": {"members": members}}
+                   for i, kind in enumerate(["ZIP", "ARJ", "LZH", "ZIP"])]
+        wrap = {"pkunzip": "C:\\WRAP\\", "arj": "C:\\WRAP\\", "lharc": "C:\\WRAP\\"}
+        self.build(entries, config=wrap)
+        # The start directory C:\LONGSTARTDIR_B\TL is C:\LONGST~1\TL as DOS shows it, until
+        # LONGSTARTDIR_A is made beside it.
+        os.makedirs(self.host("LONGSTARTDIR_B"))
+        os.rename(self.host("TL"), self.host("LONGSTARTDIR_B", "TL"))
+        sibling_temp = self.host("LONGSTARTDIR_A", "TL", "temp")
+        os.makedirs(self.host("WRAP"))
+        for name in ("PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"):
+            path = self.host("WRAP", name)
+            with open(path, "w") as f:
+                f.write(WRAPPER.format(sibling=sibling_temp, bin=BIN_DIR))
+            os.chmod(path, 0o755)
+        run = self.run_tunelore("MODS.DIR", "2", cwd=self.host("LONGSTARTDIR_B", "TL"))
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        self.assertTrue(os.path.isdir(sibling_temp))
+        self.assertEqual(os.listdir(sibling_temp), [], run.output)
+        log = read_file(self.host("LONGSTARTDIR_B", "TL", "TUNELORE.LOG")).decode()
+        for i, kind in enumerate(["ZIP", "ARJ", "LZH", "ZIP"]):
+            self.assertIn(f" {i} PACK{i}.{kind} written: extended line 1", log)
 
 
 class AttackTest(BbsTestCase):

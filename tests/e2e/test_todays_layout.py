@@ -263,6 +263,39 @@ class TodaysModesTest(TodaysBbs):
                                               "            1 |line 1", f"            2 |{S}"])
 
 
+    def test_dirview_reads_a_listing_with_its_ext_given_and_shows_an_empty_line_blank(self):
+        """A backup's listing and .EXT given together, without FBASES.DAT beside them; a text
+        holding an empty string, which Renegade shows as a blank line."""
+        self.make()
+        saved = self.host("SAVED")
+        os.makedirs(saved)
+        text = text_bytes(["one", "", "three"])
+        listing = listing_record("EMPTYLN.MOD", "Has a gap", 1, len(text)) + listing_record("NONE.MOD", "No text")
+        self.write(os.path.join(saved, "MUSIC.DIR"), listing)
+        self.write(os.path.join(saved, "MUSIC.EXT"), text)
+        for ext in ("MUSIC.EXT", "music.ext"):
+            with self.subTest(ext=ext):
+                given = os.path.join(saved, ext) if ext == "MUSIC.EXT" else "C:\\SAVED\\" + ext
+                shown = subprocess.run([DIRVIEW, os.path.join(saved, "MUSIC.DIR"), given], env=self.env,
+                                       cwd=saved, capture_output=True, text=True)
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                out = shown.stdout.splitlines()
+                self.assertTrue(out[0].endswith(": 2 entries; " + given + ": 11 bytes"), out[0])
+                self.assertEqual(out[1], "Layout: 124-byte listing records; texts in the area's .EXT file,"
+                                         " as 221-byte FBASES.DAT records have them")
+                self.assertEqual(out[3:9], ["    0  [EMPTYLN .MOD]  Has a gap",
+                                            "         extended: 11 bytes at byte 1",
+                                            "            1 |one",
+                                            "            2 |",
+                                            "            3 |three",
+                                            "    1  [NONE    .MOD]  No text"])
+        # Only the listing: its .EXT beside it is found by its name.
+        shown = subprocess.run([DIRVIEW, os.path.join(saved, "MUSIC.DIR")], env=self.env, capture_output=True,
+                               text=True)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertIn("            2 |", shown.stdout.splitlines())
+
+
 class TodaysJournalTest(TodaysBbs):
     """What a stopped run left in TUNELORE.JNL against an area's .EXT file and its listing."""
 

@@ -188,7 +188,9 @@ class UnpackerFailureTest(BbsTestCase):
         self.assertEqual(len(children), 2, children)  # the unpacker and the arj it started
         unpacker = children[0]
         with open(f"/proc/{unpacker}/cmdline", "rb") as f:
-            self.assertTrue(f.read().endswith(b".EXE\0--serve\0"))
+            # Started to serve, and told the archive limits (here the defaults) on its command line.
+            self.assertTrue(f.read().endswith(b".EXE\0--serve\0TUNELORE_ARCHIVE_MAX_BYTES=268435456\0"
+                                              b"TUNELORE_ARCHIVE_MAX_ENTRIES=10000\0"))
         os.kill(unpacker, signal.SIGKILL)
         self.finish(run, ["D:\\ARJ.EXE ended with exit code 137."])
         deadline = time.monotonic() + 5

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
+#include "modules/fifteen_sample.h"
 #include "modules/mod_header.h"
 
 namespace {
@@ -27,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(summary.sample_count <= (long_layout ? 31 : 15));
   Require(!(summary.not_mod && long_layout));
   Require(summary.signature.size() == 4);
-  if (modules::IsPlausibleFifteenSampleHeader(header, size))
-    Require(summary.layout == 2 || (summary.song_length >= 1 && summary.song_length <= 128 &&
-                                    summary.highest_pattern < 64 && 600 + 1024 * std::size_t{summary.highest_pattern} < size));
+  if (modules::TakesFifteenSampleModule(std::span(data, size), size))
+    Require(summary.layout == 2 || (summary.song_length <= 128 && summary.highest_pattern < 64 && size >= 1624));
   Require(summary.title.size() <= 20);
   if (!summary.title.empty()) Require(!Blank(summary.title[0]) && !Blank(summary.title[summary.title.size() - 1]));
 

@@ -159,7 +159,7 @@ TEST(ServingProcessRunner, ServesByIdentityNotByName) {
   fs::permissions(dir / "copy/serving_child", fs::perms::owner_all);
   host::ManualClock clock;
   host::ServingProcessRunner runner({SERVING_CHILD, (dir / "missing").string()},
-                                    {std::string(host::kServeOption)}, kLimitMs, clock);
+                                    {std::string(host::kServeOption)}, kLimitMs, clock, host::EnvironmentOf(environ));
 
   const host::ChildExit linked = runner.Run((dir / "link/serving_child").string(), {"exit=5"}, dir.path());
   const host::ChildExit copied = runner.Run((dir / "copy/serving_child").string(), {"exit=5"}, dir.path());

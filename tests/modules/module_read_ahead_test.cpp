@@ -81,22 +81,21 @@ TEST_F(ModuleReadAheadTest, EachEntryGetsItsOwnModuleOnlyInItsTurn) {
   EXPECT_FALSE(Takes("E.MOD"));
 }
 
-TEST_F(ModuleReadAheadTest, HeaderInTheCacheComesWithItsFile) {
-  PutFile("A.MOD", Bytes(2000, 7));
-  PutFile("SHORT.MOD", Bytes(100, 7));
+// The bytes the MOD rules read: 66,136 of a longer module, all of a shorter one.
+TEST_F(ModuleReadAheadTest, BytesInTheCacheComeWithTheirFile) {
+  PutFile("A.MOD", Bytes(70000, 7));
+  PutFile("SHORT.MOD", Bytes(100, 8));
   Start({"A.MOD", "SHORT.MOD"}, 4);
   Before(0);
   std::optional<ModuleReadAhead::Early> early = ahead_.Take(common::Text(data_path_ + "A.MOD"));
   ASSERT_TRUE(early);
-  ASSERT_TRUE(early->header);
-  modules::HeaderBlock sevens;
-  sevens.fill(7);
-  EXPECT_EQ(*early->header, sevens);
-  // A module shorter than a header is read in its turn, as every module was.
+  ASSERT_TRUE(early->bytes);
+  EXPECT_EQ(*early->bytes, Bytes(66136, 7));
   Before(1);
   early = ahead_.Take(common::Text(data_path_ + "SHORT.MOD"));
   ASSERT_TRUE(early);
-  EXPECT_FALSE(early->header);
+  ASSERT_TRUE(early->bytes);
+  EXPECT_EQ(*early->bytes, Bytes(100, 8));
 }
 
 TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {

@@ -53,7 +53,6 @@ class UpdateTest : public renegade_test::RenegadeFixture {
 
   UpdateTest() {
     UseLayouts({});
-    program_.listing_name = "MODS.DIR";
     PutFile("SONG.MOD", ExampleModule());
   }
 
@@ -63,7 +62,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   // The run's layouts, as ChooseLayouts gives them to the two buffers.
   void UseLayouts(renegade::RecordLayouts layouts) {
     layouts_ = layouts;
-    program_.dir_record = renegade::DirRecord(layouts.listing);
+    record_ = renegade::DirRecord(layouts.listing);
     program_.layouts = layouts;
     auto texts = std::make_unique<renegade::ExtendedDatTexts>(layouts.extended);
     texts->buffer() = renegade_test::PatternRecord<renegade::ExtendedRecord>(200, layouts.extended);
@@ -104,14 +103,14 @@ class UpdateTest : public renegade_test::RenegadeFixture {
     ASSERT_TRUE(opened.ok());
     dos::RecordFile listing(std::move(*opened), ListingSize());
     ASSERT_EQ(listing.Seek(entry), dos::DosError::kNone);
-    ASSERT_EQ(listing.Read(program_.dir_record.bytes()), dos::DosError::kNone);
-    program_.dir_record.bytes()[140] ^= 0xFF;
-    read_record_ = program_.dir_record;
-    tunelore::ProcessModule(program_, listing, data_path_ + module_name, entry);
+    ASSERT_EQ(listing.Read(record_.bytes()), dos::DosError::kNone);
+    record_.bytes()[140] ^= 0xFF;
+    read_record_ = record_;
+    tunelore::ProcessModule(program_, {area_, listing, entry, record_}, data_path_ + module_name);
     EXPECT_EQ(listing.position(), entry + 1);
     EXPECT_EQ(listing.Close(), dos::DosError::kNone);
     // The run keeps EXTENDED.DAT open; each case is a run of its own.
-    tunelore::CloseTexts(program_);
+    tunelore::CloseTexts(program_, area_);
   }
 
   struct UpdateCase {
@@ -131,7 +130,7 @@ class UpdateTest : public renegade_test::RenegadeFixture {
   // Runs the case on a fresh listing and EXTENDED.DAT and compares both files byte for byte.
   void Check(const UpdateCase& c) {
     const std::int32_t kNew = kExtendedCount + 1;  // behind the gap record
-    settings_.process_mode = static_cast<std::uint8_t>(c.mode);
+    settings_.process_mode = tunelore::ProcessMode(static_cast<std::uint8_t>(c.mode));
     PutListing(c.description, c.pointer);
     if (c.without_extended) {
       std::filesystem::remove(HostPath("EXTENDED.DAT"));
@@ -171,8 +170,10 @@ class UpdateTest : public renegade_test::RenegadeFixture {
 
   Bytes listing_, extended_;
   renegade::ExtendedRecord* buffer_ = nullptr;  // the one record buffer of EXTENDED.DAT's texts
+  renegade::DirRecord record_;       // the entry's record, as the walk reads it
   renegade::DirRecord read_record_;
   renegade::RecordLayouts layouts_;
+  const tunelore::FileArea area_{"", "MODS.DIR", "", ""};  // MODS.DIR in the data path
 };
 
 constexpr renegade::ListingLayout kListingLayouts[] = {renegade::ListingLayout::k146, renegade::ListingLayout::k148};
@@ -276,7 +277,7 @@ TEST_F(UpdateTest, RepeatedRunsAddBesideWhatIsThere) {
   };
   for (const auto& s : sequences) {
     SCOPED_TRACE(s.name);
-    settings_.process_mode = static_cast<std::uint8_t>(s.mode);
+    settings_.process_mode = tunelore::ProcessMode(static_cast<std::uint8_t>(s.mode));
     PutListing(s.description, -1);
     PutExtended(-1, {});
     for (std::size_t i = 0; i < s.after_each.size(); ++i) {
@@ -302,7 +303,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
   PutFile("TUNE.MOD", XmModule());
   for (int mode = 0; mode <= 5; ++mode) {
     SCOPED_TRACE(mode);
-    settings_.process_mode = static_cast<std::uint8_t>(mode);
+    settings_.process_mode = tunelore::ProcessMode(static_cast<std::uint8_t>(mode));
     PutListing("", -1);
     PutExtended(-1, {});
     console_.ClearWindow();
@@ -319,7 +320,7 @@ TEST_F(UpdateTest, OtherModuleFormatIsNotDescribedInAnyMode) {
 TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   const std::int32_t far_entry = 40000;
   const std::int32_t far_pointer = 32768;
-  settings_.process_mode = 4;
+  settings_.process_mode = tunelore::ProcessMode(4);
   PutListing("keep", far_pointer, far_entry);
   Bytes sparse((far_pointer + 2) * 204, 0);
   for (int n = 1; n <= 4; ++n) PutText(std::span(sparse).subspan(204 * far_pointer), 51 * (n - 1), "old");
@@ -330,7 +331,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
   std::copy_n(extended.begin() + 204 * far_pointer, 204, record.bytes().begin());
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(record.Line(n).str(), kModLines[n - 1]);
 
-  settings_.process_mode = 3;
+  settings_.process_mode = tunelore::ProcessMode(3);
   Process("SONG.MOD", far_entry);
   renegade::DirRecord entry;
   std::copy_n(GetFile("MODS.DIR").begin() + 146 * far_entry, 146, entry.bytes().begin());
@@ -341,7 +342,7 @@ TEST_F(UpdateTest, IndicesBeyondSixteenBitsReachTheirRecord) {
 TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
   for (std::int32_t pointer : {3, 70000, -2}) {
     SCOPED_TRACE(pointer);
-    settings_.process_mode = 1;
+    settings_.process_mode = tunelore::ProcessMode(1);
     PutListing("other", pointer);
     PutExtended(-1, {});
     try {
@@ -358,7 +359,7 @@ TEST_F(UpdateTest, PointerToNoRecordFailsWithoutWriting) {
 }
 
 TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
-  settings_.process_mode = 2;
+  settings_.process_mode = tunelore::ProcessMode(2);
   PutListing("other", -1);
   try {
     Process("SONG.MOD");
@@ -373,7 +374,7 @@ TEST_F(UpdateTest, MissingExtendedFileStopsBeforeAnyWrite) {
 // A full disk: the new EXTENDED.DAT record's write comes out short. The run stops with error
 // 101, and the listing still holds the old pointer, not one to a record that is not there.
 TEST_F(UpdateTest, ShortWriteOfNewRecordLeavesTheOldPointer) {
-  settings_.process_mode = 1;
+  settings_.process_mode = tunelore::ProcessMode(1);
   PutListing("other", -1);
   PutExtended(-1, {});
   const std::size_t limit = (kExtendedCount + 1) * 204 + 100;  // inside the new record

@@ -19,9 +19,11 @@ class ExtendedFileTest : public renegade_test::RenegadeFixture {
     auto texts = std::make_unique<renegade::ExtendedDatTexts>(layout);
     renegade::ExtendedDatTexts& made = *texts;
     program_.texts = std::move(texts);
-    tunelore::OpenTexts(program_);
+    tunelore::OpenTexts(program_, area_);
     return made;
   }
+
+  const tunelore::FileArea area_{"", "MODS.DIR", "", ""};
 };
 
 // The new record goes one behind the record count, counted in records of the layout; the
@@ -63,7 +65,7 @@ TEST_F(ExtendedFileTest, NewRecordSkipsTheRecordAtTheCount) {
     ASSERT_EQ(texts.Add(entry, {"new"}), dos::DosError::kNone);
     EXPECT_EQ(entry.ExtendedPointer(), c.index);
     EXPECT_EQ(texts.buffer(), expected_record);
-    tunelore::CloseTexts(program_);
+    tunelore::CloseTexts(program_, area_);
 
     Bytes expected = old_bytes;
     expected.resize(c.new_size, 0);
@@ -108,7 +110,7 @@ TEST_F(ExtendedFileTest, ReadsTheRecordAtTheIndexOrFails) {
       entry.SetExtendedPointer(index);
       EXPECT_EQ(texts.Read(entry, lines), dos::DosError::kReadPastEnd);
     }
-    tunelore::CloseTexts(program_);
+    tunelore::CloseTexts(program_, area_);
   }
 }
 

@@ -31,12 +31,14 @@ class FindFileAreaTest : public renegade_test::RenegadeFixture {
   // The exit code of the stop, or nothing when the lookup returned.
   std::optional<int> Find(const std::string& key) {
     try {
-      tunelore::FindFileArea(program_, key);
+      found_ = tunelore::FindFileArea(program_, key);
     } catch (const tunelore::Stop& stop) {
       return stop.exit_code;
     }
     return std::nullopt;
   }
+
+  tunelore::FileArea found_;  // what the last lookup found
 };
 
 TEST_F(FindFileAreaTest, MatchesTheUpperCasedNameWithDirAndTakesTheFirst) {
@@ -54,9 +56,9 @@ TEST_F(FindFileAreaTest, MatchesTheUpperCasedNameWithDirAndTakesTheFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     PutFile("FBASES.DAT", untouched);
-    program_.area_dir = "unset";
+    found_.area_dir = "unset";
     EXPECT_EQ(Find(c.key), std::nullopt);
-    EXPECT_EQ(program_.area_dir.view(), c.area_dir);
+    EXPECT_EQ(found_.area_dir.view(), c.area_dir);
     EXPECT_EQ(GetFile("FBASES.DAT"), untouched);
   }
 }

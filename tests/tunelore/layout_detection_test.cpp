@@ -124,7 +124,7 @@ TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
 
 class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
  protected:
-  ChooseLayoutsTest() { program_.listing_name = "MODS.DIR"; }
+  const tunelore::FileArea mods_{"an area", "MODS.DIR", "", ""};
 
   // Areas of the data path, by their listings' names.
   static std::vector<tunelore::FileArea> Areas(const std::vector<std::string>& names) {
@@ -139,13 +139,13 @@ class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
 TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   PutFile("MODS.DIR", Listing(k148, {{0}}));
   PutFile("EXTENDED.DAT", Bytes(459, 0));
-  tunelore::ChooseLayouts(program_);
-  EXPECT_EQ(program_.dir_record.layout(), k148);
+  tunelore::ChooseLayouts(program_, mods_);
+  EXPECT_EQ(program_.layouts.listing, k148);
   EXPECT_EQ(program_.layouts.extended, kNine);
 
   PutFile("EXTENDED.DAT", Bytes(204, 0));
   try {
-    tunelore::ChooseLayouts(program_);
+    tunelore::ChooseLayouts(program_, mods_);
     FAIL() << "no stop";
   } catch (const tunelore::Stop& stop) {
     EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
@@ -156,13 +156,13 @@ TEST_F(ChooseLayoutsTest, GivesTheBuffersTheirLayoutsOrStops) {
   EXPECT_THAT(screen, testing::HasSubstr("Nothing has been changed.\nTUNELORE_EXTENDED_LINES=4 or 9 sets the"));
 
   settings_.extended_lines = LinesSet("4");
-  tunelore::ChooseLayouts(program_);
+  tunelore::ChooseLayouts(program_, mods_);
   EXPECT_EQ(program_.layouts.extended, kFour);
 
   std::filesystem::remove(HostPath("EXTENDED.DAT"));
-  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_, mods_));
   std::filesystem::remove(HostPath("MODS.DIR"));
-  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+  EXPECT_NO_THROW(tunelore::ChooseLayouts(program_, mods_));
 }
 
 // The run reads a long listing a block at a time: a pointer far behind the first block, or in
@@ -174,12 +174,12 @@ TEST_F(ChooseLayoutsTest, EveryPointerOfALongListingIsChecked) {
     std::vector<Entry> entries(2400);
     entries[bad].pointer = 2;
     PutFile("MODS.DIR", Listing(k146, entries));
-    EXPECT_THROW(tunelore::ChooseLayouts(program_), tunelore::Stop);
+    EXPECT_THROW(tunelore::ChooseLayouts(program_, mods_), tunelore::Stop);
     EXPECT_THAT(Screen(), testing::HasSubstr("listing record " + std::to_string(bad) +
                                              " points at EXTENDED.DAT record 2"));
     entries[bad].pointer = 1;
     PutFile("MODS.DIR", Listing(k146, entries));
-    EXPECT_NO_THROW(tunelore::ChooseLayouts(program_));
+    EXPECT_NO_THROW(tunelore::ChooseLayouts(program_, mods_));
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(ChooseLayoutsTest, ListingsOfOneRunShareTheExtendedLayout) {
 
   settings_.extended_lines = LinesSet("9");
   tunelore::ChooseSharedLayouts(program_, Areas({"MODS.DIR", "GENERAL.DIR"}));
-  EXPECT_EQ(program_.dir_record.layout(), k146);
+  EXPECT_EQ(program_.layouts.listing, k146);
   EXPECT_EQ(program_.layouts.extended, kNine);
 }
 

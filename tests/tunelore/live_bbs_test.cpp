@@ -202,7 +202,7 @@ void LiveBbsTest::Run(const Layout& layout, std::uint8_t mode, Moments& moments)
   tunelore::RunLog log;
   tunelore::Services services{*dos, console, moments, clock, log};
   tunelore::Settings settings;
-  settings.process_mode = mode;
+  settings.process_mode = tunelore::ProcessMode(mode);
   settings.config = tunelore::LoadConfig(services, false);
   tunelore::Program program(services, settings);
   try {

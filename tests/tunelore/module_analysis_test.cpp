@@ -8,6 +8,7 @@
 
 #include "renegade_fixture.h"
 #include "modules/mod_header.h"
+#include "support/fifteen_sample_layout.h"
 
 namespace {
 
@@ -157,14 +158,18 @@ class AnalyseModuleTest : public renegade_test::RenegadeFixture {
   std::optional<std::string> Analyse(const std::string& path) {
     dos::File module_file;
     try {
-      const auto line = tunelore::AnalyseModule(program_, path, module_file);
+      const auto summary = tunelore::AnalyseModule(program_, path, module_file);
       EXPECT_TRUE(module_file.is_open());  // ProcessModule closes it
-      return line ? line->str() : "not described";
+      if (!summary) return "not described";
+      summary_ = *summary;
+      return modules::SummaryLine(*summary).str();
     } catch (const tunelore::Stop& stop) {
       EXPECT_EQ(stop.exit_code, tunelore::kOrderlyStopCode);
       return std::nullopt;
     }
   }
+
+  modules::ModSummary summary_;  // what the last module described gave
 };
 
 TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
@@ -172,24 +177,23 @@ TEST_F(AnalyseModuleTest, OpensTheCleanedPath) {
   PutFile("SONG.MOD", example);
   // Renegade stores names blank-padded to 8.3.
   EXPECT_EQ(Analyse(data_path_ + "SONG    .MOD"), "\"cosmic drift\" - Length 36.  15 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 21);
+  EXPECT_EQ(summary_.highest_pattern, 21);
   // A path without the MOD ending gets ".MOD" added.
   EXPECT_EQ(Analyse(data_path_ + "SO NG"), "\"cosmic drift\" - Length 36.  15 samples.");
 }
 
 TEST_F(AnalyseModuleTest, ShortFilesReadAsZeroBehindTheirEnd) {
+  // No module player takes a file that ends inside the first pattern for a 15-sample module.
   Bytes short_file = MakeModule({"tiny", "", false, 3, 2, 0});
   short_file.resize(700);  // the 15-sample fields end at 599, pattern 0 begins inside
   PutFile("SHORT.MOD", short_file);
-  EXPECT_EQ(Analyse(data_path_ + "SHORT.MOD"), "\"tiny\" - Length 3.  2 samples.");
-  EXPECT_EQ(program_.mod_summary.layout, 1);
-  EXPECT_EQ(program_.mod_summary.signature.str(), std::string(4, '\0'));
+  EXPECT_EQ(Analyse(data_path_ + "SHORT.MOD"), "not described");
   // A 31-sample module cut behind its signature.
   Bytes cut = MakeModule({"cut", "M.K.", true, 4, 3, 9});
   cut.resize(1084);
   PutFile("CUT.MOD", cut);
   EXPECT_EQ(Analyse(data_path_ + "CUT.MOD"), "\"cut\" - Length 4.  3 samples.");
-  EXPECT_EQ(program_.mod_summary.highest_pattern, 9);
+  EXPECT_EQ(summary_.highest_pattern, 9);
 }
 
 // A 15-sample module as Soundtracker wrote it: printable names, sample lengths in words,
@@ -223,10 +227,21 @@ Soundtracker RealSoundtrackerModule() {
   return st;
 }
 
+// Bytes above 127 in the first count bytes of the sample names.
+void BogusNames(Soundtracker& st, int count) {
+  for (int i = 0; i < count; ++i) st.bytes[st.Record(i / 22) + static_cast<std::size_t>(i % 22)] = 0xE9;
+}
+// Notes that name sample 16 or more, in the first count notes of a pattern.
+void BadNotes(Soundtracker& st, int pattern, int count) {
+  for (int n = 0; n < count; ++n) st.bytes[static_cast<std::size_t>(600 + 1024 * pattern + 4 * n)] = 0x10;
+}
+
 // What module players check before they take a file for a 15-sample module: each change
-// below spoils one check of an otherwise real module.
-TEST_F(AnalyseModuleTest, FifteenSampleModulesOnlyWhereTheHeaderIsPlausible) {
+// below keeps or spoils one check of an otherwise real module (3 patterns, 12 samples of 1000
+// bytes, 18,672 bytes in all).
+TEST_F(AnalyseModuleTest, FifteenSampleModulesWhereModulePlayersTakeThem) {
   const std::string kReal = "\"sunday morning\" - Length 5.  12 samples.";
+  const std::string kNo = "not described";
   struct Case {
     const char* name;
     void (*change)(Soundtracker&);
@@ -234,30 +249,43 @@ TEST_F(AnalyseModuleTest, FifteenSampleModulesOnlyWhereTheHeaderIsPlausible) {
   };
   const Case cases[] = {
       {"real module", [](Soundtracker&) {}, kReal},
-      {"names all zero", [](Soundtracker& st) { std::fill_n(st.bytes.begin(), 470, 0);
-                                                for (int k = 0; k < 12; ++k) st.bytes[st.Record(k) + 25] = 1; },
+      {"names all zero", [](Soundtracker& st) { std::fill_n(st.bytes.begin(), 20, 0);
+                                                for (int k = 0; k < 15; ++k) std::fill_n(st.bytes.begin() + st.Record(k), 22, 0); },
        "\"\" - Length 5.  12 samples."},
       {"volume 64", [](Soundtracker& st) { st.bytes[st.Record(0) + 25] = 64; }, kReal},
-      {"volume 65", [](Soundtracker& st) { st.bytes[st.Record(14) + 25] = 65; }, "not described"},
-      {"finetune 15", [](Soundtracker& st) { st.bytes[st.Record(2) + 24] = 15; }, kReal},
-      {"finetune 16", [](Soundtracker& st) { st.bytes[st.Record(2) + 24] = 16; }, "not described"},
-      {"sample the file's size", [](Soundtracker& st) { st.Word(st.Record(5) + 22, static_cast<unsigned>(st.bytes.size() / 2)); },
-       kReal},
-      {"sample past the file", [](Soundtracker& st) { st.Word(st.Record(5) + 22, static_cast<unsigned>(st.bytes.size() / 2 + 1)); },
-       "not described"},
-      {"loop past the file", [](Soundtracker& st) { st.Word(st.Record(3) + 28, 0xFFFF); }, "not described"},
-      {"loop start past the file", [](Soundtracker& st) { st.Word(st.Record(3) + 26, 0xFFFF); }, "not described"},
+      {"volume 65", [](Soundtracker& st) { st.bytes[st.Record(14) + 25] = 65; }, kNo},
+      {"all volumes 0", [](Soundtracker& st) { for (int k = 0; k < 15; ++k) st.bytes[st.Record(k) + 25] = 0; }, kNo},
+      // Soundtracker knew no finetune.
+      {"finetune 1", [](Soundtracker& st) { st.bytes[st.Record(2) + 24] = 1; }, kNo},
+      {"sample of 32768 words", [](Soundtracker& st) { st.Word(st.Record(5) + 22, 32768); }, kReal},
+      {"sample of 32769 words", [](Soundtracker& st) { st.Word(st.Record(5) + 22, 32769); }, kNo},
+      {"no sample lengths", [](Soundtracker& st) { for (int k = 0; k < 15; ++k) st.Word(st.Record(k) + 22, 0); }, kNo},
+      // Up to 64 KiB of patterns and samples may be missing, not more.
+      {"64 KiB missing, no more", [](Soundtracker& st) { st.Word(st.Record(5) + 22, 32768); st.Word(st.Record(6) + 22, 2500); }, kReal},
+      {"64 KiB and a word missing", [](Soundtracker& st) { st.Word(st.Record(5) + 22, 32768); st.Word(st.Record(6) + 22, 2501); }, kNo},
+      {"loops past the file", [](Soundtracker& st) { st.Word(st.Record(3) + 26, 0xFFFF); st.Word(st.Record(3) + 28, 0xFFFF); }, kReal},
       {"song length 128", [](Soundtracker& st) { st.bytes[470] = 128; }, "\"sunday morning\" - Length 128.  12 samples."},
-      {"song length 0", [](Soundtracker& st) { st.bytes[470] = 0; }, "not described"},
-      {"song length 129", [](Soundtracker& st) { st.bytes[470] = 129; }, "not described"},
+      {"song length 129", [](Soundtracker& st) { st.bytes[470] = 129; }, kNo},
+      {"song length 0", [](Soundtracker& st) { st.bytes[470] = 0; }, "\"sunday morning\" - Length 0.  12 samples."},
+      {"tempo 220", [](Soundtracker& st) { st.bytes[471] = 220; }, kReal},
+      {"tempo 221", [](Soundtracker& st) { st.bytes[471] = 221; }, kNo},
+      {"no song at all", [](Soundtracker& st) { st.bytes[470] = 0; st.bytes[471] = 0; std::fill_n(st.bytes.begin() + 472, 128, 0); }, kNo},
       // Orders beyond the song length count as well.
-      {"order of pattern 64", [](Soundtracker& st) { st.bytes[472 + 100] = 64; }, "not described"},
-      {"order past the file", [](Soundtracker& st) { st.bytes[472 + 1] = 40; }, "not described"},
-      {"title with a control code", [](Soundtracker& st) { st.bytes[3] = 0x01; }, "not described"},
-      {"title with DEL", [](Soundtracker& st) { st.bytes[19] = 0x7F; }, "not described"},
-      {"sample name of 8-bit bytes", [](Soundtracker& st) { st.bytes[st.Record(9) + 21] = 0xE9; }, "not described"},
-      // The sample record's other bytes are no name.
-      {"name field ends at 22", [](Soundtracker& st) { st.bytes[st.Record(9) + 23] = 0xE9; }, kReal},
+      {"order of pattern 64", [](Soundtracker& st) { st.bytes[472 + 100] = 64; }, kNo},
+      {"order of pattern 63 behind the song", [](Soundtracker& st) { st.bytes[472 + 100] = 63; }, kReal},
+      {"order of a pattern past the file", [](Soundtracker& st) { st.bytes[472 + 1] = 40; }, kReal},
+      {"title with 5 control codes", [](Soundtracker& st) { std::fill_n(st.bytes.begin() + 14, 5, 0x0D); },
+       "\"sunday morning\r\r\r\r\r\" - Length 5.  12 samples."},
+      {"title with 6 control codes", [](Soundtracker& st) { std::fill_n(st.bytes.begin() + 14, 6, 0x0D); }, kNo},
+      {"title with DEL", [](Soundtracker& st) { st.bytes[13] = 0x7F; }, "\"sunday mornin\x7F\" - Length 5.  12 samples."},
+      {"names with 48 8-bit bytes", [](Soundtracker& st) { BogusNames(st, 48); }, kReal},
+      {"names with 49 8-bit bytes", [](Soundtracker& st) { BogusNames(st, 49); }, kNo},
+      {"first pattern with 16 bad notes", [](Soundtracker& st) { BadNotes(st, 0, 16); }, kReal},
+      {"first pattern with 17 bad notes", [](Soundtracker& st) { BadNotes(st, 0, 17); }, kNo},
+      {"played patterns with 512 bad notes", [](Soundtracker& st) { BadNotes(st, 1, 256); BadNotes(st, 2, 256); }, kReal},
+      {"played patterns with 513 bad notes", [](Soundtracker& st) { BadNotes(st, 0, 1); BadNotes(st, 1, 256); BadNotes(st, 2, 256); }, kNo},
+      {"ends with its first pattern", [](Soundtracker& st) { st.bytes.resize(1624); }, kReal},
+      {"ends inside its first pattern", [](Soundtracker& st) { st.bytes.resize(1623); }, kNo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,6 +321,47 @@ TEST_F(AnalyseModuleTest, PackedAndRandomFilesAreNoModule) {
     SCOPED_TRACE(c.name);
     PutFile(c.name, c.bytes);
     EXPECT_EQ(Analyse(data_path_ + c.name), "not described");
+  }
+}
+
+// The kinds of real 15-sample files module players play: names with control codes, bytes
+// after a name's NUL or above 127, a title with bytes after its text, a file that ends after its
+// last used sample. Three real modules of Debian packages, put into the 15-sample layout.
+TEST_F(AnalyseModuleTest, RealKindsOfFifteenSampleFiles) {
+  auto real = [](const char* name) {
+    return support::AsFifteenSamples(support::ReadWholeFile(std::string(MODULE_FIXTURES) + "/" + name));
+  };
+  const Bytes corpses = real("corpses.mod");
+  const std::string kCorpses = "\"corpses_in_rain\" - Length 14.  12 samples.";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string line;
+  };
+  auto changed = [&](auto change) {
+    Bytes bytes = corpses;
+    change(bytes);
+    return bytes;
+  };
+  const Case cases[] = {
+      {"corpses.mod", corpses, kCorpses},
+      // Its title ends in bytes above 127 after a NUL; a sample name holds one as well.
+      {"android-commando_hiscore.mod", real("android-commando_hiscore.mod"),
+       std::string("\"Commando Hiscore\0\xFF\xFF\" - Length 6.  5 samples.", 45)},
+      {"AnarchyMenu1.mod", real("AnarchyMenu1.mod"), "\"an1\" - Length 17.  14 samples."},
+      {"carriage return in a sample name", changed([](Bytes& b) { b[20 + 30 * 2 + 21] = '\r'; }), kCorpses},
+      {"bytes after a sample name's NUL", changed([](Bytes& b) { std::copy_n("ab\0xyz", 6, b.begin() + 20 + 30 * 12); }), kCorpses},
+      {"first name byte random", changed([](Bytes& b) { b[20] = 0x9C; b[20 + 30] = 0x03; }), kCorpses},
+      {"title with bytes after its text", changed([](Bytes& b) { std::copy_n("\0\x12\xFF", 3, b.begin() + 15); }),
+       std::string("\"corpses_in_rain\0\x12\xFF\" - Length 14.  12 samples.", 46)},
+      {"ends after its last used sample", changed([](Bytes& b) { b[20 + 30 * 14 + 22] = 0x10; }), kCorpses},
+      {"ends inside its first pattern", changed([](Bytes& b) { b.resize(1600); }), "not described"},
+      {"empty", {}, "not described"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile("REAL.MOD", c.bytes);
+    EXPECT_EQ(Analyse(data_path_ + "REAL.MOD"), c.line);
   }
 }
 

@@ -251,6 +251,31 @@ TEST(SummaryLine, OtherFormatsSayTheirNameAndFitAnExtendedLine) {
   EXPECT_EQ(line.size(), modules::kLineWidth);
   EXPECT_THAT(line, testing::EndsWith("\" - MPTM, Length 32767.  255 instruments."));
   EXPECT_EQ(line, "\"TTTTTTTT\" - MPTM, Length 32767.  255 instruments.");
+
+  // A cut that ends on blanks drops them: no blank before the closing quote.
+  struct Cut {
+    std::string title, line;
+  };
+  const Cut cuts[] = {
+      {"Basket Island Groove", "\"Basket Island\" - XM, Length 35.  15 instruments."},
+      {"Basket Island  \0 Groove", "\"Basket Island\" - XM, Length 35.  15 instruments."},
+      {"Basket Islands Groove", "\"Basket Islands\" - XM, Length 35.  15 instruments."},
+      {"              Groove", "\"\" - XM, Length 35.  15 instruments."},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.title);
+    modules::ModSummary xm;
+    xm.format = "XM";
+    xm.title = cut.title;
+    xm.song_length = 35;
+    xm.instrument_count = 15;
+    EXPECT_EQ(modules::SummaryLine(xm).str(), cut.line);
+  }
+  // A title that fits keeps what it holds.
+  modules::ModSummary fits;
+  fits.format = "XM";
+  fits.title = "Basket";
+  EXPECT_EQ(modules::SummaryLine(fits).str(), "\"Basket\" - XM, Length 0.  0 samples.");
 }
 
 TEST(ModLines, TheFormatsNameStandsForMod) {
@@ -320,10 +345,14 @@ class AllFormatsTest : public renegade_test::RenegadeFixture {
   std::string Analyse(const std::string& name, bool all_formats) {
     settings_.formats = all_formats ? &tunelore::AllFormatRules() : &tunelore::ModRules();
     dos::File module_file;
-    const auto line = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
+    const auto summary = tunelore::AnalyseModule(program_, data_path_ + name, module_file);
     EXPECT_TRUE(module_file.is_open());
-    return line ? line->str() : "not described";
+    if (!summary) return "not described";
+    summary_ = *summary;
+    return modules::SummaryLine(*summary).str();
   }
+
+  modules::ModSummary summary_;  // what the last module described gave
 };
 
 // The content decides the format; MODs keep their description byte for byte.
@@ -373,7 +402,7 @@ TEST_F(AllFormatsTest, TheContentDecides) {
   // Mode 4 of a MOD read with the option: as without it.
   PutFile("SONG.MOD", mk);
   Analyse("SONG.MOD", true);
-  const renegade::TextLines lines = tunelore::ModLines(program_.mod_summary);
+  const renegade::TextLines lines = tunelore::ModLines(summary_);
   EXPECT_EQ(lines.at(0).str(), "MOD name: \"cosmic drift\"");
   EXPECT_EQ(lines.at(3).str(), "Patterns: 21");
 }
@@ -402,7 +431,7 @@ TEST_F(AllFormatsTest, WrittenModulesAgreeWithTheLibrarysPlayer) {
     SCOPED_TRACE(c.name);
     PutFile(c.name, c.bytes);
     EXPECT_EQ(Analyse(c.name, true), c.line);
-    EXPECT_EQ(program_.mod_summary.highest_pattern, c.patterns);
+    EXPECT_EQ(summary_.highest_pattern, c.patterns);
     const auto info = PlayerInfoOfPath(HostPath(c.name));
     ASSERT_FALSE(info.empty()) << "openmpt123 --info gave nothing";
     EXPECT_EQ(info.at("Samples"), c.samples);

@@ -20,14 +20,11 @@
 #include "crt/console.h"
 #include "crt/memory_display.h"
 #include "dos/dos.h"
-#include "host/clock.h"
-#include "host/manual_clock.h"
+#include "harness/program_harness.h"
 #include "bbs_of_every_generation.h"
 #include "renegade_fixture.h"
-#include "support/null_runner.h"
 #include "support/temp_folder.h"
 #include "tunelore/driver.h"
-#include "tunelore/load_config.h"
 
 namespace {
 
@@ -133,20 +130,15 @@ class PowerCutTest : public ::testing::Test {
     ScreensAtPauses clock;
     crt::Console console(display, clock);
     clock.console = &console;
-    support::NullRunner runner;
-    host::HostClock wall_clock;
-    tunelore::RunLog log;
-    tunelore::Services services{*dos, console, runner, wall_clock, log};
-    tunelore::Settings settings;
-    settings.process_mode = mode;
+    tunelore_test::ProgramHarness run(*dos, console);
+    run.settings.process_mode = tunelore::ProcessMode(mode);
     // Small groups and a small journal: a run of thirty entries syncs, writes and starts its
     // journal afresh many times over.
-    settings.journal_limits = {3, std::int64_t{1} << 62, 4096};
-    settings.config = tunelore::LoadConfig(services, false);
-    tunelore::Program program(services, settings);
+    run.settings.journal_limits = {3, std::int64_t{1} << 62, 4096};
+    run.ReadConfig();
     std::string stopped;
     try {
-      tunelore::RunTunelore(program, "MODS.DIR");
+      tunelore::RunTunelore(run.program(), "MODS.DIR");
     } catch (const tunelore::Stop& stop) {
       stopped = "stopped with exit code " + std::to_string(stop.exit_code);
     } catch (const dos::IoFailure& failure) {

@@ -8,10 +8,8 @@
 #include <string>
 
 #include "crt/console.h"
-#include "crt/memory_display.h"
 #include "dos/dos.h"
-#include "host/manual_clock.h"
-#include "support/null_runner.h"
+#include "harness/program_harness.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "tunelore/program.h"
@@ -23,10 +21,9 @@ class RenegadeFixture : public ::testing::Test {
   RenegadeFixture()
       : host_dir_(folder_.path().string()),
         dos_(std::move(*dos::Dos::Start(dos::DriveMap::Default(), host_dir_))),
-        program_({*dos_, console_, runner_, wall_clock_, log_}, settings_) {
-    data_path_ = dos_->CurrentDir() + "\\";
-    settings_.config.Set(common::ConfigText::kDataPath, data_path_);
-  }
+        harness_(*dos_),
+        data_path_(dos_->CurrentDir() + "\\"),
+        program_(ProgramOverDataPath()) {}
   std::string HostPath(const std::string& name) const { return host_dir_ + "/" + name; }
   void PutFile(const std::string& name, const Bytes& bytes) const { folder_.WriteBytes(name, bytes); }
   Bytes GetFile(const std::string& name) const { return folder_.ReadBytes(name); }
@@ -53,15 +50,18 @@ class RenegadeFixture : public ::testing::Test {
   support::TempFolder folder_;
   std::string host_dir_;
   std::unique_ptr<dos::Dos> dos_;
-  crt::MemoryDisplay display_;
-  host::ManualClock clock_;
-  crt::Console console_{display_, clock_};
-  support::NullRunner runner_;
-  host::HostClock wall_clock_;
-  tunelore::RunLog log_;
-  tunelore::Settings settings_;  // the fixture's own: a test sets what its case needs
-  tunelore::Program program_;
+  tunelore_test::ProgramHarness harness_;
   std::string data_path_;  // the temporary folder as DOS names it, with a backslash
+  tunelore::Program& program_;
+  host::ManualClock& clock_ = harness_.clock;
+  crt::Console& console_ = program_.console;
+  tunelore::Settings& settings_ = harness_.settings;  // the fixture's own: a test sets what its case needs
+
+ private:
+  tunelore::Program& ProgramOverDataPath() {
+    harness_.settings.config.Set(common::ConfigText::kDataPath, data_path_);
+    return harness_.program();
+  }
 };
 
 }  // namespace renegade_test

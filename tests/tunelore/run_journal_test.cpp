@@ -16,7 +16,6 @@
 #include "dos/journal_format.h"
 #include "renegade_fixture.h"
 #include "tunelore/driver.h"
-#include "tunelore/load_config.h"
 
 namespace {
 
@@ -92,13 +91,10 @@ class RunJournalTest : public renegade_test::RenegadeFixture {
 
   // A run of MODS.DIR in the mode, with the settings main would read.
   void Run(crt::Console& console, std::uint8_t mode) {
-    tunelore::RunLog log;
-    tunelore::Services services{*drive_c_, console, runner_, wall_clock_, log};
-    tunelore::Settings settings;
-    settings.process_mode = mode;
-    settings.config = tunelore::LoadConfig(services, false);
-    tunelore::Program program(services, settings);
-    tunelore::RunTunelore(program, "MODS.DIR");
+    tunelore_test::ProgramHarness run(*drive_c_, console);
+    run.settings.process_mode = tunelore::ProcessMode(mode);
+    run.ReadConfig();
+    tunelore::RunTunelore(run.program(), "MODS.DIR");
   }
 
   // A mode-3 run (one listing record written per entry) whose second record write stops after
