@@ -19,7 +19,7 @@ Journal::Journal(File file, std::string name, const host::Clock* clock, JournalL
 Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
-  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, false, 0, 0});
+  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -48,7 +48,7 @@ Result<std::uint64_t> Journal::Append(int target, std::span<const std::uint8_t> 
       static_cast<void>(into.file.Resize(*size));
     return Fail(written ? DosError::kDiskWrite : written.error(), target);
   }
-  into.appended = true;
+  into.written = true;
   Result<std::size_t> held = Hold(target, offset, bytes, {true, {}}, true);
   if (!held) return held.error();
   return offset;
@@ -208,12 +208,6 @@ DosError Journal::Flush() {
   if (DosError synced = file_.Sync(); synced != DosError::kNone) {
     failed_name_ = name_;
     return synced;
-  }
-  // What was appended reaches the disk before any record that points at it.
-  for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (!targets_[i].appended) continue;
-    if (DosError synced = targets_[i].file.Sync(); synced != DosError::kNone) return Fail(synced, static_cast<int>(i));
-    targets_[i].appended = false;
   }
   DosError failure = DosError::kNone;
   for (std::size_t u = 0; u < units_.size(); ++u) {

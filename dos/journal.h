@@ -13,7 +13,8 @@
 // of every whole entry. Groups are synced every 2048 units or 250 milliseconds, so a run
 // pays a sync now and then, not one per record. Until then, reads through a RecordFile see
 // the bytes the journal holds. A text or a record added at a file's end is written at once
-// (Append), where the file ends at that moment, and synced before any record that points at it.
+// (Append), where the file ends at that moment; its entry holds it too, so that the next start
+// writes it again where a power cut lost it, before any pointer to it is looked at.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,8 +99,7 @@ class Journal {
     File file;
     std::string name;
     std::size_t record_size = 0;
-    bool written = false;   // since the last checkpoint
-    bool appended = false;  // since the last flush, by Append
+    bool written = false;  // since the last checkpoint
     // Where the bytes held for it lie: reads outside skip the held writes.
     std::uint64_t held_from = 0;
     std::uint64_t held_end = 0;  // 0: none held
