@@ -89,6 +89,10 @@ class File {
   // a kill as a write does. False when the host cannot map the file; writes then stay
   // system calls.
   bool MapForWrites(std::size_t size);
+  // The mapped bytes (none without a mapping).
+  std::span<const std::uint8_t> mapped_bytes() const {
+    return mapping_ ? std::span<const std::uint8_t>(mapping_->bytes()) : std::span<const std::uint8_t>();
+  }
 
  private:
   void Unmap();

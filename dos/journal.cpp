@@ -1,12 +1,60 @@
 #include "dos/journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
 
 namespace dos {
 namespace {
 
 // Mapped beyond the limit, for the entry that crosses it.
 constexpr std::uint64_t kMappedSpare = 64 << 10;
+
+// What an end signal's handler knows of the armed journal: plain values, each stored whole.
+// Entries from applied to end are in the journal and may not be in their files yet.
+struct SignalView {
+  static constexpr std::size_t kMostTargets = 64;
+  static constexpr std::size_t kMostName = 512;
+  struct Named {
+    int fd;
+    std::size_t size;
+    char name[kMostName];
+  };
+  // All zero at the start, so that the view takes no room in the program file.
+  std::atomic<bool> armed{false};
+  std::atomic<int> journal_fd{0};
+  std::atomic<const std::uint8_t*> entries{nullptr};
+  std::atomic<std::uint64_t> mapped{0};
+  std::atomic<std::uint64_t> applied{0};
+  std::atomic<std::uint64_t> end{0};
+  std::array<Named, kMostTargets> targets;
+  std::atomic<std::size_t> count{0};
+};
+SignalView signal_view;
+
+void Name(int fd, const std::string& name) {
+  const std::size_t at = signal_view.count.load();
+  if (at >= SignalView::kMostTargets || name.size() > SignalView::kMostName) return;
+  SignalView::Named& named = signal_view.targets[at];
+  named.fd = fd;
+  named.size = name.size();
+  std::memcpy(named.name, name.data(), name.size());
+  signal_view.count.store(at + 1);
+}
+
+void WriteAtSignal(const EntryWrite& write, void*) {
+  const std::size_t count = signal_view.count.load();
+  for (std::size_t i = 0; i < count; ++i) {
+    const SignalView::Named& named = signal_view.targets[i];
+    if (named.size != write.name.size() || std::memcmp(named.name, write.name.data(), named.size) != 0) continue;
+    [[maybe_unused]] const ssize_t n = ::pwrite(named.fd, write.new_bytes.data(), write.new_bytes.size(),
+                                                static_cast<off_t>(write.offset));
+    return;
+  }
+}
 
 }  // namespace
 
@@ -20,6 +68,7 @@ Result<int> Journal::Adopt(const File& file, std::string name, std::size_t recor
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
   targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
+  if (armed_) Name(targets_.back().file.descriptor(), targets_.back().name);
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -139,6 +188,7 @@ DosError Journal::AppendEntry(std::span<const std::uint8_t> entry) {
   if (!logged) return logged.error();
   if (*logged != entry.size()) return DosError::kDiskWrite;
   end_ += entry.size();
+  if (armed_) signal_view.end.store(end_);
   return DosError::kNone;
 }
 
@@ -233,6 +283,10 @@ DosError Journal::Flush() {
   }
   unit_first_ -= std::min(unit_first_, applied);
   MarkHeld();
+  if (armed_) {
+    signal_view.end.store(end_);
+    signal_view.applied.store(end_);
+  }
   return failure;
 }
 
@@ -248,12 +302,52 @@ DosError Journal::Checkpoint() {
   // sequence numbers go on, so an older entry left behind the newer ones is never read
   // as one of them.
   end_ = 0;
+  if (armed_) {
+    signal_view.applied.store(0);
+    signal_view.end.store(0);
+  }
   return DosError::kNone;
 }
 
 DosError Journal::Close() {
+  if (armed_) {
+    signal_view.armed.store(false);
+    signal_view.count.store(0);
+    armed_ = false;
+  }
   targets_.clear();
   return file_.Close();
+}
+
+void Journal::ArmForSignals() {
+  signal_view.armed.store(false);
+  signal_view.count.store(0);
+  for (const Target& target : targets_) Name(target.file.descriptor(), target.name);
+  const std::span<const std::uint8_t> mapped = file_.mapped_bytes();
+  signal_view.entries.store(mapped.data());
+  signal_view.mapped.store(mapped.size());
+  signal_view.applied.store(0);
+  signal_view.end.store(end_);
+  signal_view.journal_fd.store(file_.descriptor());
+  signal_view.armed.store(true);
+  armed_ = true;
+}
+
+void Journal::WriteHeldAtSignal() {
+  if (!signal_view.armed.load()) return;
+  const int fd = signal_view.journal_fd.load();
+  const std::uint8_t* entries = signal_view.entries.load();
+  std::uint64_t at = signal_view.applied.load();
+  const std::uint64_t end = std::min(signal_view.end.load(), signal_view.mapped.load());
+  if (!entries || at >= end) return;
+  // The entries on the disk first, as for every write of their records.
+  if (::fsync(fd) != 0) return;
+  while (at < end) {
+    std::uint64_t sequence = 0;
+    std::size_t length = 0;
+    if (WalkEntry({entries + at, end - at}, sequence, length, WriteAtSignal, nullptr) != EntryFault::kNone) return;
+    at += length;
+  }
 }
 
 }  // namespace dos

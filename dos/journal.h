@@ -94,6 +94,13 @@ class Journal {
   const std::string& failed_name() const { return failed_name_; }
   DosError Close();
 
+  // Makes this the journal that an end signal writes out (WriteHeldAtSignal): the run's one.
+  void ArmForSignals();
+  // For an end signal's handler, async-signal-safe: syncs the armed journal, then writes the
+  // records of every entry in it not written yet, so that what the run reported as written is
+  // in the files when the signal ends it.
+  static void WriteHeldAtSignal();
+
  private:
   struct Target {
     File file;
@@ -154,6 +161,7 @@ class Journal {
   std::vector<std::uint8_t> entry_;  // kept from unit to unit, to spare an allocation
   std::vector<EntryWrite> writes_;   // the entry's writes, kept likewise
   std::string failed_name_;
+  bool armed_ = false;  // for an end signal
 };
 
 }  // namespace dos

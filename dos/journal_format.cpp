@@ -77,19 +77,11 @@ void MakeEntry(std::uint64_t sequence, std::span<const EntryWrite> writes, std::
   Put(at + kChecksumAt, Checksum(out.subspan(kChecksumFrom)), 8);
 }
 
-EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
-  if (bytes.size() < 4) return bytes.empty() || std::equal(bytes.begin(), bytes.end(), kMagic) ? EntryFault::kCutShort : EntryFault::kNoEntry;
-  if (!std::equal(kMagic, kMagic + 4, bytes.begin())) return EntryFault::kNoEntry;
-  if (bytes.size() < kEntryHeader) return EntryFault::kCutShort;
-  entry.sequence = Get(&bytes[12], 8);
-  const std::size_t count = Get(&bytes[20], 2);
-  entry.length = Get(&bytes[22], 4);
-  if (entry.length > kLargestEntry) return EntryFault::kTooLarge;
-  if (entry.length < kEntryHeader) return EntryFault::kBadCount;
-  if (entry.length > bytes.size()) return EntryFault::kCutShort;
-  bytes = bytes.first(entry.length);
-  if (Checksum(bytes.subspan(kChecksumFrom)) != Get(&bytes[kChecksumAt], 8)) return EntryFault::kChecksum;
-  entry.writes.clear();
+namespace {
+
+// The writes of an entry whose header and checksum are right, in turn, each to each when
+// there is one; gives the fault of the first that does not fit.
+EntryFault Writes(std::span<const std::uint8_t> bytes, std::size_t count, EachWrite each, void* context) {
   std::size_t at = kEntryHeader;
   for (std::size_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kWriteHeader) return EntryFault::kBadCount;
@@ -105,10 +97,36 @@ EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
     write.old_bytes = bytes.subspan(at + name_length, existed);
     write.new_bytes = bytes.subspan(at + name_length + size, size);
     at += name_length + 2 * size;
-    entry.writes.push_back(write);
+    if (each) each(write, context);
   }
-  if (at != bytes.size()) return EntryFault::kBadCount;
-  return EntryFault::kNone;
+  return at == bytes.size() ? EntryFault::kNone : EntryFault::kBadCount;
+}
+
+}  // namespace
+
+EntryFault WalkEntry(std::span<const std::uint8_t> bytes, std::uint64_t& sequence, std::size_t& length,
+                     EachWrite each, void* context) {
+  if (bytes.size() < 4) return bytes.empty() || std::equal(bytes.begin(), bytes.end(), kMagic) ? EntryFault::kCutShort : EntryFault::kNoEntry;
+  if (!std::equal(kMagic, kMagic + 4, bytes.begin())) return EntryFault::kNoEntry;
+  if (bytes.size() < kEntryHeader) return EntryFault::kCutShort;
+  sequence = Get(&bytes[12], 8);
+  const std::size_t count = Get(&bytes[20], 2);
+  length = Get(&bytes[22], 4);
+  if (length > kLargestEntry) return EntryFault::kTooLarge;
+  if (length < kEntryHeader) return EntryFault::kBadCount;
+  if (length > bytes.size()) return EntryFault::kCutShort;
+  bytes = bytes.first(length);
+  if (Checksum(bytes.subspan(kChecksumFrom)) != Get(&bytes[kChecksumAt], 8)) return EntryFault::kChecksum;
+  // Every write checked before the first is given.
+  if (const EntryFault fault = Writes(bytes, count, nullptr, nullptr); fault != EntryFault::kNone) return fault;
+  return Writes(bytes, count, each, context);
+}
+
+EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
+  entry.writes.clear();
+  return WalkEntry(bytes, entry.sequence, entry.length,
+                   [](const EntryWrite& write, void* context) { static_cast<Entry*>(context)->writes.push_back(write); },
+                   &entry);
 }
 
 JournalEntries ParseJournal(std::span<const std::uint8_t> bytes) {

@@ -59,6 +59,11 @@ inline constexpr std::size_t kChecksumFrom = 12;
 std::size_t EntryLength(std::span<const EntryWrite> writes);
 // Makes the entry of writes in out, which holds EntryLength(writes) bytes.
 void MakeEntry(std::uint64_t sequence, std::span<const EntryWrite> writes, std::span<std::uint8_t> out);
+// Walks the whole entry at the start of bytes: its sequence number and length, then, once every
+// write is checked, each write in turn to each. Allocates nothing, for an end signal's handler.
+using EachWrite = void (*)(const EntryWrite& write, void* context);
+EntryFault WalkEntry(std::span<const std::uint8_t> bytes, std::uint64_t& sequence, std::size_t& length,
+                     EachWrite each, void* context);
 // Reads the whole entry at the start of bytes into entry.
 EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry);
 

@@ -19,11 +19,18 @@
 #include "host/clock.h"
 #include "host/serving.h"
 #include "tunelore/run_journal.h"
+#include "dos/journal.h"
 #include "settings/settings.h"
 #include "settings/start_here.h"
 #include "tunelore/screens.h"
 
 namespace {
+
+// For the end signals' handler: async-signal-safe.
+void EndSignal(int signal_number) {
+  dos::Journal::WriteHeldAtSignal();
+  host::WriteEndNote(signal_number);
+}
 
 // The message of a problem found before the run begins.
 std::string ErrorMessage(const std::string& problem) { return "^12Error!^04  " + problem + "."; }
@@ -113,8 +120,9 @@ int main(int argc, char** argv, char** envp) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
-  // An end signal leaves its stopped: line in the run log once the log is open.
-  crt::SetEndSignalHook(host::WriteEndNote);
+  // An end signal leaves the records the run reported written in their files, and its
+  // stopped: line in the run log once the log is open.
+  crt::SetEndSignalHook(EndSignal);
   host::HostClock clock;
   auto terminal = crt::HostConsole::Open(clock, {.term = from_environment.term});
   crt::Console& console = terminal->console();

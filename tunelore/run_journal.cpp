@@ -261,6 +261,8 @@ void StartJournal(Program& program) {
   auto created = program.dos.OpenOwn(path.view(), dos::Dos::Own::kCreate);
   if (!created) dos::CheckIo(created.error(), "creating", path);
   program.journal = dos::Journal(std::move(*created), path.str(), &program.clock, program.settings.journal_limits);
+  // An end signal writes out what it holds, as the log reported it written.
+  program.journal.ArmForSignals();
 }
 
 void EndJournalUnit(Program& program) {

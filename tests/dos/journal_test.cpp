@@ -309,5 +309,43 @@ TEST_F(JournalTest, TextWrittenOverAnotherTextIsRefused) {
   EXPECT_EQ(root.Read("MODS.EXT"), "old-text");
 }
 
+void WriteOutAndEnd(int signal_number) {
+  dos::Journal::WriteHeldAtSignal();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+// A record the journal holds (its group not due) is in its file when an end signal ends the
+// program, where the journal is armed for it; not otherwise.
+TEST_F(JournalTest, EndSignalLeavesEveryHeldRecordInItsFile) {
+  for (const bool armed : {true, false}) {
+    SCOPED_TRACE(armed ? "armed" : "not armed");
+    root.Write("DATA.DAT", Pattern(146 * 3, 'a'));
+    root.Write("MODS.EXT", "0123");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+      dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), 146);
+      if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(2);
+      if (armed) journal.ArmForSignals();
+      dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
+      const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", dos::kAppended);
+      const std::string fresh = Pattern(146, 'K');
+      journal.BeginUnit();
+      if (!journal.Append(text_target, AsBytes("text"))) ::_exit(2);
+      if (file.Seek(1) != dos::DosError::kNone || file.Write(AsBytes(fresh)) != dos::DosError::kNone) ::_exit(2);
+      if (journal.EndUnit() != dos::DosError::kNone) ::_exit(2);
+      ::signal(SIGTERM, WriteOutAndEnd);
+      ::raise(SIGTERM);
+      ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Record(146, 1), armed ? Pattern(146, 'K') : Pattern(146 * 3, 'a').substr(146, 146));
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123text");
+  }
+}
+
 }  // namespace
 

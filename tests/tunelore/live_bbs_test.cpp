@@ -76,34 +76,74 @@ Upload MakeUpload(const Layout& layout, int number) {
   return upload;
 }
 
-void AppendAsRenegade(const std::filesystem::path& folder, const Layout& layout, Upload upload) {
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int texts = ::open((folder / layout.texts_file).c_str(), O_RDWR);
-    const int listing = ::open((folder / "MODS.DIR").c_str(), O_RDWR);
-    if (texts < 0 || listing < 0) ::_exit(1);
-    const off_t size = ::lseek(texts, 0, SEEK_END);
-    off_t at = size;
-    if (layout.generation == Generation::kToday) {
-      PutNumber(upload.record, 117, static_cast<std::int64_t>(size) + 1, 4);
-      PutNumber(upload.record, 121, static_cast<std::int64_t>(upload.text.size()), 2);
-    } else {
-      // A typed file's size counts whole records; the new one goes at that count.
-      const off_t count = size / static_cast<off_t>(layout.text_record);
-      at = count * static_cast<off_t>(layout.text_record);
-      PutNumber(upload.record, layout.generation == Generation::kY2k ? 133 : 131, count, 4);
-    }
-    const off_t listing_end = ::lseek(listing, 0, SEEK_END);
-    const off_t listing_at = listing_end / static_cast<off_t>(layout.listing_record) * static_cast<off_t>(layout.listing_record);
-    const bool ok = ::pwrite(texts, upload.text.data(), upload.text.size(), at) == static_cast<ssize_t>(upload.text.size()) &&
-                    ::pwrite(listing, upload.record.data(), upload.record.size(), listing_at) ==
-                        static_cast<ssize_t>(upload.record.size());
-    ::_exit(ok ? 0 : 1);
+// Appends upload as Renegade does, into the BBS in folder.
+bool AppendAsRenegade(const std::filesystem::path& folder, const Layout& layout, Upload upload) {
+  const int texts = ::open((folder / layout.texts_file).c_str(), O_RDWR);
+  const int listing = ::open((folder / "MODS.DIR").c_str(), O_RDWR);
+  if (texts < 0 || listing < 0) return false;
+  const off_t size = ::lseek(texts, 0, SEEK_END);
+  off_t at = size;
+  if (layout.generation == Generation::kToday) {
+    PutNumber(upload.record, 117, static_cast<std::int64_t>(size) + 1, 4);
+    PutNumber(upload.record, 121, static_cast<std::int64_t>(upload.text.size()), 2);
+  } else {
+    // A typed file's size counts whole records; the new one goes at that count.
+    const off_t count = size / static_cast<off_t>(layout.text_record);
+    at = count * static_cast<off_t>(layout.text_record);
+    PutNumber(upload.record, layout.generation == Generation::kY2k ? 133 : 131, count, 4);
   }
-  int status = 0;
-  ::waitpid(writer, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const off_t listing_end = ::lseek(listing, 0, SEEK_END);
+  const off_t listing_at = listing_end / static_cast<off_t>(layout.listing_record) * static_cast<off_t>(layout.listing_record);
+  const bool ok = ::pwrite(texts, upload.text.data(), upload.text.size(), at) == static_cast<ssize_t>(upload.text.size()) &&
+                  ::pwrite(listing, upload.record.data(), upload.record.size(), listing_at) ==
+                      static_cast<ssize_t>(upload.record.size());
+  ::close(texts);
+  ::close(listing);
+  return ok;
 }
+
+// The writer: a process of its own, started once, that appends upload n of a layout when
+// asked through a pipe and answers when it is done.
+class RenegadeWriter {
+ public:
+  explicit RenegadeWriter(const std::filesystem::path& folder) {
+    int ask[2], told[2];
+    if (::pipe(ask) != 0 || ::pipe(told) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ask[1]);
+      ::close(told[0]);
+      int request[2];
+      while (::read(ask[0], request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
+        const char done = AppendAsRenegade(folder, kLayouts[request[0]], MakeUpload(kLayouts[request[0]], request[1])) ? 1 : 0;
+        if (::write(told[1], &done, 1) != 1) break;
+      }
+      ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(told[1]);
+    ask_ = ask[1];
+    told_ = told[0];
+  }
+  ~RenegadeWriter() {
+    ::close(ask_);
+    ::close(told_);
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+  }
+  // Returns once the upload is in the files.
+  bool Append(int layout, int number) {
+    const int request[2] = {layout, number};
+    char done = 0;
+    return ::write(ask_, request, sizeof request) == static_cast<ssize_t>(sizeof request) && ::read(told_, &done, 1) == 1 &&
+           done == 1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ask_ = -1;
+  int told_ = -1;
+};
 
 class LiveBbsTest : public ::testing::Test {
  public:
@@ -143,6 +183,8 @@ class LiveBbsTest : public ::testing::Test {
 // files are compared with what the run has finished.
 struct LiveBbsTest::Moments : host::ProcessRunner {
   const Layout* layout = nullptr;
+  int layout_index = 0;
+  RenegadeWriter* writer = nullptr;
   std::filesystem::path folder;
   std::mt19937* random = nullptr;  // none: no uploads
   const std::vector<EntryState>* finished = nullptr;  // each entry as a run leaves it; none: no check
@@ -152,7 +194,7 @@ struct LiveBbsTest::Moments : host::ProcessRunner {
   void MaybeUpload() {
     if (!random || (*random)() % 2 == 0) return;
     uploads.push_back(MakeUpload(*layout, static_cast<int>(uploads.size())));
-    AppendAsRenegade(folder, *layout, uploads.back());
+    EXPECT_TRUE(writer->Append(layout_index, static_cast<int>(uploads.size() - 1)));
   }
 
   host::ChildExit Run(const std::string&, const std::vector<std::string>& args, const std::string& cwd) override {
@@ -216,7 +258,9 @@ void LiveBbsTest::Run(const Layout& layout, std::uint8_t mode, Moments& moments)
 
 TEST_F(LiveBbsTest, UploadsDuringRunsStayWholeAndEveryEntryNamesItsOwnText) {
   int runs = 0, uploads = 0, archiver_starts = 0;
-  for (const Layout& layout : kLayouts) {
+  RenegadeWriter writer(folder_.path());
+  for (int layout_index = 0; layout_index < static_cast<int>(std::size(kLayouts)); ++layout_index) {
+    const Layout& layout = kLayouts[layout_index];
     for (std::uint8_t mode = 1; mode <= 4; ++mode) {
       SCOPED_TRACE(std::string(layout.name) + ", mode " + std::to_string(mode));
       // What a run without uploads leaves.
@@ -236,6 +280,8 @@ TEST_F(LiveBbsTest, UploadsDuringRunsStayWholeAndEveryEntryNamesItsOwnText) {
         std::mt19937 random(static_cast<std::uint32_t>(seed * 31 + mode));
         Moments moments;
         moments.layout = &layout;
+        moments.layout_index = layout_index;
+        moments.writer = &writer;
         moments.folder = folder_.path();
         moments.random = &random;
         moments.finished = &finished;
