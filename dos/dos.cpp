@@ -301,6 +301,44 @@ Result<File> Dos::OpenFile(std::string_view path) {
   return OpenHost(*target, O_RDWR);
 }
 
+namespace {
+
+// " (/srv/bbs/MODS.DIR, owner sysop, mode 644)"
+std::string Facts(const std::string& host, const struct stat& status) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
+  return " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+}
+
+// The deepest folder found on the way to a path that is not there, when the user may not
+// read and search it: the lookup of the next name could not see that name.
+Dos::Refusal ClosedFolder(const Resolved& target) {
+  if (target.blocked || target.found >= target.components.size()) return {};
+  const std::string folder = target.HostPrefix(target.found);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) == 0) return {};
+  return {Dos::Refusal::Kind::kFolderClosed, "the folder" + Facts(folder, status) +
+                                                 " cannot be read and searched by user " +
+                                                 host::UserName(host::EffectiveUser())};
+}
+
+}  // namespace
+
+Dos::Refusal Dos::WhyNotMade(std::string_view path) {
+  const DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return {};
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target || target->exists()) return {};
+  if (!target->parent_exists()) return ClosedFolder(*target);
+  const std::string folder = target->HostParent();
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return {Refusal::Kind::kFolderNotWritable, "the folder" + Facts(folder, status) + " cannot be written by user " +
+                                                 host::UserName(host::EffectiveUser())};
+}
+
 Dos::Refusal Dos::WhyRefused(std::string_view path) {
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return {};
@@ -313,13 +351,10 @@ Dos::Refusal Dos::WhyRefused(std::string_view path) {
   if (itself && S_ISLNK(itself->st_mode) && !target->exists())
     return {Kind::kNotOwn, "it is a symbolic link to " + host::LinkTarget(AT_FDCWD, target->Host()) + ", which is not there (" +
                                target->Host() + ")"};
-  if (!target->exists()) return {};
+  if (!target->exists()) return ClosedFolder(*target);
   const std::string host = target->Host();
   const struct stat& status = target->status;
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
-  const std::string facts =
-      " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+  const std::string facts = Facts(host, status);
   if (!S_ISREG(status.st_mode))
     return {Kind::kNoFile, std::string(S_ISDIR(status.st_mode) ? "it is a directory" : "it is no ordinary file") + facts};
   if (IsReadOnly(status)) return {Kind::kReadOnly, "the file exists but is read-only" + facts};

@@ -64,7 +64,7 @@ Journal::Journal(File file, std::string name, const host::Clock* clock, JournalL
   file_.MapForWrites(limits_.bytes + kMappedSpare);
 }
 
-Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
+Result<int> Journal::Adopt(const File& file, std::string name, std::optional<std::size_t> record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
   targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
@@ -88,8 +88,7 @@ Result<std::uint64_t> Journal::Append(int target, std::span<const std::uint8_t> 
   Result<std::uint64_t> size = into.file.Size();
   if (!size) return Fail(size.error(), target);
   const std::uint64_t end = std::max(*size, into.held_end);
-  const std::uint64_t offset = into.record_size == kAppended ? end
-                                                             : (end / into.record_size + gap_records) * into.record_size;
+  const std::uint64_t offset = !into.record_size ? end : (end / *into.record_size + gap_records) * *into.record_size;
   Result<std::size_t> written = into.file.WriteAt(offset, bytes);
   if (!written || *written != bytes.size()) {
     // Cut back where nothing was appended behind it since.

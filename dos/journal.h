@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,8 +61,9 @@ class Journal {
 
   bool is_open() const { return file_.is_open(); }
   // A file that later writes name (a DOS path, for the entries and reports); the journal
-  // keeps a descriptor of its own. Gives the file's number for Write.
-  Result<int> Adopt(const File& file, std::string name, std::size_t record_size);
+  // keeps a descriptor of its own. Gives the file's number for Write. A file of texts that
+  // only grows has no record size.
+  Result<int> Adopt(const File& file, std::string name, std::optional<std::size_t> record_size);
 
   // The writes up to EndUnit are one entry, replayed together or not at all.
   void BeginUnit();
@@ -105,7 +107,7 @@ class Journal {
   struct Target {
     File file;
     std::string name;
-    std::size_t record_size = 0;
+    std::optional<std::size_t> record_size;
     bool written = false;  // since the last checkpoint
     // Where the bytes held for it lie: reads outside skip the held writes.
     std::uint64_t held_from = 0;

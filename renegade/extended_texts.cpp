@@ -58,7 +58,8 @@ dos::DosError ExtendedDatTexts::Replace(DirRecord& entry, const TextLines& lines
 dos::DosError TextFileTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
   file_ = std::move(file);
   journal_ = &journal;
-  dos::Result<int> target = journal.Adopt(file_, std::move(name), dos::kAppended);
+  // A file of texts: appended to, no records.
+  dos::Result<int> target = journal.Adopt(file_, std::move(name), std::nullopt);
   if (!target) return target.error();
   journal_target_ = *target;
   return dos::DosError::kNone;

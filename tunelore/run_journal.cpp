@@ -142,7 +142,8 @@ std::optional<renegade::ExtendedLayout> LayoutBySize(Program& program) {
 ReplayFiles RunFiles(Program& program, const std::vector<FileArea>& run_areas) {
   using renegade::ExtendedLayout;
   ReplayFiles files;
-  auto add = [&](const Text& path, std::size_t record_size, std::size_t other) -> std::optional<std::size_t> {
+  auto add = [&](const Text& path, std::optional<std::size_t> record_size,
+                 std::size_t other) -> std::optional<std::size_t> {
     auto identity = program.dos.Identity(path.view());
     if (!identity) return std::nullopt;
     for (std::size_t i = 0; i < files.targets.size(); ++i)
@@ -158,7 +159,7 @@ ReplayFiles RunFiles(Program& program, const std::vector<FileArea>& run_areas) {
     const std::optional<std::size_t> listing = add(area_files.front(), renegade::ListingRecordSize(layouts->listing), 0);
     if (!listing) continue;
     if (layouts->texts == ExtendedLayout::kTextFile) {
-      files.listings.push_back({*listing, layouts->listing, add(area_files.back(), dos::kAppended, 0), layouts->texts});
+      files.listings.push_back({*listing, layouts->listing, add(area_files.back(), std::nullopt, 0), layouts->texts});
       continue;
     }
     if (layouts->texts) told = layouts->texts;
@@ -203,7 +204,7 @@ std::optional<std::string> PointsOutside(Program& program, const dos::ReplayPlan
       if (listing.texts_layout) layouts = {*listing.texts_layout};
       else if (texts) layouts = {texts->record_size == renegade::ExtendedRecordSize(ExtendedLayout::kNineLines)
                                      ? ExtendedLayout::kNineLines : ExtendedLayout::kFourLines};
-      const std::uint64_t index = record.offset / target->record_size;
+      const std::uint64_t index = record.offset / *target->record_size;
       const std::uint64_t size = listing.texts ? size_of(*listing.texts) : 0;
       common::Problem outside;  // under the first layout, where it is outside under every one
       for (ExtendedLayout layout : layouts) {

@@ -259,7 +259,7 @@ TEST_F(JournalTest, AppendedTextGoesWhereTheFileEndsWhenItIsWrittenAndLeavesAnot
   {
     dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
     dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
-    const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", dos::kAppended);
+    const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", std::nullopt);
     dos::RecordFile listing(std::move(*dos->Open("C:\\MODS.DIR")), 10);
     ASSERT_EQ(listing.UseJournal(journal, "C:\\MODS.DIR"), dos::DosError::kNone);
     journal.BeginUnit();
@@ -301,7 +301,7 @@ TEST_F(JournalTest, TextWrittenOverAnotherTextIsRefused) {
   dos::MakeEntry(1, {&write, 1}, entry);
   root.WriteBytes("TUNELORE.JNL", entry);
   dos::Result<dos::File> journal = dos->Open("C:\\TUNELORE.JNL");
-  const std::vector<dos::JournalTarget> targets{{"C:\\MODS.EXT", *dos->Identity("C:\\MODS.EXT"), dos::kAppended}};
+  const std::vector<dos::JournalTarget> targets{{"C:\\MODS.EXT", *dos->Identity("C:\\MODS.EXT"), std::nullopt}};
   dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal, targets);
   ASSERT_TRUE(report.ok());
   EXPECT_TRUE(report->refused);
@@ -329,7 +329,7 @@ TEST_F(JournalTest, EndSignalLeavesEveryHeldRecordInItsFile) {
       if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(2);
       if (armed) journal.ArmForSignals();
       dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
-      const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", dos::kAppended);
+      const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", std::nullopt);
       const std::string fresh = Pattern(146, 'K');
       journal.BeginUnit();
       if (!journal.Append(text_target, AsBytes("text"))) ::_exit(2);
