@@ -90,6 +90,7 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
   if (::fstat(fd, &status) != 0) return ErrnoError();
   // Mode 2 opens files: a FIFO or a device under a file's name is none.
   if (!IsWritableFile(status) || !S_ISREG(status.st_mode)) return DosError::kAccessDenied;
+  file.set_size_when_opened(static_cast<std::uint64_t>(status.st_size));
   return file;
 }
 
@@ -176,12 +177,17 @@ namespace {
 constexpr std::int64_t kFailedOpenNs = 2000;
 constexpr std::int64_t kReadNsPerName = 700;
 constexpr std::int64_t kFolderBytesPerName = 32;
+// The fewest a name takes in a folder's size: a short name's entry on ext4 or tmpfs.
+constexpr std::int64_t kFolderBytesPerEntry = 20;
 // Opens seen before the share of names written in the wrong case is trusted.
 constexpr std::int64_t kOpensBeforeWeighing = 16;
 
-std::uint64_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::uint32_t NameHash(std::string_view name) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
-bool Holds(const std::vector<std::uint64_t>& hashes, std::string_view name) {
+bool Holds(const std::vector<std::uint32_t>& hashes, std::string_view name) {
   return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
 }
 
@@ -197,7 +203,12 @@ void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
   if (saved_ns <= read_ns) return;
   int err = 0;
   dir.ForgetNames();
-  // Only the hashes are kept: a folder of 100,000 names takes 1.6 MB, not its names' 6.
+  // Only the hashes are kept: a folder of 100,000 names takes 800 KB, not its names' 6 MB.
+  // Room for them at once, from the folder's size (ext4 takes some 20 to 30 bytes a name),
+  // so that no vector grows by doubling through the read.
+  const auto room = static_cast<std::size_t>(dir_status.st_size / kFolderBytesPerEntry);
+  dir.name_hashes.reserve(room);
+  dir.upper_hashes.reserve(room);
   const bool read = host::ForEachName(dir.fd.get(), err, [&](std::string_view name) {
     dir.name_hashes.push_back(NameHash(name));
     dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
