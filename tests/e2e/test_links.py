@@ -150,6 +150,25 @@ class LinkedFilesTest(BbsTestCase):
         self.assertTrue(os.path.islink(self.host("TL", "backup", "20000101.001")))
         self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
 
+    def test_an_old_generation_holding_a_link_is_kept_whole(self):
+        self.env["TUNELORE_BACKUP_GENERATIONS"] = "1"
+        old = self.host("TL", "backup", "20000101.001")
+        os.makedirs(old)
+        os.symlink(self.precious, os.path.join(old, "MODS.DIR"))
+        os.link(self.precious, os.path.join(old, "EXTENDED.DAT"))
+        before = self.sysop_files()
+        shown = ""
+        for mode in ("2", "3"):
+            run = self.run_tunelore("MODS.DIR", mode)
+            self.assertEqual(run.code, 0, run.output + run.stderr)
+            shown += run.output.replace("\n", "")
+        said = [f"{BACKUP_DOS}\\20000101.001\\{name} is a symbolic link or a file with more than one name; the "
+                f"earlier backup {BACKUP_DOS}\\20000101.001 is kept as it is: remove it by hand." in shown
+                for name in ("MODS.DIR", "EXTENDED.DAT")]
+        self.assertTrue(any(said), shown)
+        self.assertEqual(sorted(os.listdir(old)), ["EXTENDED.DAT", "MODS.DIR"])
+        self.assertEqual(self.sysop_files(), before)
+
     def test_links_in_temp_are_left_alone_and_named(self):
         os.makedirs(self.host("TL", "temp"))
         os.chmod(self.precious, 0o444)
@@ -437,6 +456,21 @@ class AliasTest(BbsTestCase):
         log = read_file(self.host("LONGSTARTDIR_B", "TL", "TUNELORE.LOG")).decode()
         for i, kind in enumerate(["ZIP", "ARJ", "LZH", "ZIP"]):
             self.assertIn(f" {i} PACK{i}.{kind} written: extended line 1", log)
+
+
+class RefusedRunTest(BbsTestCase):
+
+    def test_a_run_whose_listing_is_missing_makes_no_file_in_the_data_directory(self):
+        from test_todays_layout import TodaysBbs
+        bbs = TodaysBbs.__new__(TodaysBbs)
+        bbs.root, bbs.env = self.root, self.env
+        bbs.make([("ONE.MOD", "An upload", None, "module")])
+        names = sorted(os.listdir(self.host("DATA")))
+        run = self.run_tunelore("NEWDIR", "2")
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertIn(f"Error!  {DATA_DOS}NEWDIR.DIR not found.", run.output)
+        self.assertEqual(sorted(os.listdir(self.host("DATA"))), names)
+        self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
 
 
 class AttackTest(BbsTestCase):
