@@ -179,7 +179,7 @@ EntryResult ProcessModule(Program& program, const Entry& entry, const Text& modu
     // A FIFO or a folder under a module's name ends this entry, not the walk.
     const Text cleaned = common::CleanName(module_path);
     ColorWriteLn(program.console, "^12" + cleaned + "^04 is not a file.");
-    program.console.Pause(kNotModPauseMs);
+    PauseAfterWrites(program, kNotModPauseMs);
     return {Outcome::kCannotProcess, cleaned.str() + " is not a file"};
   }
   if (!summary) {

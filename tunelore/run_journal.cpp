@@ -1,7 +1,9 @@
 #include "tunelore/run_journal.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_path.h"
 #include "dos/journal.h"
@@ -20,51 +22,51 @@ constexpr int kJournalPauseMs = 1000;
 // Journals moved aside are kept up to this many; a start beyond them leaves the journal.
 constexpr int kMostBadJournals = 999;
 
+// The parts one after the other: one string made by appends, not by a chain of sums.
+std::string Parts(std::initializer_list<std::string_view> parts) {
+  std::string made;
+  for (std::string_view part : parts) made += part;
+  return made;
+}
+
+// "record 5 of C:\MODS.DIR", "the text at byte 34 of C:\MODS.EXT".
 std::string Record(const dos::ReplayedRecord& record) {
-  return std::string(record.text ? "the text at byte " : "record ") + std::to_string(record.index) + " of " + record.name;
+  return Parts({record.text ? "the text at byte " : "record ", std::to_string(record.index), " of ", record.name});
 }
 
 // "1 record", "3 texts".
 std::string Counted(int count, bool texts) {
-  return std::to_string(count) + (texts ? " text" : " record") + (count == 1 ? "" : "s");
+  return Parts({std::to_string(count), texts ? " text" : " record", count == 1 ? "" : "s"});
 }
 
 // One line for a lone record, as before; one line for each file otherwise.
 void SayReplayed(Program& program, const std::vector<dos::ReplayedRecord>& records, dos::Replay outcome) {
-  std::vector<std::string> files;
+  std::vector<const dos::ReplayedRecord*> files;  // the first record of each file
   std::vector<int> counts;
-  std::vector<bool> texts;
-  const dos::ReplayedRecord* lone = nullptr;
   for (const dos::ReplayedRecord& record : records) {
     if (record.outcome != outcome) continue;
-    lone = &record;
     std::size_t i = 0;
-    while (i < files.size() && files[i] != record.name) ++i;
+    while (i < files.size() && files[i]->name != record.name) ++i;
     if (i == files.size()) {
-      files.push_back(record.name);
+      files.push_back(&record);
       counts.push_back(0);
-      texts.push_back(record.text);
     }
     ++counts[i];
   }
-  if (!lone) return;
   const bool finished = outcome == dos::Replay::kFinished;
-  if (files.size() == 1 && counts[0] == 1) {
-    WriteMessage(program.console,
-                 finished ? "^11Journal:^03 finished the write of ^11" + Record(*lone) + "^03 that a stopped run left cut short."
-                          : "^12Journal:^04 " + Record(*lone) + " was changed after a stopped run wrote it; left as it is.",
-                 program.settings.plain_output);
-    return;
-  }
+  const bool lone = files.size() == 1 && counts[0] == 1;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string count = Counted(counts[i], texts[i]);
-    const bool one = counts[i] == 1;
-    WriteMessage(program.console,
-                 finished ? "^11Journal:^03 wrote " + count + " of ^11" + files[i] + "^03 that a stopped run left unwritten."
-                          : "^12Journal:^04 " + count + " of " + files[i] +
-                                (one ? " was changed after a stopped run wrote it; left as it is."
-                                     : " were changed after a stopped run wrote them; left as they are."),
-                 program.settings.plain_output);
+    const std::string what = lone ? Record(*files[i]) : Counted(counts[i], files[i]->text) + " of ";
+    const std::string_view name = lone ? std::string_view() : std::string_view(files[i]->name);
+    std::string said;
+    if (finished)
+      said = Parts({"^11Journal:^03 ", lone ? "finished the write of ^11" : "wrote ", what, lone ? "" : "^11", name,
+                    lone ? "^03 that a stopped run left cut short." : "^03 that a stopped run left unwritten."});
+    else
+      said = Parts({"^12Journal:^04 ", what, name,
+                    counts[i] == 1 ? " was changed after a stopped run wrote it; left as it is."
+                                   : " were changed after a stopped run wrote them; left as they are."});
+    WriteMessage(program.console, said, program.settings.plain_output);
   }
 }
 
@@ -85,15 +87,13 @@ void MoveAside(Program& program, const std::string& why) {
   const std::optional<Text> bad = FreeBadPath(program);
   const dos::DosError moved = bad ? program.dos.Rename(path.view(), bad->view()) : dos::DosError::kAccessDenied;
   program.console.WriteLn();
-  if (moved == dos::DosError::kNone)
-    WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why + "; moved aside to " +
-                                      bad->str() + ".",
-                 program.settings.plain_output);
-  else
-    WriteMessage(program.console, "^12Journal:^04 " + path.str() + " was not replayed: " + why +
-                                      ", and it cannot be moved aside (" + std::string(dos::Meaning(moved)) +
-                                      "); nothing of it was written. Move it out of the start directory or delete it.",
-                 program.settings.plain_output);
+  const std::string said =
+      moved == dos::DosError::kNone
+          ? Parts({"^12Journal:^04 ", path.view(), " was not replayed: ", why, "; moved aside to ", bad->view(), "."})
+          : Parts({"^12Journal:^04 ", path.view(), " was not replayed: ", why, ", and it cannot be moved aside (",
+                   dos::Meaning(moved),
+                   "); nothing of it was written. Move it out of the start directory or delete it."});
+  WriteMessage(program.console, said, program.settings.plain_output);
   program.console.Pause(kJournalPauseMs);
 }
 
@@ -215,7 +215,7 @@ std::optional<std::string> PointsOutside(Program& program, const dos::ReplayPlan
         }
         if (!outside) outside = here;
       }
-      if (outside) return "after it, " + target->name + "'s " + *outside;
+      if (outside) return Parts({"after it, ", target->name, "'s ", *outside});
     }
   }
   return std::nullopt;
