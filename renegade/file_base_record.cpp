@@ -9,6 +9,8 @@ constexpr std::size_t kDirBaseNameOffset = 41;
 constexpr std::size_t kAreaDirOffset = 54;
 constexpr std::size_t kDlPathOffset = 50;
 constexpr std::size_t kFlagsOffset = 220;
+// The 237-byte records keep the same flag in their status byte (FBStat, fbdirdlpath).
+constexpr std::size_t kStatusOffset = 163;
 constexpr std::uint8_t kDirDlPath = 1 << 2;
 }  // namespace
 
@@ -27,7 +29,7 @@ common::Text FileBaseRecord::AreaDir() const {
 }
 
 bool FileBaseRecord::ListingInAreaDir() const {
-  return layout == FileBaseLayout::k221 && (bytes[kFlagsOffset] & kDirDlPath) != 0;
+  return (bytes[layout == FileBaseLayout::k221 ? kFlagsOffset : kStatusOffset] & kDirDlPath) != 0;
 }
 
 }  // namespace renegade

@@ -1,7 +1,7 @@
 #pragma once
 // One record of Renegade's FBASES.DAT: one file area, in either of its layouts. Only the
-// area's name, the listing's base name, the area's directory and, in 221-byte records, the
-// flag that keeps the listing there are read; the other bytes are never looked at.
+// area's name, the listing's base name, the area's directory and the flag that keeps the
+// listing there are read; the other bytes are never looked at.
 
 #include <array>
 #include <cstddef>
@@ -35,8 +35,10 @@ struct FileBaseRecord {
   // AreaDir: the directory of the area's files; a length byte past the record's end is cut
   // at the end (182 characters). In 221-byte records DLPath, of at most 40.
   common::Text AreaDir() const;
-  // 221-byte records: FADirDLPath, bit 2 of FAFlags, keeps the area's listing and .EXT file in
-  // AreaDir instead of the data directory.
+  // Bit 2 of FAFlags (FADirDLPath) in 221-byte records, of the status byte at 163
+  // (fbdirdlpath) in 237-byte ones: the area's listing is kept in AreaDir instead of the data
+  // directory, and so is its .EXT file in 221-byte records (EXTENDED.DAT stays in the data
+  // directory).
   bool ListingInAreaDir() const;
 
   FileBaseLayout layout = FileBaseLayout::k237;

@@ -49,6 +49,24 @@ bool LooksLike124(std::span<const std::uint8_t> head, std::uint64_t size) {
   return true;
 }
 
+}  // namespace
+
+bool IsTransitionalListing(std::span<const std::uint8_t> head, std::uint64_t size) {
+  constexpr std::size_t kSize = 127;
+  if (size == 0 || size % kSize != 0 || head.size() < kSize) return false;
+  const std::uint64_t looked_at = std::min<std::uint64_t>({size / kSize, kRecordsLookedAt, head.size() / kSize});
+  for (std::uint64_t index = 0; index < looked_at; ++index) {
+    const auto record = head.subspan(index * kSize, kSize);
+    // FileName at 0, Description at 13, OwnerName at 77, VPointer's top byte at 123.
+    if (record[0] == 0 || record[0] > 12 || record[13] > 50 || record[77] > 36 ||
+        (record[123] != 0 && record[123] != 255))
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
 // A listing of 124-byte records where the earlier releases keep an upload date at offset 120.
 bool IsTodaysListing(std::span<const std::uint8_t> head, std::uint64_t size) {
   if (head.size() <= 120 || head[120] == UploadDateLength(ListingLayout::k146) ||
@@ -115,6 +133,10 @@ LayoutVerdict DetectTextFileLayouts(std::span<const std::uint8_t> head, std::uin
                         kEarlierReleases + " write them";
       return verdict;
     }
+  }
+  if (!LooksLike124(head, size) && IsTransitionalListing(head, size)) {
+    verdict.problem = kTransitionalListing;
+    return verdict;
   }
   if (!Whole(size, 124)) {
     verdict.problem = fbases + "the listing holds " + Num(size) + " bytes, not whole records of 124 bytes";
@@ -317,7 +339,7 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
   if (!verdict.listing_empty) {
     const auto found = DetectListing(head, listing_size);
     if (!found) {
-      verdict.problem = found.problem();
+      verdict.problem = IsTransitionalListing(head, listing_size) ? common::Problem(kTransitionalListing) : found.problem();
       return verdict;
     }
     layouts.listing = *found;

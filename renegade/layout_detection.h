@@ -38,6 +38,17 @@ struct LayoutVerdict {
   bool extended_open = false;
 };
 
+// A listing of 127-byte records (FileName, Description of 50, FilePoints, Downloaded of 4
+// bytes, SizeMod of 1, Blocks of 4, OwnerNum, OwnerName, a Unix date, DateN, VPointer,
+// VTextSize, flags), from the builds between the Y2K releases and 1.19: its size a whole
+// number of them and its first records' names, descriptions, owners' names and VPointers
+// shaped as theirs. No run reads it; Renegade's own update utility converts it.
+bool IsTransitionalListing(std::span<const std::uint8_t> head, std::uint64_t size);
+// What a run says of one, and what to do.
+inline constexpr char kTransitionalListing[] =
+    "a listing of 127-byte records, from a Renegade build between Y2K and 1.19; Renegade's own update utility "
+    "(RGUPDT3) converts it to the 124-byte records of 1.19 and later: run it, then tunelore again";
+
 // The layout of FBASES.DAT's records from its size, and where a size fits both, from its first
 // records (head); the problem when it fits neither.
 common::OrProblem<FileBaseLayout> DetectFileBases(std::span<const std::uint8_t> head, std::uint64_t size);

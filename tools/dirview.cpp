@@ -35,6 +35,7 @@
 #include "renegade/file_base_record.h"
 #include "renegade/text_file.h"
 #include "renegade/layout_detection.h"
+#include "settings/config_file.h"
 #include "settings/settings.h"
 #include "settings/start_here.h"
 
@@ -74,15 +75,18 @@ class Drives {
  public:
   explicit Drives(const settings::Settings& environment) : environment_(environment) {}
 
-  Place Of(std::string_view path) {
-    if (IsDosPath(path)) {
-      if (!mapped_) {
-        settings::StartedHere started = settings::StartHere(environment_);
-        if (!started) throw common::Stop{1, started.problem()};
-        mapped_ = std::move(*started);
-      }
-      return {*mapped_, std::string(path), std::string(path)};
+  // The DOS layer of TUNELORE_DRIVES, at the current directory.
+  dos::Dos& Mapped() {
+    if (!mapped_) {
+      settings::StartedHere started = settings::StartHere(environment_);
+      if (!started) throw common::Stop{1, started.problem()};
+      mapped_ = std::move(*started);
     }
+    return *mapped_;
+  }
+
+  Place Of(std::string_view path) {
+    if (IsDosPath(path)) return {Mapped(), std::string(path), std::string(path)};
     if (!host_) {
       auto started = dos::Dos::Start(dos::DriveMap::Default(), fs::current_path().string());
       if (!started) throw common::Stop{1, "the current directory: " + std::string(dos::Meaning(started.error()))};
@@ -105,6 +109,11 @@ class Drives {
   std::unique_ptr<dos::Dos> mapped_, host_;
 };
 
+// A listing that an area of 237-byte FBASES.DAT records keeps in its download path
+// (fbdirdlpath) has no EXTENDED.DAT beside it: the data path that TUNELORE.CFG in the current
+// directory names holds it, where that FBASES.DAT has such an area of the listing's name.
+std::optional<Place> DataPathExtended(Drives& drives, const Place& listing);
+
 // A directory is refused as DOS refuses it, with "access denied"; say what it is instead.
 std::string WhyNotOpened(const Place& place, dos::DosError error) {
   if (error == dos::DosError::kAccessDenied) {
@@ -126,6 +135,29 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const Place& place, bool may_
   if (!read) throw common::Stop{1, place.shown + " cannot be read: " + std::string(dos::Meaning(read.error()))};
   bytes.resize(*read);
   return bytes;
+}
+
+std::optional<Place> DataPathExtended(Drives& drives, const Place& listing) {
+  dos::Dos& dos = drives.Mapped();
+  auto config = settings::OpenExistingConfigFile(dos);
+  if (!config) return std::nullopt;
+  std::string data = config->record.DataPath().str();
+  settings::CloseConfigFile(*config);
+  // A data path without a drive or a root counts from tunelore's temp folder.
+  if (!data.starts_with('\\') && !(data.size() >= 2 && data[1] == ':')) data = std::string(dos::kTempDirName) + "\\" + data;
+  const auto bases = ReadBytes({dos, data + "FBASES.DAT", data + "FBASES.DAT"}, true);
+  if (!bases) return std::nullopt;
+  const auto layout = renegade::DetectFileBases(*bases, bases->size());
+  if (!layout || *layout != renegade::FileBaseLayout::k237) return std::nullopt;
+  const std::string name = common::AsciiUpper(dos::LastComponent(listing.path));
+  for (std::size_t at = 0; at + renegade::FileBaseRecord::kSize <= bases->size(); at += renegade::FileBaseRecord::kSize) {
+    renegade::FileBaseRecord area;
+    std::copy_n(bases->begin() + static_cast<std::ptrdiff_t>(at), area.bytes.size(), area.bytes.begin());
+    if (area.DirBaseName().str() + ".DIR" != name) continue;
+    if (!area.ListingInAreaDir()) return std::nullopt;
+    return Place{dos, data + "EXTENDED.DAT", data + "EXTENDED.DAT"};
+  }
+  return std::nullopt;
 }
 
 // The file's whole records in the layout, a partial one at the end left out and said so.
@@ -314,8 +346,11 @@ int Run(int argc, char** argv, const settings::Settings& environment) {
                              argc == 3 ? std::optional(drives.Of(argv[2])) : std::nullopt);
   if (const common::Problem why = tools::NotAListing(listing_bytes))
     throw common::Stop{1, listing.shown + " is not a listing: " + *why};
-  const Place extended_place = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
-  const std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(extended_place, argc == 2);
+  const Place beside = argc == 3 ? drives.Of(argv[2]) : drives.Beside(listing, "EXTENDED.DAT");
+  std::optional<std::vector<std::uint8_t>> extended_file = ReadBytes(beside, argc == 2);
+  const std::optional<Place> in_data_path = extended_file ? std::nullopt : DataPathExtended(drives, listing);
+  if (in_data_path) extended_file = ReadBytes(*in_data_path, true);
+  const Place& extended_place = in_data_path ? *in_data_path : beside;
   const std::optional<std::string> extended_path =
       extended_file ? std::optional(extended_place.shown) : std::nullopt;
   const std::vector<std::uint8_t> extended_bytes = extended_file ? *extended_file : std::vector<std::uint8_t>{};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "renegade/layout_detection.h"
 #include "renegade/record_layout.h"
 #include "common/text_helpers.h"
 
@@ -52,7 +53,9 @@ common::Problem ProblemAs(std::span<const std::uint8_t> bytes, std::size_t recor
 
 }  // namespace
 
-common::Problem NotAListing(std::span<const std::uint8_t> bytes) {
+namespace {
+
+common::Problem NotAnEarlierListing(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
   common::Problem first_problem;
   bool whole = false;
@@ -68,7 +71,17 @@ common::Problem NotAListing(std::span<const std::uint8_t> bytes) {
   return first_problem;
 }
 
+}  // namespace
+
+common::Problem NotAListing(std::span<const std::uint8_t> bytes) {
+  common::Problem problem = NotAnEarlierListing(bytes);
+  if (problem && renegade::IsTransitionalListing(bytes, bytes.size())) return std::string(renegade::kTransitionalListing);
+  return problem;
+}
+
 common::Problem NotATodaysListing(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 124 != 0 && renegade::IsTransitionalListing(bytes, bytes.size()))
+    return std::string(renegade::kTransitionalListing);
   if (bytes.size() % 124 != 0) return "its " + std::to_string(bytes.size()) + " bytes are no whole number of 124-byte records";
   return ProblemAs(bytes, 124);
 }

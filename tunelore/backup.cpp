@@ -58,7 +58,7 @@ dos::File OpenDataFile(Program& program, const Text& source, const Text& also_tr
     const std::string second = "^12Error!^04  " + also_tried.str() + " not found either.";
     ColorWriteLn(program.console, first);
     WriteMessage(program.console, second, program.settings.plain_output);
-    throw Stop{kOrderlyStopCode, PlainText(first.view()) + " " + PlainText(second)};
+    StopAfterMessage(PlainText(first.view()) + " " + PlainText(second));
   }
   StopOrderly(program, Text("^12Error!^04  ") + source + " not found.", source.view());
 }

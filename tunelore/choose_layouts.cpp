@@ -8,6 +8,7 @@
 #include "tunelore/color_write.h"
 #include "tunelore/extended_file.h"
 #include "tunelore/file_area.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -192,7 +193,7 @@ enum class Hint { kExtendedLines, kFilesAlone };
                  "whole and of one BBS.",
                  program.settings.plain_output);
   }
-  throw Stop{kOrderlyStopCode, PlainText(heading) + " " + problem + "."};
+  StopAfterMessage(PlainText(heading) + " " + problem + ".");
 }
 
 // The listing's verdict, or the stop; none when a file cannot be opened.

@@ -58,9 +58,8 @@ void CheckLogIsNoRunFile(Program& program, const std::vector<Text>& paths) {
     auto identity = program.dos.Identity(path.view());
     if (!identity || *identity != *log) continue;
     program.log.Drop();
-    ColorWriteLn(program.console, Text("^12Error!^04  The log ^12") + path +
-                                      "^04 is a file this run reads or writes; " + settings::kLog + " must name another.");
-    throw Stop{kOrderlyStopCode};
+    StopOrderly(program, Text("^12Error!^04  The log ^12") + path + "^04 is a file this run reads or writes; " +
+                             settings::kLog + " must name another.");
   }
 }
 
@@ -108,15 +107,15 @@ dos::DirectoryLock StartRun(Program& program) {
   return temp_lock;
 }
 
-// The texts of the area walked last are still open.
-void EndRun(Program& program, const FileArea& last) {
+// The texts of the area walked last are still open. Gives the run's exit code.
+int EndRun(Program& program, const FileArea& last) {
   SyncJournal(program);
   SyncTexts(program, last);
   CloseTexts(program, last);
   EndJournal(program);
   Farewell(program);
   // A run that could not unpack every archive says so, above any orderly stop of an area.
-  if (program.failed_archives > 0) throw Stop{kArchiveFailureCode};
+  return program.failed_archives > 0 ? kArchiveFailureCode : 0;
 }
 
 // The areas a run over every area walks: used ones whose listing opens, each listing once.
@@ -162,15 +161,27 @@ FileArea WithFoundArea(Program& program, const FileArea& listing) {
 
 }  // namespace
 
-void RunTunelore(Program& program, const std::string& listing_word) {
+int RunTunelore(Program& program, const std::string& listing_word) {
   const dos::DirectoryLock temp_lock = StartRun(program);
   // DataPath may be relative: it counts from TempDir, where the run works.
   FileArea area = ListingOfWord(program, listing_word);
 
   ChooseFileBases(program);
   // In the releases of today the area says where its listing is: it is looked up first.
-  const bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
-  if (area_first) area = WithFoundArea(program, {{}, AreaListingWord(listing_word), {}, {}});
+  bool area_first = program.file_bases == renegade::FileBaseLayout::k221;
+  if (area_first) {
+    area = WithFoundArea(program, {{}, AreaListingWord(listing_word), {}, {}});
+  } else {
+    // An earlier area that keeps its listing in its download path (EXTENDED.DAT stays in the
+    // data path): the listing is the one of that name there, however its path was typed.
+    const Text name(dos::LastComponent(AreaListingWord(listing_word).view()));
+    if (std::optional<FileArea> found = AreaWithListingInAreaDir(program, common::UpperText(name))) {
+      found->listing_name = name;
+      static_cast<void>(program.dos.HoldDirectory(found->area_dir.view()));
+      area = *found;
+      area_first = true;
+    }
+  }
   CheckLogIsNoRunFile(program, AreaFiles(program, area));
   CheckWorkFolders(program);
   // What a stopped run left unwritten is written before the layouts are checked and the
@@ -182,10 +193,10 @@ void RunTunelore(Program& program, const std::string& listing_word) {
   StartJournal(program);
   if (!area_first) area = WithFoundArea(program, area);
   WalkListing(program, area);
-  EndRun(program, area);
+  return EndRun(program, area);
 }
 
-void RunAllAreas(Program& program) {
+int RunAllAreas(Program& program) {
   program.log.CountAreas();
   const dos::DirectoryLock temp_lock = StartRun(program);
   ChooseFileBases(program);
@@ -218,8 +229,8 @@ void RunAllAreas(Program& program) {
       worst = std::max(worst, stop.exit_code);
     }
   }
-  EndRun(program, walked ? *walked : FileArea{});
-  if (worst != 0) throw Stop{worst};
+  const int end = EndRun(program, walked ? *walked : FileArea{});
+  return end != 0 ? end : worst;
 }
 
 }  // namespace tunelore

@@ -61,4 +61,15 @@ std::vector<FileArea> ReadFileAreas(Program& program) {
   return areas;
 }
 
+std::optional<FileArea> AreaWithListingInAreaDir(Program& program, const Text& lookup_key) {
+  // Without FBASES.DAT the lookup after the backup says so.
+  if (!program.dos.Identity(program.paths.file_bases.view())) return std::nullopt;
+  for (FileArea& area : ReadFileAreas(program)) {
+    if (area.listing_name != lookup_key) continue;
+    if (area.listing_dir.empty()) return std::nullopt;
+    return std::move(area);
+  }
+  return std::nullopt;
+}
+
 }  // namespace tunelore

@@ -25,37 +25,37 @@
 
 namespace {
 
-[[noreturn]] void StopWith(crt::Console& console, const std::string& problem, bool on_terminal) {
-  tunelore::WriteMessage(console, "^12Error!^04  " + problem + ".", !on_terminal);
-  throw tunelore::Stop{tunelore::kOrderlyStopCode, "Error!  " + problem + "."};
-}
+// The message of a problem found before the run begins.
+std::string ErrorMessage(const std::string& problem) { return "^12Error!^04  " + problem + "."; }
 
 // Everything the run reads once before it starts; every setting is checked here, before
-// anything is backed up. The log is started on the way, so that a missing TUNELORE.CFG is logged.
-tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Settings& environment,
+// anything is backed up. The log is told its file here and opened when the run begins: a stop
+// before that (a wrong setting, a missing TUNELORE.CFG) leaves no line in it.
+tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Settings& from_environment,
                                 const tunelore::RunOptions& options, const std::vector<std::string>& words,
                                 bool on_terminal) {
-  tunelore::Settings settings;
-  settings.plain_output = !on_terminal;
-  settings.extended_lines = {settings::kExtendedLines, renegade::LinesOfCount(environment.extended_lines),
-                             environment.ProblemOf({settings::kExtendedLines})};
+  tunelore::Settings run_settings;
+  run_settings.plain_output = !on_terminal;
+  run_settings.extended_lines = {settings::kExtendedLines, renegade::LinesOfCount(from_environment.extended_lines),
+                                 from_environment.ProblemOf({settings::kExtendedLines})};
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
-      StopWith(services.console, "--all-formats needs the module library: " + *problem, on_terminal);
-    settings.formats = &tunelore::AllFormatRules();
+      tunelore::StopWithOwnMessage(services.console, !on_terminal,
+                                   ErrorMessage("--all-formats needs the module library: " + *problem));
+    run_settings.formats = &tunelore::AllFormatRules();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   // TUNELORE_EXTENDED_LINES too: a wrong value stops every run, whatever the BBS's release.
   if (const std::optional<std::string> problem =
-          environment.ProblemOf({settings::kExtendedLines, settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
+          from_environment.ProblemOf({settings::kExtendedLines, settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries, settings::kArchiveSeconds}))
-    StopWith(services.console, *problem, on_terminal);
-  settings.backup_generations = environment.backup_generations;
-  settings.read_ahead_window = environment.read_ahead_window;
-  services.log.Start(services.clock, environment.log);
-  settings.process_mode = tunelore::ProcessMode(tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]));
-  settings.config = tunelore::LoadConfig(services, settings.plain_output);
-  return settings;
+    tunelore::StopWithOwnMessage(services.console, !on_terminal, ErrorMessage(*problem));
+  run_settings.backup_generations = from_environment.backup_generations;
+  run_settings.read_ahead_window = from_environment.read_ahead_window;
+  services.log.Start(services.clock, from_environment.log);
+  run_settings.process_mode = tunelore::ProcessMode(tunelore::ParseProcessMode(words[options.all_areas ? 0 : 1]));
+  run_settings.config = tunelore::LoadConfig(services, run_settings.plain_output);
+  return run_settings;
 }
 
 // The archiver adapters installed with this tunelore: beside it in the build tree, in
@@ -73,7 +73,7 @@ std::vector<std::string> OwnAdapters() {
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-  const settings::Settings environment = settings::Read(envp);
+  const settings::Settings from_environment = settings::Read(envp);
   auto words = dos::CommandWords(argc, argv);
   const tunelore::RunOptions options = tunelore::TakeOptions(words);
   // Before anything is read or created, and before the terminal is taken.
@@ -88,39 +88,37 @@ int main(int argc, char** argv, char** envp) {
   // An end signal leaves its stopped: line in the run log once the log is open.
   crt::SetEndSignalHook(host::WriteEndNote);
   host::HostClock clock;
-  auto host = crt::HostConsole::Open(clock, {.term = environment.term});
-  crt::Console& console = host->console();
+  auto terminal = crt::HostConsole::Open(clock, {.term = from_environment.term});
+  crt::Console& console = terminal->console();
   // The limits are checked with the other settings before anything is done; a wrong one keeps
   // its default. The archive limits go to the unpacker on its command line; every child is
   // given our environment.
   std::vector<std::string> serve_args{std::string(host::kServeOption)};
-  for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
+  for (std::string& word : settings::ArchiveLimitWords(from_environment.archive_limits)) serve_args.push_back(std::move(word));
   host::ServingProcessRunner runner(OwnAdapters(), std::move(serve_args),
-                                    static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000,
+                                    static_cast<std::int64_t>(std::min<std::uint64_t>(from_environment.archive_seconds, 1ull << 40)) * 1000,
                                     clock, host::EnvironmentOf(envp));
   // Outlives the run's stop: the log still has its last lines and the summary to write.
   tunelore::RunLog log;
   std::unique_ptr<dos::Dos> dos_layer;
   // Outside the try, so that a stop can still write what the journal holds.
-  std::optional<tunelore::Settings> settings;
+  std::optional<tunelore::Settings> run_settings;
   std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
   std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
   try {
-    if (words.size() < (options.all_areas ? 1u : 2u)) tunelore::ShowUsage(console);
-
-    auto started = settings::StartHere(environment);
-    if (!started) StopWith(console, started.problem(), host->on_terminal());
-    dos_layer = std::move(*started);
-    dos_layer->UseClock(clock);
-    tunelore::Services services{*dos_layer, console, runner, clock, log};
-    settings = ReadSettings(services, environment, options, words, host->on_terminal());
-    program.emplace(services, *settings);
-    if (options.all_areas) {
-      tunelore::RunAllAreas(*program);
+    if (words.size() < (options.all_areas ? 1u : 2u)) {
+      tunelore::ShowUsage(console);
     } else {
-      tunelore::RunTunelore(*program, words[0]);
+      auto started = settings::StartHere(from_environment);
+      if (!started) tunelore::StopWithOwnMessage(console, !terminal->on_terminal(), ErrorMessage(started.problem()));
+      dos_layer = std::move(*started);
+      dos_layer->UseClock(clock);
+      tunelore::Services services{*dos_layer, console, runner, clock, log};
+      run_settings = ReadSettings(services, from_environment, options, words, terminal->on_terminal());
+      program.emplace(services, *run_settings);
+      exit_code = options.all_areas ? tunelore::RunAllAreas(*program) : tunelore::RunTunelore(*program, words[0]);
     }
   } catch (const tunelore::Stop& stop) {
     exit_code = stop.exit_code;
@@ -132,7 +130,7 @@ int main(int argc, char** argv, char** envp) {
     if (program) tunelore::EndJournalAfterStop(*program);
   }
   console.Flush();
-  host->Restore();
+  terminal->Restore();
   std::string report;
   if (failure) {
     report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
@@ -148,7 +146,7 @@ int main(int argc, char** argv, char** envp) {
     if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
       std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;
     // A log or a mail from cron ends with what the run came to.
-    if (!host->on_terminal()) {
+    if (!terminal->on_terminal()) {
       console.WriteLn(summary);
       console.Flush();
     }

@@ -32,9 +32,15 @@ std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure) {
   return line;
 }
 
+void StopAfterMessage(std::string reason) { throw Stop{kOrderlyStopCode, std::move(reason)}; }
+
+void StopWithOwnMessage(crt::Console& console, bool plain_output, std::string_view message) {
+  WriteMessage(console, message, plain_output);
+  StopAfterMessage(PlainText(message));
+}
+
 void StopWithOwnMessage(Program& program, std::string_view message) {
-  WriteMessage(program.console, message, program.settings.plain_output);
-  throw Stop{kOrderlyStopCode, PlainText(message)};
+  StopWithOwnMessage(program.console, program.settings.plain_output, message);
 }
 
 void StopOrderly(Program& program, const Text& message, std::string_view refused_path) {
@@ -48,7 +54,7 @@ void StopOrderly(Program& program, const Text& message, std::string_view refused
       reason += " " + line;
     }
   }
-  throw Stop{kOrderlyStopCode, reason};
+  StopAfterMessage(std::move(reason));
 }
 
 }  // namespace tunelore

@@ -22,12 +22,18 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 // the file-size limit for a failed write, a refused file for a failed open or create; or "".
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
 
+// The one end of an orderly stop, once its message is on the screen: reason (the message as
+// plain text) goes into the run log's "stopped:" line, and main ends the program with exit
+// code 1.
+[[noreturn]] void StopAfterMessage(std::string reason);
+
 // Shows a message of this program's own, broken between words on a terminal (WriteMessage),
-// and stops the run with exit code 1.
+// and stops the run.
+[[noreturn]] void StopWithOwnMessage(crt::Console& console, bool plain_output, std::string_view message);
 [[noreturn]] void StopWithOwnMessage(Program& program, std::string_view message);
 
-// Shows message (markup) and stops the run with exit code 1. refused_path names the file whose
-// open failed, for the second line.
+// Shows message (markup) and stops the run. refused_path names the file whose open failed,
+// for the second line.
 [[noreturn]] void StopOrderly(Program& program, const Text& message, std::string_view refused_path = {});
 
 }  // namespace tunelore

@@ -75,8 +75,9 @@ struct Program : Services {
   int failed_archives = 0;           // archives the walk could not unpack
 };
 
-// An orderly stop: its message has been shown on the console and goes into the run log's
-// "stopped:" line; main ends the program with the exit code.
+// An orderly stop, thrown by StopAfterMessage (orderly_stop.h) alone: its message has been
+// shown on the console and goes into the run log's "stopped:" line; main ends the program
+// with the exit code.
 using common::Stop;
 
 inline constexpr int kOrderlyStopCode = 1;

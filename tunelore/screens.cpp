@@ -17,7 +17,6 @@ void ShowUsage(crt::Console& console) {
   ColorWriteLn(console, "will be processed.  See^15 TUNELORE.DOC^09 for more info.");
   console.WriteLn();
   console.SetTextColor(7);
-  throw Stop{0};
 }
 
 void Farewell(Program& program) {

@@ -6,8 +6,9 @@
 
 namespace tunelore {
 
-// Writes the eleven usage lines below the cursor, sets colour 7 and stops with exit code 0.
-[[noreturn]] void ShowUsage(crt::Console& console);
+// Writes the eleven usage lines below the cursor and sets colour 7; the program then ends with
+// exit code 0.
+void ShowUsage(crt::Console& console);
 // Returns to StartDir, clears the 79-column window and writes the closing lines.
 void Farewell(Program& program);
 

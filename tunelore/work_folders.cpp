@@ -61,11 +61,8 @@ void CheckLogFolder(Program& program, std::vector<Text> folders) {
     auto identity = program.dos.Identity(folder.view());
     if (!identity || *identity != *log_identity) continue;
     program.log.Drop();
-    WriteMessage(program.console,
-                 "^12Error!^04  The log ^12" + log + "^04 lies in ^12" + folder.str() +
-                     "^04, a folder this run works in; TUNELORE_LOG must name a file elsewhere.",
-                 program.settings.plain_output);
-    throw Stop{kOrderlyStopCode};
+    StopWithOwnMessage(program, "^12Error!^04  The log ^12" + log + "^04 lies in ^12" + folder.str() +
+                                    "^04, a folder this run works in; TUNELORE_LOG must name a file elsewhere.");
   }
 }
 

@@ -296,6 +296,33 @@ class TodaysModesTest(TodaysBbs):
         self.assertIn("            2 |", shown.stdout.splitlines())
 
 
+    def test_a_listing_of_127_byte_records_is_refused_before_anything_is_written(self):
+        """The builds between Y2K and 1.19 wrote 127-byte records: named, with what to do, and
+        nothing written; dirview says the same."""
+        self.make()
+        records = b""
+        for name, pointer in (("SONG    .MOD", -1), ("TUNE    .MOD", 1)):
+            record = (pstr(name, 12) + pstr("a tune", 50) + struct.pack("<hIBIh", 0, 3, 100, 3, 1)
+                      + pstr("THE SYSOP", 36) + struct.pack("<IHih", 1000000000, 5000, pointer, 4) + bytes([0]))
+            self.assertEqual(len(record), 127)
+            records += record
+        self.write(self.listing_path, records)
+        ext = read_file(self.ext_path)
+        result = self.run_tunelore("MODS.DIR", "1")
+        self.assertEqual(result.code, 1, result.output)
+        shown = result.output.replace("\n", " ")
+        self.assertIn("Nothing has been changed.", shown)
+        self.assertIn("a listing of 127-byte records, from a Renegade build between Y2K and 1.19", shown)
+        self.assertIn("Renegade's own update utility (RGUPDT3) converts it", shown)
+        self.assertEqual(read_file(self.listing_path), records)
+        self.assertEqual(read_file(self.ext_path), ext)
+        self.assertFalse(os.path.exists(self.host("TL", "backup", "MODS.DIR")))
+        view = subprocess.run([DIRVIEW, self.listing_path], env=self.env, capture_output=True, text=True)
+        self.assertEqual(view.returncode, 1, view.stdout)
+        self.assertIn("is not a listing: a listing of 127-byte records, from a Renegade build between Y2K and 1.19",
+                      view.stderr)
+
+
 class TodaysJournalTest(TodaysBbs):
     """What a stopped run left in TUNELORE.JNL against an area's .EXT file and its listing."""
 

@@ -134,6 +134,29 @@ TEST(FileBaseRecord, ReadsBaseNameAndAreaDir) {
   EXPECT_EQ(record.AreaDir().view(), "C:\\FILES\\MODS\\");
 }
 
+// The flag that keeps an area's listing in its download path: bit 2 of the status byte at 163
+// in 237-byte records (fbdirdlpath), of FAFlags at 220 in 221-byte ones; no other bit counts.
+TEST(FileBaseRecord, ListingInAreaDirIsBitTwoOfItsLayoutsFlags) {
+  struct Case {
+    renegade::FileBaseLayout layout;
+    std::size_t offset;
+    std::uint8_t flags;
+    bool in_area_dir;
+  };
+  const Case cases[] = {
+      {renegade::FileBaseLayout::k237, 163, 0x04, true},  {renegade::FileBaseLayout::k237, 163, 0xFB, false},
+      {renegade::FileBaseLayout::k237, 163, 0x00, false}, {renegade::FileBaseLayout::k237, 220, 0x04, false},
+      {renegade::FileBaseLayout::k221, 220, 0x04, true},  {renegade::FileBaseLayout::k221, 220, 0xFB, false},
+      {renegade::FileBaseLayout::k221, 163, 0x04, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + "=" + std::to_string(c.flags));
+    renegade::FileBaseRecord record(c.layout);
+    record.bytes[c.offset] = c.flags;
+    EXPECT_EQ(record.ListingInAreaDir(), c.in_area_dir);
+  }
+}
+
 // A length byte larger than its field is read cut at the field's maximum, and AreaDir at the
 // record's end.
 TEST(Records, OversizeLengthBytesAreCut) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,49 @@ TEST(DetectLayouts, LooksAtTheFirstRecordsAndEveryPointer) {
   entries[39].pointer = 1;
   EXPECT_THAT(renegade::DetectLayouts(Listing(k146, entries), 204, {}).problem,
               testing::Optional(testing::HasSubstr("listing record 39 points at EXTENDED.DAT record 1")));
+}
+
+// A record of the builds between the Y2K releases and 1.19, laid down by hand: FileName 0,
+// Description 13, FilePoints 64, Downloaded 66, SizeMod 70, Blocks 71, OwnerNum 75,
+// OwnerName 77, FileDate 114, DateN 118, VPointer 120, VTextSize 124, flags 126.
+Bytes TransitionalRecord(const std::string& name, std::int32_t pointer) {
+  Bytes record(127, 0);
+  PutText(record, 0, name);
+  PutText(record, 13, "a tune");
+  record[70] = 100;  // SizeMod
+  record[71] = 3;    // Blocks
+  record[75] = 1;    // OwnerNum
+  PutText(record, 77, "THE SYSOP");
+  const std::uint32_t date = 1000000000;
+  for (int i = 0; i < 4; ++i) record[114 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(date >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    record[120 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(pointer) >> (8 * i));
+  return record;
+}
+
+// Neither generation reads it: refused with its name and what to do, beside either FBASES.DAT.
+TEST(DetectLayouts, TransitionalListingsAreNamedAndRefused) {
+  Bytes listing;
+  for (const auto& [name, pointer] : {std::pair{"SONG    .MOD", -1}, std::pair{"TUNE    .MOD", 1}, std::pair{"A.ZIP", 9}}) {
+    const Bytes record = TransitionalRecord(name, pointer);
+    listing.insert(listing.end(), record.begin(), record.end());
+  }
+  EXPECT_TRUE(renegade::IsTransitionalListing(listing, listing.size()));
+  for (const auto file_bases : {renegade::FileBaseLayout::k221, renegade::FileBaseLayout::k237}) {
+    const renegade::LayoutVerdict verdict = renegade::DetectLayouts(listing, 20, {}, file_bases);
+    EXPECT_FALSE(verdict.layouts);
+    EXPECT_EQ(verdict.problem, std::string(renegade::kTransitionalListing));
+  }
+  EXPECT_THAT(std::string(renegade::kTransitionalListing),
+              testing::StartsWith("a listing of 127-byte records, from a Renegade build between Y2K and 1.19"));
+  // A record cut short, or not shaped as one, is no such listing.
+  EXPECT_FALSE(renegade::IsTransitionalListing(std::span(listing).first(200), 200));
+  Bytes odd = listing;
+  odd[127 + 77] = 40;  // an owner's name of 40 characters
+  EXPECT_FALSE(renegade::IsTransitionalListing(odd, odd.size()));
+  // The listings of every other generation are read as before.
+  EXPECT_FALSE(renegade::IsTransitionalListing(Listing(k146, std::vector<Entry>(127)), 127 * 146));
+  EXPECT_TRUE(renegade::DetectLayouts(Listing(k146, std::vector<Entry>(127)), 0, {}).layouts);
 }
 
 class ChooseLayoutsTest : public renegade_test::RenegadeFixture {
