@@ -88,7 +88,8 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
   File file(fd);
   struct stat status;
   if (::fstat(fd, &status) != 0) return ErrnoError();
-  if (!IsWritableFile(status)) return DosError::kAccessDenied;
+  // Mode 2 opens files: a FIFO or a device under a file's name is none.
+  if (!IsWritableFile(status) || !S_ISREG(status.st_mode)) return DosError::kAccessDenied;
   return file;
 }
 
@@ -294,7 +295,8 @@ Result<File> Dos::OpenFile(std::string_view path) {
   Result<Resolved> target = impl_->Resolve(parsed, /*stat_last=*/false);
   if (!target) return target.error();
   if (!target->exists()) return target->Missing();
-  if (target->status_known && !IsWritableFile(target->status)) return DosError::kAccessDenied;
+  if (target->status_known && (!IsWritableFile(target->status) || !S_ISREG(target->status.st_mode)))
+    return DosError::kAccessDenied;
   if (!target->status_known) return OpenWritable(target->parent_fd, target->components.back());
   return OpenHost(*target, O_RDWR);
 }
@@ -461,6 +463,20 @@ DosError MoveFile(Dos::Impl& impl, std::string_view from, std::string_view to, b
 }
 
 }  // namespace
+
+DosError Dos::RenameDir(std::string_view from, std::string_view to) {
+  Result<Resolved> source = impl_->Resolve(from);
+  if (!source) return source.error();
+  if (!source->is_directory() || source->components.empty() || IsLink(from)) return DosError::kPathNotFound;
+  Result<Resolved> target = impl_->Resolve(to);
+  if (!target) return target.error();
+  if (target->exists() || IsLink(to)) return DosError::kAccessDenied;
+  if (!target->parent_exists()) return DosError::kPathNotFound;
+  if (::rename(source->Host().c_str(), target->Host().c_str()) != 0) return ErrnoError();
+  impl_->Changed(source->HostParent());
+  impl_->Changed(target->HostParent());
+  return DosError::kNone;
+}
 
 DosError Dos::Rename(std::string_view from, std::string_view to) { return MoveFile(*impl_, from, to, false); }
 

@@ -100,6 +100,9 @@ class Dos {
   // up); "" when the path names no place.
   std::string WhyWriteFailed(std::string_view path);
 
+  // Gives a directory (no link) a new name in the same folder; a name that exists already is
+  // refused with kAccessDenied.
+  DosError RenameDir(std::string_view from, std::string_view to);
   // Moves a file over another in one step: whoever looks finds the old file or the new one.
   DosError Replace(std::string_view from, std::string_view to);
   // Which host file a path names; a missing one is kFileNotFound or kPathNotFound.

@@ -157,9 +157,15 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
       throw;
     }
   }
-  KeepGeneration(program, pairs);
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
+  try {
+    KeepGeneration(program, pairs);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      dos::CheckIo(program.dos.Replace(fresh[i].view(), pairs[i].copy.view()), "renaming", fresh[i]);
+  } catch (...) {
+    // No temporary copy outlives the run; those moved already are the backup.
+    for (const Text& made : fresh) static_cast<void>(program.dos.Delete(made.view()));
+    throw;
+  }
   // The copies' names too must survive a power cut.
   dos::CheckIo(program.dos.SyncDir(backup_dir.view()), "flushing", backup_dir);
   ColorWriteLn(console, "^05Don't you feel better now?");

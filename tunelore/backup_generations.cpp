@@ -8,6 +8,7 @@
 #include "common/whole_number.h"
 #include "dos/dos_path.h"
 #include "tunelore/color_write.h"
+#include "tunelore/orderly_stop.h"
 
 namespace tunelore {
 
@@ -51,21 +52,50 @@ bool Differs(Program& program, const BackupPair& pair) {
   return false;
 }
 
+std::string GenerationName(const char* date, int number) {
+  char name[32];  // room for any int, so the date is never cut
+  std::snprintf(name, sizeof name, "%s.%03d", date, number);
+  return name;
+}
+
+bool RemoveGeneration(Program& program, const Text& folder);
+
+// Today's generations are numbered 1 to 999. When the last number is taken, the oldest
+// generation makes way if every number is in use, and today's are numbered again from 1 in
+// their order, so the next one has a number and every name still sorts as it was made.
+int MakeWay(Program& program, const char* date, std::vector<std::string> todays) {
+  const Text backup = program.paths.backup_dir;
+  if (static_cast<int>(todays.size()) >= settings::kMostGenerations) {
+    if (!RemoveGeneration(program, Text(dos::JoinDosPath(backup.view(), todays.front()))))
+      StopWithOwnMessage(program, "^12Error!^04  Every generation number of today is taken in ^12" + backup.str() +
+                                      "^04 and the oldest generation cannot make way: remove today's generations by hand.");
+    todays.erase(todays.begin());
+  }
+  int number = 0;
+  for (const std::string& name : todays) {
+    const std::string renumbered = GenerationName(date, ++number);
+    if (renumbered == name) continue;
+    const Text from(dos::JoinDosPath(backup.view(), name));
+    dos::CheckIo(program.dos.RenameDir(from.view(), dos::JoinDosPath(backup.view(), renumbered)), "renaming", from);
+  }
+  return number + 1;
+}
+
 Text NewGenerationFolder(Program& program) {
   const dos::Dos::Date today = program.dos.Today();
   char date[16];
   std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month, today.day);
+  const std::vector<std::string> todays = Generations(program, std::string(date) + ".*");
   int number = 1;
-  for (const std::string& name : Generations(program, std::string(date) + ".*"))
+  for (const std::string& name : todays)
     number = std::max(number, static_cast<int>(*common::WholeNumber(name.substr(9))) + 1);
-  char name[sizeof date + 12];  // room for any int, so the date is never cut
-  std::snprintf(name, sizeof name, "%s.%03d", date, std::min(number, settings::kMostGenerations));
-  const Text folder(dos::JoinDosPath(program.paths.backup_dir.view(), name));
+  if (number > settings::kMostGenerations) number = MakeWay(program, date, todays);
+  const Text folder(dos::JoinDosPath(program.paths.backup_dir.view(), GenerationName(date, number)));
   dos::CheckIo(program.dos.MakeDir(folder.view()), "creating directory", folder);
   return folder;
 }
 
-void RemoveGeneration(Program& program, const Text& folder) {
+bool RemoveGeneration(Program& program, const Text& folder) {
   const Text search = folder + "\\*.*";
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
   if (!files) dos::CheckIo(files.error(), "searching", search);
@@ -78,7 +108,7 @@ void RemoveGeneration(Program& program, const Text& folder) {
                      "^04 is a symbolic link or a file with more than one name; the earlier backup ^12" + folder.str() +
                      "^04 is kept as it is: remove it by hand.",
                  program.settings.plain_output);
-    return;
+    return false;
   }
   for (const dos::DirEntry& entry : *files) {
     const Text file(dos::JoinDosPath(folder.view(), entry.name));
@@ -87,6 +117,7 @@ void RemoveGeneration(Program& program, const Text& folder) {
     dos::CheckIo(program.dos.Delete(file.view()), "deleting", file);
   }
   dos::CheckIo(program.dos.RemoveDir(folder.view()), "removing directory", folder);
+  return true;
 }
 
 }  // namespace

@@ -164,8 +164,16 @@ EntryResult WriteModLines(Program& program, const Entry& entry, const Text&, con
 
 EntryResult ProcessModule(Program& program, const Entry& entry, const Text& module_path) {
   dos::File module_file;
-  const std::optional<modules::ModSummary> summary = AnalyseModule(program, module_path, module_file);
+  bool not_a_file = false;
+  const std::optional<modules::ModSummary> summary = AnalyseModule(program, module_path, module_file, &not_a_file);
   EntryResult result;
+  if (not_a_file) {
+    // A FIFO or a folder under a module's name ends this entry, not the walk.
+    const Text cleaned = common::CleanName(module_path);
+    ColorWriteLn(program.console, "^12" + cleaned + "^04 is not a file.");
+    program.console.Pause(kNotModPauseMs);
+    return {Outcome::kCannotProcess, cleaned.str() + " is not a file"};
+  }
   if (!summary) {
     const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
     ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);

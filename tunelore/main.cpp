@@ -70,6 +70,34 @@ std::vector<std::string> OwnAdapters() {
   return adapters;
 }
 
+// An input/output failure's report on standard error, with the host's line where it tells
+// more; gives both for the log.
+std::string ReportFailure(const dos::IoFailure& failure, dos::Dos* dos) {
+  std::string report = dos::IoErrorReport(failure.error, failure.operation, failure.file);
+  std::cerr << report << std::endl;
+  if (const std::string line = dos ? tunelore::IoFailureLine(*dos, failure) : ""; !line.empty()) {
+    std::cerr << line << std::endl;
+    report += " " + line;
+  }
+  return report;
+}
+
+// The run log's last lines once the run has begun: why it stopped, where it did, and the
+// summary of what it came to.
+void FinishLog(tunelore::RunLog& log, crt::Console& console, bool on_terminal, const std::string& stopped,
+               int exit_code) {
+  if (!log.begun()) return;
+  if (!stopped.empty()) log.Stopped(stopped);
+  const std::string summary = log.Summary(exit_code);
+  if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
+    std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;
+  // A log or a mail from cron ends with what the run came to.
+  if (!on_terminal) {
+    console.WriteLn(summary);
+    console.Flush();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
@@ -106,7 +134,7 @@ int main(int argc, char** argv, char** envp) {
   std::optional<tunelore::Program> program;
   std::optional<dos::IoFailure> failure;
   int exit_code = 0;
-  std::string stop_reason;  // an orderly stop's message; none for an end that is no stop
+  std::string stop_reason;  // an orderly stop's message or a failure's report; none for an end that is no stop
   try {
     if (words.size() < (options.all_areas ? 1u : 2u)) {
       tunelore::ShowUsage(console);
@@ -131,25 +159,7 @@ int main(int argc, char** argv, char** envp) {
   }
   console.Flush();
   terminal->Restore();
-  std::string report;
-  if (failure) {
-    report = dos::IoErrorReport(failure->error, failure->operation, failure->file);
-    std::cerr << report << std::endl;
-    if (const std::string line = dos_layer ? tunelore::IoFailureLine(*dos_layer, *failure) : ""; !line.empty()) {
-      std::cerr << line << std::endl;
-      report += " " + line;
-    }
-  }
-  if (log.begun()) {
-    if (failure || !stop_reason.empty()) log.Stopped(failure ? report : stop_reason);
-    const std::string summary = log.Summary(exit_code);
-    if (const dos::DosError error = log.Finish(summary); error != dos::DosError::kNone)
-      std::cerr << dos::IoErrorReport(error, "writing", log.path()) << std::endl;
-    // A log or a mail from cron ends with what the run came to.
-    if (!terminal->on_terminal()) {
-      console.WriteLn(summary);
-      console.Flush();
-    }
-  }
+  if (failure) stop_reason = ReportFailure(*failure, dos_layer.get());
+  FinishLog(log, console, terminal->on_terminal(), stop_reason, exit_code);
   return exit_code;
 }

@@ -43,12 +43,17 @@ Text ModuleOpenPath(const Program& program, const Text& cleaned) {
   return open_path;
 }
 
-std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file) {
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file,
+                                                 bool* not_a_file) {
   const Text cleaned = common::CleanName(module_path);
   const Text open_path = ModuleOpenPath(program, cleaned);
   std::optional<modules::ModuleReadAhead::Early> early = program.read_ahead.Take(open_path);
   auto opened = early ? dos::Result<dos::File>(std::move(early->file)) : program.dos.Open(open_path.view());
   if (!opened) {
+    if (not_a_file && program.dos.WhyRefused(open_path.view()).kind == dos::Dos::Refusal::Kind::kNoFile) {
+      *not_a_file = true;
+      return std::nullopt;
+    }
     program.log.EndEntry({Outcome::kNotFound, cleaned.str()});
     StopOrderly(program, "^12" + cleaned + "^04 not found! ", open_path.view());
   }

@@ -20,8 +20,11 @@ bool NamesModule(const Program& program, const Text& name);
 // module library for every other format. Returns the module's summary; nothing when the file
 // is not described (another format, or with --all-formats no module the library reads). The
 // file read ahead for the entry (program.read_ahead) is used where there is one. module_file
-// is left open. A file that cannot be opened is an orderly stop with a message.
-std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file);
+// is left open. A file that cannot be opened is an orderly stop with a message; with
+// not_a_file given, a name that is no ordinary file (a FIFO, a folder, a device) sets it
+// instead and gives nothing.
+std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& module_path, dos::File& module_file,
+                                                 bool* not_a_file = nullptr);
 // The path AnalyseModule opens for a module path cleaned by CleanName: ".MOD" added where the
 // name is not a module's.
 Text ModuleOpenPath(const Program& program, const Text& cleaned);

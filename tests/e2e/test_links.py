@@ -2,6 +2,7 @@
 run writes, empties and deletes only files of its own (an ordinary file with one name,
 reached without following a link) and leaves everything else as it was, naming it."""
 
+import datetime
 import hashlib
 import os
 import unittest
@@ -227,6 +228,80 @@ class WorkFoldersTest(BbsTestCase):
                 self.assertIn(f"Error!  The log {setting} lies in {folder}, a folder this run works in; "
                               "TUNELORE_LOG must name a file elsewhere.", run.output.replace("\n", ""))
                 self.assertEqual(self.everything_but_temp(), before)
+
+
+class NotAFileTest(BbsTestCase):
+
+    def test_a_module_name_that_is_no_file_ends_its_entry_and_the_walk_goes_on(self):
+        # (what, how it is made in place of the module)
+        cases = [
+            ("a FIFO", os.mkfifo),
+            ("a folder", os.makedirs),
+            ("a device", lambda path: os.symlink("/dev/zero", path)),
+        ]
+        for what, make in cases:
+            with self.subTest(what):
+                self.build(module_entries(3))
+                module = self.host("FILES", "MODS", "TUNE0001.MOD")
+                os.remove(module)
+                make(module)
+                if os.path.exists(self.host("TL", "TUNELORE.LOG")):
+                    os.remove(self.host("TL", "TUNELORE.LOG"))
+                try:
+                    run = self.run_tunelore("MODS.DIR", "2", timeout=60)
+                finally:
+                    if os.path.isdir(module) and not os.path.islink(module):
+                        os.rmdir(module)
+                    else:
+                        os.remove(module)
+                self.assertEqual(run.code, 0, run.output + run.stderr)
+                self.assertIn("C:\\FILES\\MODS\\TUNE0001.MOD is not a file.", run.lines)
+                log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+                self.assertIn("1 TUNE0001.MOD cannot process: C:\\FILES\\MODS\\TUNE0001.MOD is not a file\n", log)
+                self.assertIn("0 TUNE0000.MOD written: extended line 1", log)
+                self.assertIn("2 TUNE0002.MOD written: extended line 1", log)
+
+
+class LastGenerationTest(BbsTestCase):
+
+    def test_the_oldest_generation_makes_way_when_today_s_last_number_is_taken(self):
+        # In a time zone where it is about noon, so that the run does not cross midnight.
+        now = datetime.datetime.now(datetime.timezone.utc)
+        hours = 12 - now.hour
+        self.env["TZ"] = f"<TLZ>{-hours}"
+        today = now.astimezone(datetime.timezone(datetime.timedelta(hours=hours))).strftime("%Y%m%d")
+        # (what, today's numbers there, generations kept, today's numbers after the run)
+        cases = [
+            ("the last two numbers taken", [998, 999], 5, [1, 2, 3]),
+            ("every number taken", list(range(1, 1000)), 999, list(range(1, 1000))),
+        ]
+        for what, numbers, kept, after in cases:
+            with self.subTest(what):
+                self.build(module_entries(2))
+                backup = self.host("TL", "backup")
+                shutil.rmtree(backup, ignore_errors=True)
+                os.makedirs(backup)
+                for number in numbers:
+                    os.makedirs(os.path.join(backup, f"{today}.{number:03}"))
+                    with open(os.path.join(backup, f"{today}.{number:03}", "MODS.DIR"), "wb") as f:
+                        f.write(f"generation {number}".encode())
+                # The last backup, which differs from the listing now.
+                for name in ("MODS.DIR", "EXTENDED.DAT"):
+                    with open(os.path.join(backup, name), "wb") as f:
+                        f.write(b"the last backup")
+                self.env["TUNELORE_BACKUP_GENERATIONS"] = str(kept)
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 0, run.output + run.stderr)
+                names = sorted(os.listdir(backup))
+                self.assertEqual([n for n in names if n.startswith("NEWCOPY")], [])
+                self.assertEqual([n for n in names if n.startswith(today)], [f"{today}.{n:03}" for n in after])
+                # In their order: the kept ones first, the last backup newest.
+                kept_numbers = numbers[len(numbers) - (len(after) - 1):]
+                for new, old in zip(after, kept_numbers):
+                    self.assertEqual(read_file(os.path.join(backup, f"{today}.{new:03}", "MODS.DIR")),
+                                     f"generation {old}".encode())
+                self.assertEqual(read_file(os.path.join(backup, f"{today}.{after[-1]:03}", "MODS.DIR")),
+                                 b"the last backup")
 
 
 # Makes the sibling that takes the start directory's alias, with a temp of its own, then

@@ -58,11 +58,8 @@ class SecondLineTest(BbsTestCase):
              "TUNELORE.CFG not found!  Please run SETUP.EXE!",
              lambda tree: f"The file exists but is read-only ({tree.config_path}, owner "
                           f"{user()}, mode 444): {READ_WRITE}", "output", False),
-            ("module is a directory", lambda tree: os.mkdir(os.path.join(tree.area_dirs["MODS"], "GONE.MOD")),
-             None, "C:\\FILES\\MODS\\GONE.MOD not found! ",
-             lambda tree: f"It is a directory ({os.path.join(tree.area_dirs['MODS'], 'GONE.MOD')}, "
-                          f"owner {user()}, mode 755): tunelore needs a file of that name.",
-             "output", True),
+            # A module name that is a directory ends only its entry ("is not a file"): see
+            # test_links.NotAFileTest.
         ]
         if ROOT:
             cases += [
@@ -79,9 +76,7 @@ class SecondLineTest(BbsTestCase):
         for name, spoil, account, first, second, where, logged in cases:
             with self.subTest(case=name):
                 self.setUp()
-                entries = self.ENTRIES + ([{"name": "GONE.MOD", "missing": True}]
-                                          if name == "module is a directory" else [])
-                tree = self.build(entries)
+                tree = self.build(self.ENTRIES)
                 spoil(tree)
                 if account:
                     code, output, stderr = self.run_as(account, tree.extended_path, "MODS.DIR", "2")
