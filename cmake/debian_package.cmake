@@ -23,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # (--all-formats), so the linker cannot tell it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "arj, libopenmpt0")
+# Installed-Size counted from the payload, once the package is made.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
 include(CPack)

@@ -1,5 +1,6 @@
 #include "common/config_record.h"
 
+#include <algorithm>
 #include <span>
 
 namespace common {
@@ -19,6 +20,17 @@ ConfigRecord ConfigRecord::WithDefaults() {
   record.Set(ConfigText::kArjPath, "\\ARJ\\");
   record.Set(ConfigText::kLharcPath, "\\LZH\\");
   record.Set(ConfigText::kDataPath, "\\BBS\\DATA\\");
+  return record;
+}
+
+ConfigRecord ConfigRecord::FromCutShort(std::span<const std::uint8_t> bytes) {
+  ConfigRecord record = WithDefaults();
+  for (ConfigText which : kConfigTexts) {
+    const std::size_t start = static_cast<std::size_t>(which) * kSlotSize;
+    if (start >= bytes.size() || start + 1 + bytes[start] > bytes.size()) continue;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), 1 + bytes[start],
+                record.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+  }
   return record;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "common/short_text.h"
 
@@ -23,6 +24,9 @@ class ConfigRecord {
 
   // The record setup writes into a new file: the four default texts, zero everywhere else.
   static ConfigRecord WithDefaults();
+  // The record of a file cut short to bytes.size() bytes (less than kSize): the defaults, but
+  // for each text whose length byte and characters the bytes still hold whole.
+  static ConfigRecord FromCutShort(std::span<const std::uint8_t> bytes);
 
   Text Get(ConfigText which) const;
   // Sets length and characters only; the slot's bytes behind the new length are kept.

@@ -99,8 +99,9 @@ constexpr std::array<ReferenceEntry, 4> kSetupOptions{{
      "stores paths as the form would: NAME is PKUNZIP, ARJ, LHARC or DATA, in either case; "
      "PATH goes into capitals with a trailing backslash, slashes stored as backslashes, at most "
      "255 characters, and an empty PATH skips that kind of archive; a PATH without any slash or "
-     "backslash is refused, as the shell took its backslashes (quote it). TUNELORE.CFG is made with the default paths first when "
-     "it is missing; standard error says which files tunelore will not find"},
+     "backslash is refused, as the shell took its backslashes (quote it). TUNELORE.CFG is made "
+     "with the default paths first when it is missing, and written whole when it is cut short, keeping the paths it still holds; "
+     "standard error says which files tunelore will not find"},
     kHelp,
     kVersion,
 }};
@@ -111,7 +112,7 @@ constexpr std::array<ReferenceEntry, 3> kSetupExitCodes{{
     {"0", "a normal end, --help or --version"},
     {"1",
      "an orderly stop with a message: no terminal for the form, a wrong command line, no "
-     "TUNELORE.CFG for --show"},
+     "TUNELORE.CFG, or one cut short, for --show"},
     kInputOutput,
 }};
 

@@ -20,6 +20,9 @@ bool LargeEnough(const std::optional<TerminalSize>& size) {
   return size && size->columns >= kColumns && size->rows >= kRows;
 }
 
+// A dumb terminal prints lines: it cannot be drawn on.
+bool Dumb(const std::string& term) { return term == "dumb"; }
+
 // The console's clock on the terminal: a pause ends early on Enter, Space or Esc; other keys
 // are dropped, and the screen is drawn again when the terminal changes meanwhile.
 class KeyEndedWaits : public host::Clock {
@@ -52,7 +55,7 @@ class HostConsoleImpl : public HostConsole {
  public:
   HostConsoleImpl(host::Clock& clock, HostConsoleOptions options) {
     host::Clock* console_clock = &clock;
-    if (LargeEnough(OutputTerminalSize())) {
+    if (!Dumb(options.term) && LargeEnough(OutputTerminalSize())) {
       auto terminal = std::make_unique<TerminalDisplay>(FileDescriptorSink(kOutput), clock);
       terminal_ = terminal.get();
       display_ = std::move(terminal);
@@ -100,9 +103,10 @@ std::unique_ptr<HostConsole> HostConsole::Open(host::Clock& clock, HostConsoleOp
   return std::make_unique<HostConsoleImpl>(clock, options);
 }
 
-std::optional<std::string> TerminalProblem() {
+std::optional<std::string> TerminalProblem(const std::string& term) {
   if (!::isatty(STDIN_FILENO)) return "standard input is not a terminal";
   if (!::isatty(kOutput)) return "standard output is not a terminal";
+  if (Dumb(term)) return "TERM=dumb draws no form; --show and --set need no terminal";
   const std::optional<TerminalSize> size = OutputTerminalSize();
   if (!size) return "the terminal's size is unknown";
   if (!LargeEnough(size))

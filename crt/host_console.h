@@ -1,6 +1,7 @@
 #pragma once
 // The console a program gets on the host: drawn on the terminal when standard output is a
-// terminal of at least 80x25, else written as plain lines (a log, a pipe, cron). On a terminal
+// terminal of at least 80x25 that is not a dumb one (TERM=dumb moves no cursor and shows no
+// colour), else written as plain lines (a log, a pipe, cron). On a terminal
 // one TerminalSession owns it (raw input, signals, suspend and resize) and one TerminalKeys
 // reads its keys; a pause ends early on Enter, Space or Esc.
 
@@ -36,7 +37,7 @@ class HostConsole {
 };
 
 // Why the full screen cannot be used here, or nothing when it can: standard input and output
-// must be a terminal of at least 80x25 cells.
-std::optional<std::string> TerminalProblem();
+// must be a terminal of at least 80x25 cells, and term (its $TERM) not "dumb".
+std::optional<std::string> TerminalProblem(const std::string& term);
 
 }  // namespace crt

@@ -90,6 +90,7 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
   if (::fstat(fd, &status) != 0) return ErrnoError();
   // Mode 2 opens files: a FIFO or a device under a file's name is none.
   if (!IsWritableFile(status) || !S_ISREG(status.st_mode)) return DosError::kAccessDenied;
+  file.set_size_when_opened(static_cast<std::uint64_t>(status.st_size));
   return file;
 }
 
@@ -176,12 +177,17 @@ namespace {
 constexpr std::int64_t kFailedOpenNs = 2000;
 constexpr std::int64_t kReadNsPerName = 700;
 constexpr std::int64_t kFolderBytesPerName = 32;
+// The fewest a name takes in a folder's size: a short name's entry on ext4 or tmpfs.
+constexpr std::int64_t kFolderBytesPerEntry = 20;
 // Opens seen before the share of names written in the wrong case is trusted.
 constexpr std::int64_t kOpensBeforeWeighing = 16;
 
-std::uint64_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::uint32_t NameHash(std::string_view name) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
-bool Holds(const std::vector<std::uint64_t>& hashes, std::string_view name) {
+bool Holds(const std::vector<std::uint32_t>& hashes, std::string_view name) {
   return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
 }
 
@@ -197,7 +203,12 @@ void WeighReadingNames(KnownDir& dir, const struct stat& dir_status) {
   if (saved_ns <= read_ns) return;
   int err = 0;
   dir.ForgetNames();
-  // Only the hashes are kept: a folder of 100,000 names takes 1.6 MB, not its names' 6.
+  // Only the hashes are kept: a folder of 100,000 names takes 800 KB, not its names' 6 MB.
+  // Room for them at once, from the folder's size (ext4 takes some 20 to 30 bytes a name),
+  // so that no vector grows by doubling through the read.
+  const auto room = static_cast<std::size_t>(dir_status.st_size / kFolderBytesPerEntry);
+  dir.name_hashes.reserve(room);
+  dir.upper_hashes.reserve(room);
   const bool read = host::ForEachName(dir.fd.get(), err, [&](std::string_view name) {
     dir.name_hashes.push_back(NameHash(name));
     dir.upper_hashes.push_back(NameHash(common::AsciiUpper(name)));
@@ -301,6 +312,44 @@ Result<File> Dos::OpenFile(std::string_view path) {
   return OpenHost(*target, O_RDWR);
 }
 
+namespace {
+
+// " (/srv/bbs/MODS.DIR, owner sysop, mode 644)"
+std::string Facts(const std::string& host, const struct stat& status) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
+  return " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+}
+
+// The deepest folder found on the way to a path that is not there, when the user may not
+// read and search it: the lookup of the next name could not see that name.
+Dos::Refusal ClosedFolder(const Resolved& target) {
+  if (target.blocked || target.found >= target.components.size()) return {};
+  const std::string folder = target.HostPrefix(target.found);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) == 0) return {};
+  return {Dos::Refusal::Kind::kFolderClosed, "the folder" + Facts(folder, status) +
+                                                 " cannot be read and searched by user " +
+                                                 host::UserName(host::EffectiveUser())};
+}
+
+}  // namespace
+
+Dos::Refusal Dos::WhyNotMade(std::string_view path) {
+  const DosPath parsed = ParseDosPath(path);
+  if (!NamesFile(parsed)) return {};
+  Result<Resolved> target = impl_->Resolve(parsed);
+  if (!target || target->exists()) return {};
+  if (!target->parent_exists()) return ClosedFolder(*target);
+  const std::string folder = target->HostParent();
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return {Refusal::Kind::kFolderNotWritable, "the folder" + Facts(folder, status) + " cannot be written by user " +
+                                                 host::UserName(host::EffectiveUser())};
+}
+
 Dos::Refusal Dos::WhyRefused(std::string_view path) {
   const DosPath parsed = ParseDosPath(path);
   if (!NamesFile(parsed)) return {};
@@ -313,13 +362,10 @@ Dos::Refusal Dos::WhyRefused(std::string_view path) {
   if (itself && S_ISLNK(itself->st_mode) && !target->exists())
     return {Kind::kNotOwn, "it is a symbolic link to " + host::LinkTarget(AT_FDCWD, target->Host()) + ", which is not there (" +
                                target->Host() + ")"};
-  if (!target->exists()) return {};
+  if (!target->exists()) return ClosedFolder(*target);
   const std::string host = target->Host();
   const struct stat& status = target->status;
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(status.st_mode & 0777));
-  const std::string facts =
-      " (" + host + ", owner " + host::UserName(status.st_uid) + ", mode " + mode + ")";
+  const std::string facts = Facts(host, status);
   if (!S_ISREG(status.st_mode))
     return {Kind::kNoFile, std::string(S_ISDIR(status.st_mode) ? "it is a directory" : "it is no ordinary file") + facts};
   if (IsReadOnly(status)) return {Kind::kReadOnly, "the file exists but is read-only" + facts};

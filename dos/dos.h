@@ -89,12 +89,19 @@ class Dos {
   // and mode: kind kNone (and no text) when the file is missing or would open now.
   struct Refusal {
     // kNotOwn: a symbolic link, or a file with more than one name, which OpenOwn refuses.
-    enum class Kind { kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile, kNotOwn };
+    // kFolderClosed: the file is not there for the user, as a folder on its way may not be
+    // read and searched by them; kFolderNotWritable (WhyNotMade): its folder may not be written.
+    enum class Kind {
+      kNone, kReadOnly, kNoWriteRight, kReadOnlyFileSystem, kNoFile, kNotOwn, kFolderClosed, kFolderNotWritable
+    };
     Kind kind = Kind::kNone;
     std::string text;  // "the file exists but is read-only (/srv/bbs/MODS.DIR, owner sysop, mode 444)"
     std::uint64_t names = 1;  // of an ordinary file: more than 1 for hard links
   };
   Refusal WhyRefused(std::string_view path);
+  // Why a file that is not there cannot be made: its folder may not be written by the user
+  // (kFolderNotWritable), or a folder on its way is closed (kFolderClosed); kNone otherwise.
+  Refusal WhyNotMade(std::string_view path);
   // Why a write to a file failed with kDiskWrite, and what to do: the process's file-size
   // limit (ulimit -f) is reached, or else its file system is full (or the quota there used
   // up); "" when the path names no place.

@@ -44,6 +44,9 @@ struct IoFailure {
   DosError error;
   std::string operation;  // "reading", "writing", "opening", "creating", "deleting", ...
   std::string file;
+  // The line under the report where the failing code knows what to do better than the host
+  // can tell (a file cut short, for one); "" for most.
+  std::string next_line{};
 };
 
 // The one way program code turns a failed DOS call into that failure; kNone goes on.

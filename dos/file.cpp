@@ -27,7 +27,8 @@ DosError WriteError(int err) {
 File::File(File&& other) noexcept
     : fd_(std::move(other.fd_)),
       faults_(std::exchange(other.faults_, nullptr)),
-      mapping_(std::exchange(other.mapping_, std::nullopt)) {}
+      mapping_(std::exchange(other.mapping_, std::nullopt)),
+      size_when_opened_(std::exchange(other.size_when_opened_, std::nullopt)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -36,6 +37,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::move(other.fd_);
     faults_ = std::exchange(other.faults_, nullptr);
     mapping_ = std::exchange(other.mapping_, std::nullopt);
+    size_when_opened_ = std::exchange(other.size_when_opened_, std::nullopt);
   }
   return *this;
 }

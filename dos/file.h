@@ -65,6 +65,10 @@ class File {
   // EFBIG is error 101.
   DosError Append(std::span<const std::uint8_t> in);
   Result<std::uint64_t> Size() const;
+  // The size the file had when the DOS layer opened it and asked its status (for the
+  // read-only rule), where it did; it is not asked again for it.
+  std::optional<std::uint64_t> size_when_opened() const { return size_when_opened_; }
+  void set_size_when_opened(std::uint64_t size) { size_when_opened_ = size; }
   Result<FileIdentity> Identity() const;
   // Puts the file's data on the disk (fsync): what was written survives a power cut.
   DosError Sync();
@@ -98,6 +102,7 @@ class File {
   host::UniqueFd fd_;
   WriteFaults* faults_ = nullptr;
   std::optional<host::WritableMapping> mapping_;
+  std::optional<std::uint64_t> size_when_opened_;
 };
 
 // A file of fixed-size records with a current position counted in records.

@@ -16,7 +16,7 @@ Journal::Journal(File file, std::string name, const host::Clock* clock, JournalL
   file_.MapForWrites(limits_.bytes + kMappedSpare);
 }
 
-Result<int> Journal::Adopt(const File& file, std::string name, std::size_t record_size) {
+Result<int> Journal::Adopt(const File& file, std::string name, std::optional<std::size_t> record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
   targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, -1, 0, 0});

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ class Journal {
 
   bool is_open() const { return file_.is_open(); }
   // A file that later writes name (a DOS path, for the entries and reports); the journal
-  // keeps a descriptor of its own. Gives the file's number for Write.
-  Result<int> Adopt(const File& file, std::string name, std::size_t record_size);
+  // keeps a descriptor of its own. Gives the file's number for Write. A file of texts that
+  // only grows has no record size.
+  Result<int> Adopt(const File& file, std::string name, std::optional<std::size_t> record_size);
 
   // The writes up to EndUnit are one entry, replayed together or not at all.
   void BeginUnit();
@@ -90,7 +92,7 @@ class Journal {
   struct Target {
     File file;
     std::string name;
-    std::size_t record_size = 0;
+    std::optional<std::size_t> record_size;
     bool written = false;  // since the last checkpoint
     std::int64_t size = -1;  // as the writes left it; -1 until asked
     // Where the bytes held for it lie: reads outside skip the held writes.

@@ -59,11 +59,10 @@ std::optional<std::string> Misplaced(const EntryWrite& write, const std::string&
   if (!file.chosen && file.target->other_record_size != 0 && length == file.target->other_record_size)
     file.record_size = length;
   file.chosen = true;
-  const std::size_t record_size = file.record_size;
-  if (record_size == kAppended) {
+  if (!file.record_size) {
     if (write.offset > file.size)
       return "an entry writes " + named + " at byte " + std::to_string(write.offset) + ", behind its end";
-  } else if (length != record_size || write.offset % record_size != 0) {
+  } else if (const std::size_t record_size = *file.record_size; length != record_size || write.offset % record_size != 0) {
     return "an entry writes " + std::to_string(length) + " bytes at byte " + std::to_string(write.offset) + " of " +
            named + ", which is no record of " + std::to_string(record_size) + " bytes";
   } else if (write.offset > file.size + record_size) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,15 +19,13 @@ namespace dos {
 
 class Dos;
 
-// A file whose writes a journal may hold: record files, whose entries are whole records at
-// record boundaries, or files of texts that only grow (record_size kAppended).
-inline constexpr std::size_t kAppended = 0;
-
 // A file the replay may write: one of the run's own, by identity, and how its entries lie.
 struct JournalTarget {
   std::string name;  // a DOS path
   FileIdentity identity;
-  std::size_t record_size = kAppended;
+  // A record file's entries are whole records at record boundaries; a file of texts that only
+  // grows has no record size.
+  std::optional<std::size_t> record_size;
   // Where the file's layout is not known, a second record size it may have: the entries then
   // write records of one of the two, the same in every entry.
   std::size_t other_record_size = 0;
@@ -49,7 +48,7 @@ struct PlannedFile {
   const JournalTarget* target;
   File file;
   std::uint64_t size;        // as the entries leave it
-  std::size_t record_size;   // the target's, or its other where the first entry chose it
+  std::optional<std::size_t> record_size;  // the target's, or its other where the first entry chose it
   bool chosen = false;       // an entry has written the file
 };
 

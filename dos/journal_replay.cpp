@@ -9,9 +9,8 @@ Result<std::vector<ReplayedRecord>> ApplyReplay(ReplayPlan& plan) {
   std::vector<bool> written(plan.files.size(), false);
   for (const PlannedRecord& record : plan.records) {
     PlannedFile& file = plan.files[record.file];
-    const std::size_t record_size = file.record_size;
-    const std::uint64_t index = record_size ? record.offset / record_size : record.offset;
-    const bool text = record_size == kAppended;
+    const bool text = !file.record_size;
+    const std::uint64_t index = text ? record.offset : record.offset / *file.record_size;
     if (record.outcome == Replay::kChangedSince) {
       done.push_back({Replay::kChangedSince, file.target->name, index, text});
       continue;

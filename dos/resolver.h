@@ -62,8 +62,10 @@ struct KnownDir {
   std::int64_t expected_opens = 0;  // told by ExpectOpens
   std::int64_t opens = 0;           // since then
   std::int64_t exact_misses = 0;    // opens whose name as written did not exist
-  std::vector<std::uint64_t> name_hashes;   // sorted; empty until read
-  std::vector<std::uint64_t> upper_hashes;  // of the names in capitals, sorted
+  // Four bytes a name: a hash shared by two names only costs a lookup the hashes would have
+  // spared, and 100,000 names take 800 KB.
+  std::vector<std::uint32_t> name_hashes;   // sorted; empty until read
+  std::vector<std::uint32_t> upper_hashes;  // of the names in capitals, sorted
   bool names_read = false;
 
   void ForgetNames() {

@@ -8,6 +8,7 @@ void ModuleReadAhead::Start(dos::File listing, std::size_t record_size, int wind
   record_size_ = record_size;
   window_ = record_size ? window : 0;
   block_.resize(record_size_ * static_cast<std::size_t>(window_ > 0 ? window_ : 0));
+  scratch_.resize(window_ > 0 ? kAskedBytes : 0);
 }
 
 std::optional<ModuleReadAhead::Early> ModuleReadAhead::Take(const common::Text& open_path) {

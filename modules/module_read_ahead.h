@@ -60,6 +60,9 @@ class ModuleReadAhead {
   std::int64_t current_ = 0;  // the entry being described
   std::deque<Ahead> ahead_;
   std::vector<std::uint8_t> block_;
+  // Where a module's bytes are read at its early open, made once: each module keeps only as
+  // many as it has, and no buffer of kAskedBytes is filled for it.
+  std::vector<std::uint8_t> scratch_;
   std::size_t block_records_ = 0;
   std::int64_t block_first_ = 0;
 };
@@ -82,16 +85,16 @@ void ModuleReadAhead::Before(dos::Dos& dos, std::int32_t index, OpenPathOf open_
     if (!file) continue;
     Ahead& ahead = ahead_.emplace_back(Ahead{entry, std::move(*path), {std::move(*file), std::nullopt}});
     // Bytes in the cache are taken now, without waiting; only those on the disk are asked for.
-    std::vector<std::uint8_t> bytes(kAskedBytes);
-    const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, bytes);
-    // Fewer bytes than asked are the whole file where that is its size.
+    const std::optional<std::size_t> cached = ahead.early.file.ReadCachedAt(0, scratch_);
+    // Fewer bytes than asked are the whole file where that is its size (as the open found
+    // it, else asked now).
     const auto whole = [&] {
+      if (const std::optional<std::uint64_t> opened = ahead.early.file.size_when_opened()) return *opened == *cached;
       const dos::Result<std::uint64_t> size = ahead.early.file.Size();
       return size && *size == *cached;
     };
     if (cached && (*cached == kAskedBytes || whole())) {
-      bytes.resize(*cached);
-      ahead.early.bytes = std::move(bytes);
+      ahead.early.bytes.emplace(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(*cached));
     } else {
       ahead.early.file.WillNeed(0, kAskedBytes);
     }

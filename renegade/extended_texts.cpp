@@ -54,7 +54,8 @@ dos::DosError TextFileTexts::Use(dos::File file, dos::Journal& journal, std::str
   file_ = std::move(file);
   journal_ = &journal;
   size_ = -1;
-  dos::Result<int> target = journal.Adopt(file_, std::move(name), dos::kAppended);
+  // A file of texts: appended to, no records.
+  dos::Result<int> target = journal.Adopt(file_, std::move(name), std::nullopt);
   if (!target) return target.error();
   journal_target_ = *target;
   return dos::DosError::kNone;

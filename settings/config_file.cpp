@@ -12,8 +12,13 @@ dos::Result<ConfigFile> OpenExistingConfigFile(dos::Dos& dos) {
   auto opened = dos.Open(common::kConfigFileName);
   if (!opened) return opened.error();
   ConfigFile config;
+  auto read = opened->ReadAt(0, config.record.bytes);
+  Check(read.error(), "reading");
   config.file = dos::RecordFile(std::move(*opened), common::ConfigRecord::kSize);
-  Check(config.file.Read(config.record.bytes), "reading");
+  if (*read < common::ConfigRecord::kSize) {
+    config.cut_short = *read;
+    config.record = common::ConfigRecord::FromCutShort(std::span(config.record.bytes).first(*read));
+  }
   return config;
 }
 
@@ -26,6 +31,10 @@ ConfigFile OpenConfigFile(dos::Dos& dos) {
   config.record = common::ConfigRecord::WithDefaults();
   Check(config.file.Write(config.record.bytes), "writing");
   return config;
+}
+
+std::string CutShort(std::uint64_t size) {
+  return std::string(common::kConfigFileName) + " holds " + std::to_string(size) + " of its 1,024 bytes";
 }
 
 void WriteConfigRecord(ConfigFile& config) {

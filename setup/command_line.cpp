@@ -30,9 +30,10 @@ std::string Help() {
                                       store paths without the form
        tunelore-setup --help | --version
 
-Without options, setup shows its full-screen form on a terminal of at least 80x25.
-After a save, by the form or by --set, setup says which of PKUNZIP.EXE, ARJ.EXE,
-LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved either way.
+Without options, setup shows its full-screen form on a terminal of at least
+80x25. After a save, by the form or by --set, setup says which of PKUNZIP.EXE,
+ARJ.EXE, LHARC.EXE and FBASES.DAT tunelore will not find; the file is saved
+either way.
 
 Options:
 )" + common::HelpList(reference.options) +
@@ -102,8 +103,9 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
   // Unquoted, bash takes every backslash of \HOME\SYSOP\DATA and leaves HOMESYSOPDATA: a path
   // with no separator at all is far likelier that than a folder inside temp.
   if (!bytes->empty() && bytes->find_first_of("\\/") == std::string::npos) {
-    problem = Quoted(word) + ": the path holds no \\ or /; did the shell take its backslashes?\n"
-              "Quote the word ('" + name + "=\\BBS\\DATA'), or write / for \\ (" + name + "=/bbs/data).";
+    problem = Quoted(word) + ": the path holds no \\ or /.\n"
+              "The shell takes unquoted backslashes: quote the word ('" + name + "=\\BBS\\DATA'),\n"
+              "or write / for \\ (" + name + "=/bbs/data).";
     return std::nullopt;
   }
   return Assignment{known->text, StoredPath(*bytes)};
@@ -129,6 +131,11 @@ int Show(dos::Dos& dos, std::ostream& out, std::ostream& err) {
   }
   if (!config) dos::CheckIo(config.error(), "opening", common::kConfigFileName);
   settings::CloseConfigFile(*config);
+  if (config->cut_short) {
+    err << kProgram << ": " << settings::CutShort(*config->cut_short) << "\n"
+        << "--set or the form writes it whole, keeping the paths it still holds.\n";
+    return 1;
+  }
   for (const Name& name : kNames) out << name.word << "=" << Shown(config->record.Get(name.text)) << "\n";
   return 0;
 }
@@ -140,6 +147,9 @@ int Set(dos::Dos& dos, const std::vector<Assignment>& assignments, std::ostream&
   for (const Assignment& assignment : assignments) config.record.Set(assignment.which, assignment.path);
   settings::WriteConfigRecord(config);
   settings::CloseConfigFile(config);
+  if (config.cut_short)
+    err << kProgram << ": " << common::kConfigFileName << " held " << *config.cut_short
+        << " of its 1,024 bytes; written whole, with the paths it still held\n";
   for (const MissingFile& file : MissingFiles(dos, config.record))
     err << kProgram << ": saved, but tunelore will not find " << Shown(common::Text(file.path))
         << (file.why.empty() ? "" : " (" + file.why + ")") << "\n";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "settings/config_file.h"
 #include "setup/setup_form.h"
 #include "tot/message_window.h"
 
@@ -73,6 +74,17 @@ void ShowMissingFiles(tot::Toolkit& toolkit, const std::vector<MissingFile>& mis
   window.AddLine("");
   window.AddLine(" Saved.  tunelore will not find: ");
   for (const MissingFile& file : missing) window.AddLine(MissingLine(file));
+  window.AddLine("");
+  window.Show(toolkit);
+}
+
+void ShowCutShort(tot::Toolkit& toolkit, std::uint64_t size) {
+  tot::MessageWindow window(" Cut short ");
+  window.AddLine("");
+  window.AddLine(" " + settings::CutShort(size) + ". ");
+  window.AddLine(" The form shows the paths it still holds and the defaults for ");
+  window.AddLine(" the others: OK or F10 writes them as a whole record, Cancel ");
+  window.AddLine(" or Esc leaves the file as it is. ");
   window.AddLine("");
   window.Show(toolkit);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The message windows over the form: the help for the focused item, the about box, and what a
-// save did not find.
+// The message windows over the form: the help for the focused item, the about box, what a
+// save did not find, and a TUNELORE.CFG cut short.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "setup/path_check.h"
@@ -20,5 +21,8 @@ void ShowAbout(tot::Toolkit& toolkit);
 // After a save, the files tunelore will not find, until the user closes it; nothing when
 // every file is there.
 void ShowMissingFiles(tot::Toolkit& toolkit, const std::vector<MissingFile>& missing);
+// Before the form, when TUNELORE.CFG holds less than its record: what the form then shows and
+// what OK and Cancel do with it, until the user closes it.
+void ShowCutShort(tot::Toolkit& toolkit, std::uint64_t size);
 
 }  // namespace setup

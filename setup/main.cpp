@@ -15,7 +15,7 @@ int main(int argc, char** argv, char** envp) {
   const auto start_here = [&] { return settings::StartHere(environment); };
   if (argc > 1) return setup::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr, start_here);
   // The form needs the whole screen and the keyboard; say so before any file is touched.
-  if (auto problem = crt::TerminalProblem()) {
+  if (auto problem = crt::TerminalProblem(environment.term)) {
     std::cerr << "tunelore-setup: " << *problem << "\n";
     return 1;
   }

@@ -33,6 +33,8 @@ int RunSetup(tot::Toolkit& toolkit, dos::Dos& dos) {
   bool about_pending = true;
   std::unique_ptr<SetupForm> setup_form = BuildForm(toolkit, about_pending);
   SetFormColors(toolkit.look);
+  // A file cut short is offered whole: the form shows what it still holds, and OK writes it.
+  if (config.cut_short) ShowCutShort(toolkit, *config.cut_short);
 
   std::uint8_t form_result;
   do {

@@ -45,10 +45,13 @@ bold=$(tput bold 2>/dev/null || true)
 plain=$(tput sgr0 2>/dev/null || true)
 heading() { printf '\n%s== %s ==%s\n\n' "$bold" "$1" "$plain"; }
 
-# On a terminal, wait for the newcomer before tunelore takes the screen and after it ends.
+# On a terminal, wait for the newcomer before tunelore takes the screen and after it ends:
+# each word a line of its own, then the prompt alone, so that none passes 80 columns.
 wait_for_enter() {
   if [ -t 0 ] && [ -t 1 ]; then
-    printf '\n%s%s (press Enter) %s' "$bold" "$1" "$plain"
+    printf '\n%s' "$bold"
+    printf '%s\n' "$@"
+    printf '(press Enter) %s' "$plain"
     read -r _
   fi
 }
@@ -65,7 +68,7 @@ demo_run() {
   heading "MODS.DIR before the run"
   "$bin/dirview" "$dir/DATA/MODS.DIR" | tee "$dir/before.txt"
 
-  wait_for_enter "Next: tunelore ${options:+$options }MODS.DIR 2, started in $dir/TL."
+  wait_for_enter "Next: tunelore ${options:+$options }MODS.DIR 2, started in" "$dir/TL."
   # tunelore's windows end at column 79; start it on a clear screen so column 80 is blank too.
   [ -t 1 ] && tput clear 2>/dev/null || true
   local status=0
@@ -88,5 +91,5 @@ demo_run "$demo/y2k" "" --y2k
 wait_for_enter "Next: the same on a BBS of Renegade's releases of today (1.2x to 1.40)."
 # Its DLPath fields hold 40 characters: the demo's folder is drive R:, as a sysop would map it.
 drives="C=/;R=$demo/today" demo_run "$demo/today" "" --today
-wait_for_enter "Next: the first BBS again, with --all-formats: its S3M, XM and IT modules too."
+wait_for_enter "Next: the first BBS again, with --all-formats:" "its S3M, XM and IT modules too."
 demo_run "$demo/formats" --all-formats

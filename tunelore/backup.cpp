@@ -53,7 +53,8 @@ dos::File OpenDataFile(Program& program, const Text& source, const Text& also_tr
   auto source_file = program.dos.OpenOwn(source.view(), dos::Dos::Own::kOpen);
   if (source_file) return std::move(*source_file);
   // A listing word without extension was tried with ".DIR" too: both names are said.
-  if (!also_tried.empty()) {
+  // Named once where both names are one (an area's listing, whose word takes ".DIR" anyway).
+  if (!also_tried.empty() && also_tried != source) {
     const Text first = Text("^12Error!^04  ") + source + " not found.";
     const std::string second = "^12Error!^04  " + also_tried.str() + " not found either.";
     ColorWriteLn(program.console, first);
@@ -131,7 +132,7 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   std::vector<Text> also_tried;  // of each pair's source
   for (const FileArea& area : areas) {
     pairs.push_back({program.paths.Listing(area), Text(dos::JoinDosPath(backup_dir.view(), area.listing_name.view()))});
-    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.ListingFolder(area) + area.also_tried);
+    also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.InListingFolder(area, area.also_tried));
     if (!own_texts) continue;
     const Text texts = program.paths.TextFile(area);
     pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), dos::LastComponent(texts.view())))});

@@ -96,7 +96,7 @@ Text NewGenerationFolder(Program& program) {
 }
 
 bool RemoveGeneration(Program& program, const Text& folder) {
-  const Text search = folder + "\\*.*";
+  const Text search(dos::JoinDosPath(folder.view(), "*.*"));
   auto files = program.dos.Find(search.view(), dos::attr::kArchive | dos::attr::kHidden);
   if (!files) dos::CheckIo(files.error(), "searching", search);
   // Only a folder of the run's own copies goes; one that holds a link or a second name of

@@ -20,26 +20,6 @@ using renegade::RecordLayouts;
 
 namespace {
 
-// The text in lines of at most width characters, broken at blanks; a word longer than a
-// line stands alone on its line.
-std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 std::optional<std::uint64_t> FileSize(Program& program, const Text& path) {
   auto opened = program.dos.Open(path.view());
   if (!opened) return std::nullopt;

@@ -70,6 +70,24 @@ void WriteMessage(crt::Console& console, std::string_view markup, bool plain_out
   console.WriteLn();
 }
 
+std::vector<std::string> WrappedLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::string PlainText(std::string_view view) {
   std::string out;
   for (std::size_t i = 0; i < view.size();) {

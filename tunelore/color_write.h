@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tunelore {
 
@@ -22,6 +23,9 @@ void ColorWriteLn(crt::Console& console, const common::Text& text);
 // keeps it one line. It may pass 255 characters.
 inline constexpr std::size_t kMessageWidth = 79;
 void WriteMessage(crt::Console& console, std::string_view markup, bool plain_output);
+// The text (no markup) in lines of at most width characters, broken at blanks; a word longer
+// than a line stands alone on its line.
+std::vector<std::string> WrappedLines(std::string_view text, std::size_t width);
 // The text without its colour codes, as the log and plain output read it.
 std::string PlainText(std::string_view text);
 

@@ -217,8 +217,7 @@ int RunAllAreas(Program& program) {
     walked = &area;
     // A log or a mail from cron says where one area ends and the next begins.
     if (program.settings.plain_output)
-      program.console.WriteLn("Area: " + area.name.str() + " (" + program.paths.ListingFolder(area).str() +
-                              area.listing_name.str() + ")");
+      program.console.WriteLn("Area: " + area.name.str() + " (" + program.paths.Listing(area).str() + ")");
     ChooseLayouts(program, area);
     try {
       WalkListing(program, area);

@@ -12,8 +12,8 @@ std::string HelpText() {
        tunelore --help | --version
 
 Describes the MOD music modules of a Renegade BBS file area. Every entry of the
-listing LISTING (a .DIR file in the data path of TUNELORE.CFG; ".DIR" may be left
-off) that is a module, or a ZIP, ARJ or LZH archive holding one, gets its
+listing LISTING (a .DIR file in the data path of TUNELORE.CFG; ".DIR" may be
+left off) that is a module, or a ZIP, ARJ or LZH archive holding one, gets its
 description by MODE:
 )" + common::HelpList(reference.modes) +
          R"(

@@ -11,16 +11,19 @@ common::ConfigRecord LoadConfig(Services& services, bool plain_output) {
   if (!file) {
     const std::string message = "^12TUNELORE.CFG^04 not found!  Please run^12 SETUP.EXE^04!";
     ColorWriteLn(services.console, message);
-    // A sysop reading a cron mail or a log is told where the file was looked for and what
-    // SETUP.EXE is called here. The screen keeps the one line.
+    // What SETUP.EXE is called here and where it runs, or why the file there was refused; on
+    // the terminal too.
     const std::string refused = RefusedOpenLine(services.dos, common::kConfigFileName);
     const std::string where = !refused.empty() ? refused
-                                               : "TUNELORE.CFG was looked for in " + services.dos.CurrentDir() +
-                                                     "; the setup program is installed as tunelore-setup.";
-    if (plain_output) services.console.WriteLn(where);
+                                               : "SETUP.EXE is tunelore-setup here: run it in " +
+                                                     services.dos.CurrentDir() + " to make TUNELORE.CFG.";
+    WriteReasonLine(services.console, where, plain_output);
     StopAfterMessage(PlainText(message) + " " + where);
   }
   settings::CloseConfigFile(*file);
+  if (file->cut_short)
+    throw dos::IoFailure{dos::DosError::kReadPastEnd, "reading", common::kConfigFileName,
+                         settings::CutShort(*file->cut_short) + ": run tunelore-setup here to mend it."};
   return file->record;
 }
 

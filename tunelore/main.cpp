@@ -15,6 +15,7 @@
 #include "tunelore/options.h"
 #include "tunelore/orderly_stop.h"
 #include "host/end_note.h"
+#include "host/file_tree.h"
 #include "tunelore/process_mode.h"
 #include "host/clock.h"
 #include "host/serving.h"
@@ -65,8 +66,8 @@ std::vector<std::string> OwnAdapters() {
   const std::string folder = host::OwnProgramFolder();
   std::vector<std::string> adapters;
   if (folder.empty()) return adapters;
-  for (const char* place : {"/", "/../lib/tunelore/"})
-    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(folder + place + name);
+  for (const std::string& place : {folder, host::JoinHostPath(folder, "../lib/tunelore")})
+    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(host::JoinHostPath(place, name));
   return adapters;
 }
 

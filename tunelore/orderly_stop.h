@@ -22,6 +22,10 @@ std::string RefusedOpenLine(dos::Dos& dos, std::string_view path);
 // the file-size limit for a failed write, a refused file for a failed open or create; or "".
 std::string IoFailureLine(dos::Dos& dos, const dos::IoFailure& failure);
 
+// The reason line under a message: on a terminal in the work window's light grey, broken
+// between words to fit its 79 columns; in plain output one line.
+void WriteReasonLine(crt::Console& console, std::string_view line, bool plain_output);
+
 // The one end of an orderly stop, once its message is on the screen: reason (the message as
 // plain text) goes into the run log's "stopped:" line, and main ends the program with exit
 // code 1.

@@ -80,7 +80,7 @@ void MoveAside(Program& program, const std::string& why) {
 // each area's .EXT file), in the layouts they show.
 std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<FileArea>& areas) {
   std::vector<dos::JournalTarget> targets;
-  auto add = [&](const Text& path, std::size_t record_size, std::size_t other_record_size) {
+  auto add = [&](const Text& path, std::optional<std::size_t> record_size, std::size_t other_record_size) {
     if (auto identity = program.dos.Identity(path.view()))
       targets.push_back({path.str(), *identity, record_size, other_record_size});
   };
@@ -92,7 +92,7 @@ std::vector<dos::JournalTarget> RunFiles(Program& program, const std::vector<Fil
     const std::vector<Text> files = AreaFiles(program, area);
     add(files.front(), renegade::ListingRecordSize(layouts->listing), 0);
     if (layouts->texts == renegade::ExtendedLayout::kTextFile) {
-      add(files.back(), dos::kAppended, 0);
+      add(files.back(), std::nullopt, 0);
       continue;
     }
     shared_texts = true;

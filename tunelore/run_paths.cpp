@@ -13,10 +13,12 @@ Text RunPaths::ListingFolder(const FileArea& area) const {
   return area.listing_dir.empty() ? data_path : area.listing_dir;
 }
 
-Text RunPaths::Listing(const FileArea& area) const { return ListingFolder(area) + area.listing_name; }
+Text RunPaths::Listing(const FileArea& area) const { return InListingFolder(area, area.listing_name); }
+
+Text RunPaths::InListingFolder(const FileArea& area, const Text& name) const { return ListingFolder(area) + name; }
 
 Text RunPaths::TextFile(const FileArea& area) const {
-  return ListingFolder(area) + renegade::TextFileName(area.listing_name.view());
+  return InListingFolder(area, Text(renegade::TextFileName(area.listing_name.view())));
 }
 
 Text RunPaths::InStartDir(const char* name) const { return Text(dos::JoinDosPath(start_dir.view(), name)); }

@@ -36,6 +36,8 @@ struct RunPaths {
   // listing there (221-byte FBASES.DAT records with FADirDLPath set), else the data path.
   Text ListingFolder(const FileArea& area) const;
   Text Listing(const FileArea& area) const;
+  // Another file of that folder.
+  Text InListingFolder(const FileArea& area, const Text& name) const;
   // The area's .EXT file, beside its listing.
   Text TextFile(const FileArea& area) const;
   // A file of the start directory: TUNELORE.CFG, TUNELORE.JNL.

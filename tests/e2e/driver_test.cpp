@@ -67,7 +67,7 @@ TEST(Driver, HelpAndVersionOfTuneloreAndDirview) {
 // The message of the screen, and for a log the folder searched and setup's name on Linux.
 const char kMissingConfig[] =
     "TUNELORE.CFG not found!  Please run SETUP.EXE!\n"
-    "TUNELORE.CFG was looked for in C:\\; the setup program is installed as tunelore-setup.\n";
+    "SETUP.EXE is tunelore-setup here: run it in C:\\ to make TUNELORE.CFG.\n";
 
 // The test's folder is drive C:, so the folder searched reads C:\.
 support::RunOptions InFolderAsDriveC(const support::TempFolder& dir) {

@@ -28,13 +28,16 @@ def log_lines(path):
 class SecondLineTest(BbsTestCase):
     ENTRIES = [{"name": f"SONG{i}.MOD", **module(f"tune {i}")} for i in range(300)]
 
-    def run_as(self, account, kept, *words):
-        """tunelore run by another user, to whom all of the tree is open but the file kept."""
+    def run_as(self, account, kept, *words, closed=None):
+        """tunelore run by another user, to whom all of the tree is open but the file kept,
+        and the folder closed given as (path, mode)."""
         for folder, _, files in os.walk(self.root):
             os.chmod(folder, 0o777)
             for name in files:
                 if os.path.join(folder, name) != kept:
                     os.chmod(os.path.join(folder, name), 0o666)
+        if closed:
+            os.chmod(*closed)
         drop = ["setpriv", f"--reuid={account}", f"--regid={pwd.getpwnam(account).pw_gid}",
                 "--clear-groups"]
         done = subprocess.run(drop + [TUNELORE, *words], cwd=self.host("TL"), env=self.env,
@@ -58,6 +61,10 @@ class SecondLineTest(BbsTestCase):
              "TUNELORE.CFG not found!  Please run SETUP.EXE!",
              lambda tree: f"The file exists but is read-only ({tree.config_path}, owner "
                           f"{user()}, mode 444): {READ_WRITE}", "output", False),
+            ("TUNELORE.CFG cut short", lambda tree: os.truncate(tree.config_path, 100), None,
+             "I/O error 100 (read past end of file) reading TUNELORE.CFG",
+             lambda tree: "TUNELORE.CFG holds 100 of its 1,024 bytes: run tunelore-setup here to mend it.",
+             "stderr", False),
             # A module name that is a directory ends only its entry ("is not a file"): see
             # test_links.NotAFileTest.
         ]
@@ -68,6 +75,18 @@ class SecondLineTest(BbsTestCase):
                  lambda tree: f"The file exists but cannot be written by user nobody "
                               f"({tree.extended_path}, owner root, mode 644): {READ_WRITE}",
                  "output", True),
+                # A folder the user may not read hides FBASES.DAT; one they may not write
+                # keeps the log from being made: the line names the folder and what is missing.
+                ("closed data folder", lambda tree: None, ("nobody", lambda: (self.host("DATA"), 0o700)),
+                 "Error! C:\\DATA\\FBASES.DAT not found!",
+                 lambda tree: f"The folder ({self.host('DATA')}, owner root, mode 700) cannot be read and "
+                              "searched by user nobody: tunelore looks up its files' names there.",
+                 "output", True),
+                ("start directory not writable", lambda tree: None, ("nobody", lambda: (self.host("TL"), 0o555)),
+                 "I/O error 5 (access denied) opening TUNELORE.LOG",
+                 lambda tree: f"The folder ({self.host('TL')}, owner root, mode 555) cannot be written by "
+                              "user nobody: tunelore makes its files there.",
+                 "stderr", False),
                 ("full disk", lambda tree: self.small_disk(self.host("TL", "backup"), 16), None,
                  "I/O error 101 (disk write error) writing C:\\TL\\backup\\",
                  lambda tree: f"The file system of {self.host('TL', 'backup')} is full, or the "
@@ -78,7 +97,9 @@ class SecondLineTest(BbsTestCase):
                 self.setUp()
                 tree = self.build(self.ENTRIES)
                 spoil(tree)
-                if account:
+                if isinstance(account, tuple):
+                    code, output, stderr = self.run_as(account[0], None, "MODS", "2", closed=account[1]())
+                elif account:
                     code, output, stderr = self.run_as(account, tree.extended_path, "MODS.DIR", "2")
                 else:
                     result = self.run_tunelore("MODS.DIR", "2")

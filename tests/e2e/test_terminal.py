@@ -18,11 +18,12 @@ BLUE, RED, MAGENTA, CYAN, LIGHT_BLUE, LIGHT_MAGENTA, LIGHT_CYAN, LIGHT_RED, WHIT
 
 class TerminalTest(TerminalCase):
 
-    def start(self, *words):
+    def start(self, *words, term=None):
         """Runs tunelore in a fresh 80x25 pane after a line the shell wrote."""
         self.start_script(
             f"cd {shlex.quote(self.host('TL'))}\n"
             f"export TUNELORE_DRIVES={shlex.quote(self.env['TUNELORE_DRIVES'])}\n"
+            + (f"export TERM={term}\n" if term else "") +
             "printf '\\033]2;shell title\\007'\n"
             "echo PROMPT\n"
             # The keyboard's signals reach this shell too: it stays to report.
@@ -58,6 +59,29 @@ class TerminalTest(TerminalCase):
             self.assertEqual({cell.fg for cell in row[column:column + len(text)] if cell.ch != " "},
                              {fg}, text)
             column += len(text)
+
+    def test_a_dumb_terminal_gets_the_plain_lines(self):
+        self.build([{"name": "SONG.MOD", "module": dict(title="a tune", orders=[0], volumes=[64])}])
+        self.start("MODS.DIR", "3", term="dumb")
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+        shown = [text_of(r).rstrip() for r in rows]
+        self.assertIn("DONE 0", shown)
+        # The plain output's last line, which a drawn screen never shows.
+        self.assertTrue(any(line.startswith("summary: 1 entries (1 written,") for line in shown), shown)
+
+    def test_a_refused_listing_shows_the_reason_under_its_message(self):
+        tree = self.build([{"name": "SONG.MOD", "module": dict(title="a tune", orders=[0], volumes=[64])}])
+        os.chmod(tree.listing("MODS"), 0o400)
+        self.start("MODS.DIR", "2")
+        rows = self.capture_when(lambda rows: any(text_of(r).startswith("DONE") for r in rows))
+        at = self.find_row(rows, "Error!  C:\\DATA\\MODS.DIR not found.")
+        # Broken between words to the window, in the work window's light grey.
+        reason = " ".join(text_of(r).rstrip() for r in rows[at + 1:at + 4])
+        self.assertTrue(reason.startswith(f"The file exists but is read-only ({tree.listing('MODS')}, owner "), reason)
+        self.assertIn("tunelore opens every file for reading and writing.", reason)
+        for row in rows[at + 1:at + 3]:
+            self.assertLessEqual(len(text_of(row).rstrip()), 79)
+            self.assertEqual({cell.fg for cell in row if cell.ch != " "}, {7})
 
     def test_usage_text_in_its_colours_stays_after_the_end(self):
         self.start()

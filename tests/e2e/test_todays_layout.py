@@ -398,6 +398,24 @@ class MixedGenerationsTest(TodaysBbs):
                 self.assertEqual(read_file(self.ext_path), ext0)
                 self.assertEqual(os.listdir(self.host("TL", "backup")), [])
 
+    def test_a_missing_fbases_dat_is_named_and_no_extended_dat(self):
+        # These releases keep no EXTENDED.DAT: the file that is missing is the one named.
+        self.make()
+        os.remove(os.path.join(self.data, "FBASES.DAT"))
+        result = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(result.code, 1, result.output + result.stderr)
+        self.assertEqual(result.lines, ["Error! C:\\DATA\\FBASES.DAT not found!"])
+        self.assertNotIn("EXTENDED.DAT", result.output + result.stderr)
+
+    def test_an_areas_missing_listing_is_named_once(self):
+        # NEWDIR's area is there and its listing is not: the word without extension takes
+        # ".DIR" as the area says, and the message names the file once.
+        self.make()
+        result = self.run_tunelore("NEWDIR", "2")
+        self.assertEqual(result.code, 1, result.output + result.stderr)
+        self.assertEqual(result.lines[-1], "Error!  C:\\DATA\\NEWDIR.DIR not found.")
+        self.assertNotIn("either", result.output)
+
     def test_a_setting_that_is_not_a_line_count_stops_the_run_here_too(self):
         # The setting does not concern these files, but a wrong one is a mistake all the same.
         before, ext0 = self.make([("ONE.MOD", "An upload", ["line 1"], "module")])

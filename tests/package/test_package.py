@@ -143,6 +143,15 @@ class DebTest(unittest.TestCase):
         subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
         usr = os.path.join(unpacked, "usr")
         self.assertEqual(files_below(usr), sorted(installed))
+        # Installed-Size is the payload, the adapter's two links counted as links: each
+        # file's KiB rounded up, one for each folder and link.
+        payload = 0
+        for folder, folders, names in os.walk(unpacked):
+            for name in folders + names:
+                path = os.path.join(folder, name)
+                payload += 1 if os.path.islink(path) or os.path.isdir(path) else (os.path.getsize(path) + 1023) // 1024
+        self.assertEqual(int(field("Installed-Size")), payload)
+        self.assertLess(payload, 3200)
         check_programs(self, usr)
         needed = subprocess.run(["readelf", "-d", os.path.join(usr, "lib/tunelore/PKUNZIP.EXE")],
                                 capture_output=True, text=True, check=True).stdout

@@ -142,9 +142,10 @@ TEST_F(SetupCommandTest, SetRefusesAPathTheShellTookTheBackslashesOfAndStoresSla
   };
   const std::vector<Refused> refused = {
       // What bash leaves of DATA=\HOME\SYSOP\BBS\DATA and of DATA=R:\DATA.
-      {"DATA=HOMESYSOPBBSDATA", "'DATA=HOMESYSOPBBSDATA': the path holds no \\ or /; did the shell take its backslashes?\n"
-                                "Quote the word ('DATA=\\BBS\\DATA'), or write / for \\ (DATA=/bbs/data).\n"},
-      {"data=R:DATA", "'data=R:DATA': the path holds no \\ or /;"},
+      {"DATA=HOMESYSOPBBSDATA", "'DATA=HOMESYSOPBBSDATA': the path holds no \\ or /.\n"
+                                "The shell takes unquoted backslashes: quote the word ('DATA=\\BBS\\DATA'),\n"
+                                "or write / for \\ (DATA=/bbs/data).\n"},
+      {"data=R:DATA", "'data=R:DATA': the path holds no \\ or /."},
       {"LHARC=..", "(LHARC=/bbs/data)"},
   };
   for (const Refused& c : refused) {
@@ -170,14 +171,25 @@ TEST_F(SetupCommandTest, ShowNeedsAWholeFileAndLeavesItAsItIs) {
   EXPECT_NE(missing.err.find("no TUNELORE.CFG in C:\\"), std::string::npos) << missing.err;
   EXPECT_FALSE(folder_.Exists("TUNELORE.CFG"));
 
-  const std::vector<std::uint8_t> short_file(100, 'x');
+  // Cut short, with the first text whole: --show says so and what mends it; --set writes the
+  // record whole, keeping that text.
+  std::vector<std::uint8_t> short_file(100, 'x');
+  short_file[0] = 4;
+  std::copy_n("\\TL\\", 4, short_file.begin() + 1);
   WriteConfig(short_file);
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"--show"}, {"--set", "ARJ=\\A\\"}}) {
-    const Output run = Command(words);
-    EXPECT_EQ(run.exit_code, 100) << words[0];
-    EXPECT_NE(run.err.find("reading TUNELORE.CFG"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadConfig(), short_file);
-  }
+  const Output show = Command({"--show"});
+  EXPECT_EQ(show.exit_code, 1);
+  EXPECT_EQ(show.out, "");
+  EXPECT_EQ(show.err, "tunelore-setup: TUNELORE.CFG holds 100 of its 1,024 bytes\n"
+                      "--set or the form writes it whole, keeping the paths it still holds.\n");
+  EXPECT_EQ(ReadConfig(), short_file);
+  const Output set = Command({"--set", "ARJ=\\A\\"});
+  EXPECT_EQ(set.exit_code, 0);
+  EXPECT_NE(set.err.find("tunelore-setup: TUNELORE.CFG held 100 of its 1,024 bytes; written whole, with the paths it "
+                         "still held\n"),
+            std::string::npos)
+      << set.err;
+  EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), {"\\TL\\", "\\A\\", "\\LZH\\", "\\BBS\\DATA\\"}));
 }
 
 }  // namespace

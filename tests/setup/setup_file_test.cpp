@@ -59,6 +59,43 @@ TEST_F(SetupTest, TheBytesBehindTheRecordAreKept) {
   EXPECT_EQ(ReadConfig(), expected);
 }
 
+// A file cut short: the form shows the texts it still holds whole and the defaults for the
+// others, after a window that says so; OK writes the whole record, Esc leaves the file.
+TEST_F(SetupTest, AFileCutShortIsOfferedWhole) {
+  const std::vector<std::uint8_t> whole = ConfigBytes({"\\ZIP\\", "\\A\\", "\\L\\", "\\D\\"});
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::array<std::string, 4> kept;
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", 0, {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", "\\BBS\\DATA\\"}},
+      {"cut inside the first text", 3, {"\\PKZIP\\", "\\ARJ\\", "\\LZH\\", "\\BBS\\DATA\\"}},
+      {"cut behind the first text", 6, {"\\ZIP\\", "\\ARJ\\", "\\LZH\\", "\\BBS\\DATA\\"}},
+      {"cut behind the third text's characters", 516, {"\\ZIP\\", "\\A\\", "\\L\\", "\\BBS\\DATA\\"}},
+      {"one byte short", 1023, {"\\ZIP\\", "\\A\\", "\\L\\", "\\D\\"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+    WriteConfig(cut);
+    {
+      Session run;
+      ASSERT_EQ(Run(run, {kCloseAbout, Key(key::kEnter), Key(key::kEsc)}), 0);
+      EXPECT_EQ(ReadConfig(), cut);
+      bool said = false;
+      for (int y = 1; y <= 25 && !said; ++y)
+        said = RowText(run.keys.snapshots[1].cells, 1, y, 80).find("TUNELORE.CFG holds " + std::to_string(c.size) +
+                                                                    " of its 1,024 bytes.") != std::string::npos;
+      EXPECT_TRUE(said);
+      EXPECT_EQ(RowText(run.keys.snapshots[2].cells, 33, 9, c.kept[0].size()), c.kept[0]);
+    }
+    Session run;
+    ASSERT_EQ(Run(run, {kCloseAbout, Key(key::kEnter), Key(key::kF10), kCloseCheck}), 0);
+    EXPECT_EQ(ReadConfig(), WithTexts(ConfigBytes(kDefaultTexts), c.kept));
+  }
+}
+
 TEST_F(SetupTest, AFileThatCannotBeReadOrCreatedStopsWithTheErrorBeforeAnythingIsDrawn) {
   struct Case {
     const char* name;
@@ -67,8 +104,6 @@ TEST_F(SetupTest, AFileThatCannotBeReadOrCreatedStopsWithTheErrorBeforeAnythingI
     dos::DosError error;
   };
   const std::vector<Case> cases = {
-      {"an empty file", {}, false, dos::DosError::kReadPastEnd},
-      {"a file shorter than 1024 bytes", std::vector<std::uint8_t>(1023, 1), false, dos::DosError::kReadPastEnd},
       {"a read-only file", ConfigBytes(kDefaultTexts), true, dos::DosError::kAccessDenied},
   };
   for (const Case& c : cases) {

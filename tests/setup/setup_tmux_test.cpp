@@ -426,15 +426,33 @@ TEST_F(SetupTmuxTest, TheFormWindowMovesWithCtrlF5AndWithADragOnItsTopBorder) {
   ASSERT_EQ(WaitForExit(), 0);
 }
 
-TEST_F(SetupTmuxTest, AShortFileStopsWithTheErrorAndIsLeftAlone) {
-  const std::vector<std::uint8_t> short_file(100, 'x');
+// A file cut short is offered whole: Esc leaves it as it is, OK writes the record.
+TEST_F(SetupTmuxTest, AShortFileIsOfferedWholeAndLeftAloneOnEsc) {
+  std::vector<std::uint8_t> short_file(100, 'x');
+  short_file[0] = 4;  // "\TL\" is whole within the 100 bytes
+  std::copy_n("\\TL\\", 4, short_file.begin() + 1);
   WriteFile("TUNELORE.CFG", short_file);
   Start();
-  ASSERT_EQ(WaitForExit(), 100);
+  ASSERT_TRUE(WaitForText(9, "Tunelore v1.0 for Renegade"));
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitFor([](const Pane& pane) {
+    std::string all;
+    for (int y = 1; y <= 25; ++y) all += RowText(pane, y);
+    return all.find("TUNELORE.CFG holds 100 of its 1,024 bytes.") != std::string::npos;
+  })) << "no word of the file cut short";
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitForText(9, "\\TL\\"));
+  Keys({"Escape"});
+  ASSERT_EQ(WaitForExit(), 0);
   EXPECT_EQ(ReadFile("TUNELORE.CFG"), short_file);
-  const std::string report = ReadText("errors");
-  EXPECT_NE(report.find("100"), std::string::npos) << report;
-  EXPECT_NE(report.find("TUNELORE.CFG"), std::string::npos) << report;
+}
+
+// A dumb terminal moves no cursor: setup says so in one line and touches no file.
+TEST_F(SetupTmuxTest, ADumbTerminalIsRefusedBeforeAnyFileIsTouched) {
+  Start(80, 25, "TERM=dumb");
+  ASSERT_EQ(WaitForExit(), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "TUNELORE.CFG"));
+  EXPECT_EQ(ReadText("errors"), "tunelore-setup: TERM=dumb draws no form; --show and --set need no terminal\n");
 }
 
 TEST_F(SetupTmuxTest, ATerminalSmallerThan80x25IsRefusedBeforeAnyFileIsTouched) {
