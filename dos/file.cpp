@@ -157,10 +157,38 @@ DosError RecordFile::Seek(std::int64_t index) {
   return DosError::kNone;
 }
 
+void RecordFile::ReadAhead(std::size_t bytes) {
+  ahead_.assign(std::max<std::size_t>(bytes / record_size_, 1) * record_size_, 0);
+  ahead_filled_ = 0;
+}
+
+Result<std::size_t> RecordFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (ahead_.empty() || out.size() > ahead_.size()) return file_.ReadAt(offset, out);
+  if (offset < ahead_at_ || offset + out.size() > ahead_at_ + ahead_filled_) {
+    Result<std::size_t> n = file_.ReadAt(offset, ahead_);
+    if (!n) return n.error();
+    ahead_at_ = offset;
+    ahead_filled_ = *n;
+  }
+  const std::size_t count = std::min<std::size_t>(out.size(), ahead_at_ + ahead_filled_ - offset);
+  std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(offset - ahead_at_), count, out.begin());
+  return count;
+}
+
+void RecordFile::Wrote(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (ahead_filled_ == 0) return;
+  const std::uint64_t start = std::max(offset, ahead_at_);
+  const std::uint64_t end = std::min<std::uint64_t>(offset + bytes.size(), ahead_at_ + ahead_filled_);
+  if (start >= end) return;
+  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(start - offset),
+            bytes.begin() + static_cast<std::ptrdiff_t>(end - offset),
+            ahead_.begin() + static_cast<std::ptrdiff_t>(start - ahead_at_));
+}
+
 DosError RecordFile::Read(std::span<std::uint8_t> record) {
   record = record.first(std::min(record.size(), record_size_));
   const std::uint64_t offset = Offset(position_);
-  Result<std::size_t> n = file_.ReadAt(offset, record);
+  Result<std::size_t> n = ReadAt(offset, record);
   if (!n) return n.error();
   if (journal_) *n = journal_->Overlay(journal_target_, offset, record, *n);
   if (*n != record.size()) return DosError::kReadPastEnd;
@@ -190,6 +218,7 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
     n = file_.WriteAt(Offset(position_), record);
   }
   if (!n) return n.error();
+  Wrote(Offset(position_), record.first(*n));
   if (*n != record.size()) return DosError::kDiskWrite;
   ++position_;
   return DosError::kNone;
@@ -206,7 +235,7 @@ DosError RecordFile::UseJournal(Journal& journal, std::string name) {
 Result<std::size_t> RecordFile::ReadBlock(std::span<std::uint8_t> out) {
   std::size_t wanted = out.size() / record_size_;
   const std::uint64_t offset = Offset(position_);
-  Result<std::size_t> n = file_.ReadAt(offset, out.first(wanted * record_size_));
+  Result<std::size_t> n = ReadAt(offset, out.first(wanted * record_size_));
   if (!n) return n.error();
   if (journal_) *n = journal_->Overlay(journal_target_, offset, out.first(wanted * record_size_), *n);
   std::size_t records = *n / record_size_;
@@ -218,6 +247,7 @@ Result<std::size_t> RecordFile::WriteBlock(std::span<const std::uint8_t> in) {
   std::size_t wanted = in.size() / record_size_;
   Result<std::size_t> n = file_.WriteAt(Offset(position_), in.first(wanted * record_size_));
   if (!n) return n.error();
+  Wrote(Offset(position_), in.first(*n));
   std::size_t records = *n / record_size_;
   position_ += static_cast<std::int64_t>(records);
   return records;

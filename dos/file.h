@@ -129,6 +129,11 @@ class RecordFile {
   // descriptor of its own; reads see what the journal holds for the file and has not
   // written yet.
   DosError UseJournal(Journal& journal, std::string name);
+  // Reads then take bytes at a time from the file (whole records) and give the records from
+  // what was read, for a file read record after record: one system call for many records.
+  // The file's own writes through this object are laid into what was read; nothing else may
+  // write the file meanwhile.
+  void ReadAhead(std::size_t bytes);
   // DOS's block read and write: up to out.size() / record_size() records at the position in
   // one system call, giving the count of whole records done and moving past them. A short
   // count is not an error here; the caller decides (end of file, disk full).
@@ -144,6 +149,10 @@ class RecordFile {
 
  private:
   std::uint64_t Offset(std::int64_t index) const;
+  // Up to out.size() bytes at offset, from the bytes read ahead where they hold them.
+  Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
+  // Lays bytes written at offset over those read ahead, where they meet.
+  void Wrote(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
   File file_;
   std::size_t record_size_ = 1;
@@ -157,6 +166,10 @@ class RecordFile {
   std::vector<std::uint8_t> known_;
   std::int64_t known_index_ = -1;
   mutable std::int64_t known_size_ = -1;
+  // The bytes read ahead: ahead_filled_ of them from ahead_at_ (ReadAhead).
+  std::vector<std::uint8_t> ahead_;
+  std::uint64_t ahead_at_ = 0;
+  std::size_t ahead_filled_ = 0;
 };
 
 }  // namespace dos

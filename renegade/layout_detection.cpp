@@ -174,6 +174,29 @@ common::Problem TextOutside(std::span<const std::uint8_t> records, std::uint64_t
 
 }  // namespace
 
+common::Problem TextCut(std::span<const std::uint8_t> records, std::uint64_t first_index,
+                        const std::function<bool(std::uint64_t offset, std::span<std::uint8_t> bytes)>& read) {
+  std::vector<std::uint8_t> text;
+  const std::uint64_t whole = records.size() / 124;
+  for (std::uint64_t index = 0; index < whole; ++index) {
+    const DirRecord record = RecordAt(records, ListingLayout::k124, index);
+    const std::int64_t pointer = record.ExtendedPointer();
+    if (pointer == kNoExtendedRecord || pointer < 1 || record.TextSize() < 0) continue;
+    text.resize(static_cast<std::size_t>(record.TextSize()));
+    const std::uint64_t offset = static_cast<std::uint64_t>(pointer - 1);
+    if (!read(offset, text)) return "the .EXT file cannot be read at byte " + Num(offset);
+    // The strings as Renegade reads them: each length byte, then its characters.
+    std::size_t at = 0;
+    while (at < text.size() && at + 1 + text[at] <= text.size()) at += 1 + text[at];
+    if (at == text.size()) continue;
+    return "listing record " + Num(first_index + index) + " points at a text of " + Num(text.size()) +
+           " bytes (VTextSize) from byte " + std::to_string(pointer) + " (VPointer, counted from 1), whose string at byte " +
+           Num(pointer + at) + " of " + Num(text[at]) + " characters runs past its end: the pointer or the size is not "
+           "one Renegade wrote";
+  }
+  return std::nullopt;
+}
+
 std::optional<ExtendedLayout> LinesOfCount(std::optional<int> count) {
   if (count == 4) return ExtendedLayout::kFourLines;
   if (count == 9) return ExtendedLayout::kNineLines;

@@ -68,6 +68,15 @@ LayoutVerdict DetectLayoutsFromHead(std::span<const std::uint8_t> head, std::uin
 // The first pointer among records (whole records of layouts.listing, the first of them at
 // first_index) that names no whole record of EXTENDED.DAT (in 124-byte records: a text that
 // does not lie inside the .EXT file), said as a problem; nothing when each names one.
+// The most a .EXT file of Renegade's releases of today holds here: far beyond what the texts
+// of an area come to, and a bound on what a backup copies.
+inline constexpr std::uint64_t kMostTextFileBytes = 64ull << 20;
+// The first text among 124-byte records (the first of them at first_index) that Renegade
+// would not read back as strings ending at its VTextSize: a last string cut by it, or a
+// VPointer inside a string of another text. read fills a text's bytes from an offset of the
+// .EXT file, false when it cannot. Nothing when every text reads whole.
+common::Problem TextCut(std::span<const std::uint8_t> records, std::uint64_t first_index,
+                        const std::function<bool(std::uint64_t offset, std::span<std::uint8_t> bytes)>& read);
 common::Problem PointerOutside(std::span<const std::uint8_t> records, std::uint64_t first_index,
                            const RecordLayouts& layouts, std::uint64_t extended_size);
 

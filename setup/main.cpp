@@ -26,20 +26,20 @@ int main(int argc, char** argv, char** envp) {
   }
 
   host::HostClock clock;
-  auto host = crt::HostConsole::Open(clock, {.mouse = true, .term = environment.term});
-  if (host->session() == nullptr || !host->session()->reads_keys()) {
-    host->Restore();
+  auto terminal = crt::HostConsole::Open(clock, {.mouse = true, .term = environment.term});
+  if (terminal->session() == nullptr || !terminal->session()->reads_keys()) {
+    terminal->Restore();
     std::cerr << "tunelore-setup: the terminal cannot be read from here (a background job?)\n";
     return 1;
   }
-  tot::TerminalKeySource keys(*host->keys());
-  tot::Toolkit toolkit(host->console(), keys);
+  tot::TerminalKeySource keys(*terminal->keys());
+  tot::Toolkit toolkit(terminal->console(), keys);
   try {
     int exit_code = setup::RunSetup(toolkit, **started);
-    host->Restore();
+    terminal->Restore();
     return exit_code;
   } catch (const dos::IoFailure& failure) {
-    host->Restore();
+    terminal->Restore();
     std::cerr << dos::IoErrorReport(failure.error, failure.operation, failure.file) << std::endl;
     return dos::Number(failure.error);
   }

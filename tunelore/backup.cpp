@@ -1,10 +1,13 @@
 #include "tunelore/backup.h"
 
 #include <array>
+#include <cstdio>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/ascii_case.h"
 #include "dos/dos_path.h"
 #include "tunelore/backup_generations.h"
 #include "tunelore/color_write.h"
@@ -120,6 +123,26 @@ void MakeMissingTexts(Program& program, const Text& path) {
 
 }  // namespace
 
+namespace {
+
+// Areas whose listings share a name (MODS.DIR in the data directory and MODS.DIR in an area's
+// folder) would share a copy: each later one has the first letter of the extension and its
+// number among them instead (MODS.D02 and MODS.E02 for the second).
+std::string BackupName(std::string_view name, int nth) {
+  if (nth <= 1) return std::string(name);
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const char letter = dot != std::string_view::npos && dot + 1 < name.size() ? name[dot + 1] : '_';
+  char extension[16];
+  if (nth < 100)
+    std::snprintf(extension, sizeof extension, "%c%02d", letter, nth);
+  else
+    std::snprintf(extension, sizeof extension, "%03d", nth);
+  return std::string(stem) + "." + extension;
+}
+
+}  // namespace
+
 void BackupData(Program& program, const std::vector<FileArea>& areas) {
   crt::Console& console = program.console;
   console.ClearWindow();
@@ -130,12 +153,15 @@ void BackupData(Program& program, const std::vector<FileArea>& areas) {
   const Text& backup_dir = program.paths.backup_dir;
   std::vector<BackupPair> pairs;
   std::vector<Text> also_tried;  // of each pair's source
+  std::map<std::string, int> named;  // how many areas' listings have each name, in capitals
   for (const FileArea& area : areas) {
-    pairs.push_back({program.paths.Listing(area), Text(dos::JoinDosPath(backup_dir.view(), area.listing_name.view()))});
+    const int nth = ++named[common::AsciiUpper(area.listing_name.view())];
+    pairs.push_back({program.paths.Listing(area),
+                     Text(dos::JoinDosPath(backup_dir.view(), BackupName(area.listing_name.view(), nth)))});
     also_tried.push_back(area.also_tried.empty() ? Text() : program.paths.InListingFolder(area, area.also_tried));
     if (!own_texts) continue;
     const Text texts = program.paths.TextFile(area);
-    pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), dos::LastComponent(texts.view())))});
+    pairs.push_back({texts, Text(dos::JoinDosPath(backup_dir.view(), BackupName(dos::LastComponent(texts.view()), nth)))});
     also_tried.emplace_back();
   }
   if (!own_texts) {

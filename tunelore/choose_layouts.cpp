@@ -123,6 +123,23 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const FileAre
   dos::CheckIo(size.error(), "sizing", listing_path);
 
   renegade::LayoutVerdict verdict;
+  const bool own_texts = program.file_bases == renegade::FileBaseLayout::k221;
+  if (own_texts && *texts_size > renegade::kMostTextFileBytes) {
+    // No area's texts come near it, and the backup would copy it whole first.
+    verdict.problem = texts_path.str() + " holds " + std::to_string(*texts_size) + " bytes, more than the " +
+                      std::to_string(renegade::kMostTextFileBytes >> 20) + " MiB a file of texts is taken to hold here";
+    dos::CheckIo(listing->Close(), "closing", listing_path);
+    return verdict;
+  }
+  // Every text is read as Renegade reads it, string by string, before anything is written.
+  std::optional<dos::File> texts;
+  if (own_texts && *texts_size > 0)
+    if (auto opened = program.dos.OpenForReading(texts_path.view())) texts = std::move(*opened);
+  const auto read_text = [&](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    if (!texts) return false;
+    auto got = texts->ReadAt(offset, bytes);
+    return got && *got == bytes.size();
+  };
   ReadBlocks(
       *listing, listing_path, *size,
       [&](std::span<const std::uint8_t> head) {
@@ -145,6 +162,7 @@ std::optional<renegade::LayoutVerdict> VerdictOn(Program& program, const FileAre
       [&](std::span<const std::uint8_t> block, std::uint64_t offset) {
         const std::size_t record_size = renegade::ListingRecordSize(verdict.layouts->listing);
         verdict.problem = renegade::PointerOutside(block, offset / record_size, *verdict.layouts, *texts_size);
+        if (!verdict.problem && own_texts) verdict.problem = renegade::TextCut(block, offset / record_size, read_text);
         return !verdict.problem;
       });
   dos::CheckIo(listing->Close(), "closing", listing_path);

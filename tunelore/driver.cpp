@@ -72,7 +72,11 @@ std::vector<Text> SharedRunFiles(Program& program) {
 // An area's base name that would lead out of the data directory: a path, not a name.
 bool LeavesDataDir(const Text& listing_name) {
   const std::string_view name = listing_name.view();
-  return name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
+  // A control character is no part of a DOS name either: it would reach the screen and the log.
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+  });
+  return control || name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
 }
 
 // A listing of the releases of today is named by its area's FileName + ".DIR": a word

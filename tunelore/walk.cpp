@@ -59,6 +59,8 @@ void WalkListing(Program& program, const FileArea& area) {
   renegade::DirRecord record(program.layouts.listing);
   dos::RecordFile listing(std::move(*file), record.size());
   dos::CheckIo(listing.UseJournal(program.journal, path.str()), "opening", path);
+  // Walked from its first record to its last: 64 KiB at a time.
+  listing.ReadAhead(64 << 10);
   const auto record_count = listing.RecordCount();
   if (!record_count) dos::CheckIo(record_count.error(), "reading", path);
 

@@ -51,15 +51,15 @@ void DrawScreen(crt::Console& console) {
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "screen";
   host::HostClock clock;
-  auto host = crt::HostConsole::Open(clock);
+  auto terminal = crt::HostConsole::Open(clock);
   if (mode == "stream") {
-    WriteStream(host->console());
+    WriteStream(terminal->console());
     return 0;
   }
-  DrawScreen(host->console());
+  DrawScreen(terminal->console());
   if (mode == "hold" && argc > 2) {
     std::ofstream(argv[2]) << ::getpid() << '\n';
-    host->console().Pause(60000);
+    terminal->console().Pause(60000);
   }
   return 0;
 }

@@ -104,6 +104,37 @@ TEST_F(DosTest, RecordsWholeRecordsOnly) {
   EXPECT_EQ(root.Read("list.dir"), "AAAAbbbbCC");
 }
 
+TEST_F(DosTest, RecordsReadAheadAreThoseOfTheFileWithItsOwnWrites) {
+  root.Write("list.dir", "AAAABBBBCCCCDDDDEE");  // four records of 4 and a partial one
+  dos::Result<dos::File> file = dos->Open("LIST.DIR");
+  ASSERT_TRUE(file.ok());
+  dos::RecordFile records(std::move(*file), 4);
+  records.ReadAhead(9);  // two records at a time
+  std::array<std::uint8_t, 4> record{};
+  const auto read = [&] {
+    const DosError error = records.Read(record);
+    return error == DosError::kNone ? std::string(record.begin(), record.end()) : "error";
+  };
+  EXPECT_EQ(read(), "AAAA");
+  // A record written is read back as written, here and from the file.
+  ASSERT_EQ(records.Seek(1), DosError::kNone);
+  EXPECT_EQ(records.Write(Bytes("bbbb")), DosError::kNone);
+  ASSERT_EQ(records.Seek(1), DosError::kNone);
+  EXPECT_EQ(read(), "bbbb");
+  EXPECT_EQ(read(), "CCCC");
+  EXPECT_EQ(read(), "DDDD");
+  EXPECT_EQ(records.Read(record), DosError::kReadPastEnd);  // the partial record
+  // Back before what was read last, and a block of records larger than what is read ahead.
+  ASSERT_EQ(records.Seek(0), DosError::kNone);
+  EXPECT_EQ(read(), "AAAA");
+  ASSERT_EQ(records.Seek(0), DosError::kNone);
+  std::array<std::uint8_t, 16> block{};
+  EXPECT_EQ(*records.ReadBlock(block), 4u);
+  EXPECT_EQ(std::string(block.begin(), block.end()), "AAAAbbbbCCCCDDDD");
+  EXPECT_EQ(records.Close(), DosError::kNone);
+  EXPECT_EQ(root.Read("list.dir"), "AAAAbbbbCCCCDDDDEE");
+}
+
 TEST_F(DosTest, WritingBehindTheEndLeavesZeros) {
   dos::Result<dos::File> file = dos->Create("GAP.DAT");
   ASSERT_TRUE(file.ok());

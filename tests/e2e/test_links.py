@@ -8,6 +8,7 @@ import os
 import unittest
 
 import shutil
+import struct
 
 from e2e_support import BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
 
@@ -302,6 +303,103 @@ class LastGenerationTest(BbsTestCase):
                                      f"generation {old}".encode())
                 self.assertEqual(read_file(os.path.join(backup, f"{today}.{after[-1]:03}", "MODS.DIR")),
                                  b"the last backup")
+
+
+class AllAreasBackupTest(BbsTestCase):
+
+    def test_areas_whose_listings_share_a_name_get_backup_names_of_their_own(self):
+        from test_todays_layout import fbase, listing_record, text_bytes
+        for folder in ("DATA", "FILES/MODS", "FILES/MORE", "TL"):
+            os.makedirs(self.host(folder))
+        with open(self.host("DATA", "FBASES.DAT"), "wb") as f:
+            f.write(fbase("Music modules", "MODS", "C:\\FILES\\MODS\\")
+                    + fbase("More music", "MODS", "C:\\FILES\\MORE\\", 4))
+        with open(self.host("TL", "TUNELORE.CFG"), "wb") as f:
+            f.write(bbsfix.config_record(data=DATA_DOS))
+        before = {}
+        for folder, listing_home, title in (("FILES/MODS", "DATA", "first"), ("FILES/MORE", "FILES/MORE", "second")):
+            module = bbsfix.mod_bytes(title=title, orders=[0])
+            with open(self.host(folder, "SONG.MOD"), "wb") as f:
+                f.write(module)
+            texts = text_bytes([f"a {title} text"])
+            listing = listing_record("SONG.MOD", "An upload", 1, len(texts), len(module))
+            for name, data in (("MODS.DIR", listing), ("MODS.EXT", texts)):
+                with open(self.host(listing_home, name), "wb") as f:
+                    f.write(data)
+            before[listing_home] = (listing, texts)
+        run = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        backup = self.host("TL", "backup")
+        self.assertEqual(sorted(os.listdir(backup)), ["MODS.D02", "MODS.DIR", "MODS.E02", "MODS.EXT"])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), before["DATA"][0])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.EXT")), before["DATA"][1])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.D02")), before["FILES/MORE"][0])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.E02")), before["FILES/MORE"][1])
+        self.assertIn("Copying C:\\FILES\\MORE\\MODS.DIR to C:\\TL\\backup\\MODS.D02 ... ", run.lines)
+
+    def test_base_names_with_control_characters_are_passed_over(self):
+        self.build(module_entries(1), more_areas=[
+            {"name": "Hidden", "base": "\x01MODS", "dir": "FILES/MODS", "listing": "\x01MODS.DIR",
+             "area_dir": "C:\\FILES\\MODS\\", "entries": []},
+            {"name": "Bell", "base": "CTRL\x07", "dir": "FILES/MODS", "listing": "CTRL\x07.DIR",
+             "area_dir": "C:\\FILES\\MODS\\", "entries": []},
+        ])
+        run = self.run_tunelore("--all-areas", "2")
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        log = read_file(self.host("TL", "TUNELORE.LOG")).decode()
+        self.assertIn(f"{DATA_DOS}\\x01MODS.DIR skipped: the area's base name is no plain file name", log)
+        self.assertIn(f"{DATA_DOS}CTRL\\x07.DIR skipped: the area's base name is no plain file name", log)
+        self.assertEqual(sorted(os.listdir(self.host("TL", "backup"))),
+                         ["EXTENDED.DAT", "GENERAL.DIR", "MODS.DIR"])
+
+
+class TextChecksTest(BbsTestCase):
+
+    def make_area(self):
+        from test_todays_layout import TodaysBbs
+        bbs = TodaysBbs.__new__(TodaysBbs)
+        bbs.root, bbs.env = self.root, self.env
+        entries = [("ONE.MOD", "An upload", ["line 1", "line 2"], "module"),
+                   ("TWO.MOD", "An upload", ["a second text"], "module")]
+        bbs.make(entries)
+        return bbs.listing_path, bbs.ext_path
+
+    def test_texts_renegade_would_not_read_back_stop_the_run_before_its_backup(self):
+        # (what, the record changed, its VPointer and VTextSize, where the cut string starts,
+        # its length)
+        cases = [
+            ("a last string cut by VTextSize", 0, 1, 13, 8, 6),
+            ("a VPointer inside a string", 1, 3, 14, 3, 105),
+        ]
+        for what, index, pointer, size, at, length in cases:
+            with self.subTest(what):
+                listing, ext = self.make_area()
+                shutil.rmtree(self.host("TL", "backup"), ignore_errors=True)
+                with open(listing, "r+b") as f:
+                    f.seek(index * 124 + 117)
+                    f.write(struct.pack("<ih", pointer, size))
+                before = checksums(self.host())
+                run = self.run_tunelore("MODS.DIR", "2")
+                self.assertEqual(run.code, 1, run.output + run.stderr)
+                self.assertIn(f"listing record {index} points at a text of {size} bytes (VTextSize) from byte "
+                              f"{pointer} (VPointer, counted from 1), whose string at byte {at} of {length} "
+                              "characters runs past its end: the pointer or the size is not one Renegade wrote.",
+                              run.output.replace("\n", " "))
+                self.assertIn("Nothing has been changed.", run.output)
+                after = checksums(self.host())
+                self.assertEqual({p: v for p, v in after.items() if "TUNELORE.LOG" not in p and "/TL/" not in p},
+                                 {p: v for p, v in before.items() if "TUNELORE.LOG" not in p and "/TL/" not in p})
+                self.assertFalse(os.path.exists(self.host("TL", "backup", "MODS.EXT")))
+
+    def test_a_text_file_over_64_mib_is_not_copied(self):
+        listing, ext = self.make_area()
+        with open(ext, "r+b") as f:
+            f.truncate((64 << 20) + 1)  # sparse: no room taken
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertIn(f"{DATA_DOS}MODS.EXT holds {(64 << 20) + 1} bytes, more than the 64 MiB a file of texts is "
+                      "taken to hold here.", run.output.replace("\n", " "))
+        self.assertFalse(os.path.exists(self.host("TL", "backup", "MODS.EXT")))
 
 
 # Makes the sibling that takes the start directory's alias, with a temp of its own, then
