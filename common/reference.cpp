@@ -76,7 +76,9 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "EXTENDED.DAT, the listing or a module file missing; no file area for the listing; "
      "another run using temp; FBASES.DAT, a listing and EXTENDED.DAT (or .EXT) that fit no "
      "record layout, mix generations, or leave EXTENDED.DAT's layout open; a backup copy that "
-     "would be the file it backs up; a log that is a file of the run; a setting that is not "
+     "would be the file it backs up; a log that is a file of the run or lies in a folder it "
+     "works in; a backup folder that is a symbolic link, or a temp linked to a folder of the "
+     "BBS or of the run; a day's generations that cannot make way; a setting that is not "
      "valid"},
     {"2", "an unknown option, or a listing word given with --all-areas: one line and the usage "
           "on standard error; nothing is read or created"},

@@ -137,9 +137,14 @@ std::vector<FileArea> AreasToWalk(Program& program) {
       program.log.SkipListing(path.view(), "the area's base name is no plain file name");
       continue;
     }
-    auto opened = program.dos.Open(path.view());
+    // A listing that is a link or a second name of another file is not walked: the run
+    // writes only files of its own.
+    auto opened = program.dos.OpenOwn(path.view(), dos::Dos::Own::kOpen);
     if (!opened) {
-      program.log.SkipListing(path.view(), "listing not found (" + std::string(dos::Meaning(opened.error())) + ")");
+      const dos::Dos::Refusal refusal = program.dos.WhyRefused(path.view());
+      program.log.SkipListing(path.view(), refusal.kind == dos::Dos::Refusal::Kind::kNotOwn
+                                               ? "the listing is no file of the run's own: " + refusal.text
+                                               : "listing not found (" + std::string(dos::Meaning(opened.error())) + ")");
       continue;
     }
     auto identity = opened->Identity();

@@ -509,5 +509,64 @@ class AttackTest(BbsTestCase):
                     self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
 
 
+
+class AttackOtherFilesTest(BbsTestCase):
+    """The same kinds where an area's .EXT file goes (the releases of today), and where a
+    listing of --all-areas goes."""
+
+    KINDS = AttackTest.KINDS
+    plant = AttackTest.plant
+
+    def fresh_root(self):
+        for name in os.listdir(self.root):
+            path = os.path.join(self.root, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        os.makedirs(self.host("SYSOP"))
+        with open(self.host("SYSOP", "PRECIOUS.TXT"), "wb") as f:
+            f.write(b"the sysop's own file\n")
+
+    def watched(self, planted, kind):
+        seen = checksums(self.host("SYSOP")) | checksums(self.host("FILES"))
+        if kind == "folder":
+            seen |= checksums(planted)
+        return seen
+
+    def test_an_ext_file_that_is_not_the_run_s_own_is_left_alone(self):
+        from test_todays_layout import TodaysBbs
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                self.fresh_root()
+                bbs = TodaysBbs.__new__(TodaysBbs)
+                bbs.root, bbs.env = self.root, self.env
+                bbs.make([("ONE.MOD", "An upload", None, "module")], ext=False)
+                planted = self.plant(("DATA", "MODS.EXT"), kind)
+                before = self.watched(planted, kind)
+                self.run_tunelore("MODS.DIR", "2", timeout=60)
+                self.assertEqual(self.watched(planted, kind), before)
+                self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
+
+    def test_a_listing_of_every_area_that_is_not_the_run_s_own_is_passed_over(self):
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                self.fresh_root()
+                self.build(module_entries(2), more_areas=[
+                    {"name": "Evil", "base": "EVIL", "dir": "FILES/MODS", "listing": "EVIL.DIR",
+                     "area_dir": "C:\\FILES\\MODS\\", "entries": module_entries(1)}])
+                # The linked file is a listing of the sysop's, which the run would write.
+                shutil.copy(self.host("DATA", "EVIL.DIR"), self.host("SYSOP", "PRECIOUS.TXT"))
+                os.remove(self.host("DATA", "EVIL.DIR"))
+                planted = self.plant(("DATA", "EVIL.DIR"), kind)
+                before = self.watched(planted, kind)
+                listing = read_file(self.host("DATA", "MODS.DIR"))
+                run = self.run_tunelore("--all-areas", "2", timeout=60)
+                self.assertEqual(run.code, 0, run.output + run.stderr)
+                self.assertEqual(self.watched(planted, kind), before)
+                self.assertNotEqual(read_file(self.host("DATA", "MODS.DIR")), listing)
+                self.assertFalse(os.path.lexists(self.host("SYSOP", "NEW.TXT")))
+
+
 if __name__ == "__main__":
     unittest.main()
