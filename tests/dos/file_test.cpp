@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,42 @@ TEST_F(DosTest, OpenCreateDeleteErrors) {
   EXPECT_EQ(dos->Delete("MISSING.DAT"), DosError::kFileNotFound);
   EXPECT_EQ(dos->Delete("SUB"), DosError::kAccessDenied);
   EXPECT_TRUE(root.Exists("sub"));
+}
+
+// The program's own files: an ordinary file with one name, never through a link.
+TEST_F(DosTest, OwnFilesAreOrdinaryFilesWithOneNameReachedWithoutALink) {
+  root.Write("victim.txt", "keep");
+  root.MakeDir("sub");
+  ASSERT_EQ(::link((root / "victim.txt").c_str(), (root / "second.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "victim.txt").c_str(), (root / "linked.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "nowhere.txt").c_str(), (root / "dangling.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0666), 0);
+  struct Case {
+    const char* name;
+    dos::Dos::Refusal::Kind kind;
+  };
+  using Kind = dos::Dos::Refusal::Kind;
+  for (const Case& c : {Case{"SECOND.TXT", Kind::kNotOwn}, Case{"LINKED.TXT", Kind::kNotOwn},
+                        Case{"dangling.txt", Kind::kNotOwn}, Case{"PIPE.TXT", Kind::kNoFile}, Case{"SUB", Kind::kNoFile}}) {
+    for (dos::Dos::Own how : {dos::Dos::Own::kOpen, dos::Dos::Own::kCreate, dos::Dos::Own::kAppend})
+      EXPECT_EQ(dos->OpenOwn(c.name, how).error(), DosError::kAccessDenied) << c.name;
+    EXPECT_EQ(dos->Delete(c.name), DosError::kAccessDenied) << c.name;
+    EXPECT_EQ(dos->WhyRefused(c.name).kind, c.kind) << c.name;
+  }
+  EXPECT_EQ(dos->WhyRefused("SECOND.TXT").names, 2u);
+  EXPECT_EQ(dos->WhyRefused("LINKED.TXT").text.rfind("it is a symbolic link to " + (root / "victim.txt").string(), 0), 0u);
+  EXPECT_EQ(root.Read("victim.txt"), "keep");
+  EXPECT_FALSE(root.Exists("nowhere.txt"));
+  EXPECT_TRUE(dos->IsLink("dangling.txt"));
+  // A dangling link found only in another case leads nowhere: the name as written is a new
+  // file of the program's own beside it, and nothing is made where the link points.
+  EXPECT_TRUE(dos->OpenOwn("DANGLING.TXT", dos::Dos::Own::kCreate).ok());
+  EXPECT_FALSE(root.Exists("nowhere.txt"));
+  EXPECT_FALSE(dos->IsLink("VICTIM.TXT"));
+  // Once the second name is gone, the file is the program's own again.
+  ASSERT_EQ(::unlink((root / "second.txt").c_str()), 0);
+  EXPECT_TRUE(dos->OpenOwn("VICTIM.TXT", dos::Dos::Own::kAppend).ok());
+  EXPECT_EQ(dos->Delete("VICTIM.TXT"), DosError::kNone);
 }
 
 TEST_F(DosTest, OpenForReadingTakesReadOnlyFilesAndWritesNothing) {

@@ -439,6 +439,21 @@ class AliasTest(BbsTestCase):
             self.assertIn(f" {i} PACK{i}.{kind} written: extended line 1", log)
 
 
+class RefusedRunTest(BbsTestCase):
+
+    def test_a_run_whose_listing_is_missing_makes_no_file_in_the_data_directory(self):
+        from test_todays_layout import TodaysBbs
+        bbs = TodaysBbs.__new__(TodaysBbs)
+        bbs.root, bbs.env = self.root, self.env
+        bbs.make([("ONE.MOD", "An upload", None, "module")])
+        names = sorted(os.listdir(self.host("DATA")))
+        run = self.run_tunelore("NEWDIR", "2")
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertIn(f"Error!  {DATA_DOS}NEWDIR.DIR not found.", run.output)
+        self.assertEqual(sorted(os.listdir(self.host("DATA"))), names)
+        self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
+
+
 class AttackTest(BbsTestCase):
     """Every kind of file the run touches, as a link, a dangling link, a second name, a FIFO,
     a folder and a case variant: nothing outside the run's own files changes."""
