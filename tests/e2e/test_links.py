@@ -150,6 +150,25 @@ class LinkedFilesTest(BbsTestCase):
         self.assertTrue(os.path.islink(self.host("TL", "backup", "20000101.001")))
         self.assertEqual([n for n in os.listdir(self.host("TL", "backup")) if n.startswith("NEWCOPY")], [])
 
+    def test_an_old_generation_holding_a_link_is_kept_whole(self):
+        self.env["TUNELORE_BACKUP_GENERATIONS"] = "1"
+        old = self.host("TL", "backup", "20000101.001")
+        os.makedirs(old)
+        os.symlink(self.precious, os.path.join(old, "MODS.DIR"))
+        os.link(self.precious, os.path.join(old, "EXTENDED.DAT"))
+        before = self.sysop_files()
+        shown = ""
+        for mode in ("2", "3"):
+            run = self.run_tunelore("MODS.DIR", mode)
+            self.assertEqual(run.code, 0, run.output + run.stderr)
+            shown += run.output.replace("\n", "")
+        said = [f"{BACKUP_DOS}\\20000101.001\\{name} is a symbolic link or a file with more than one name; the "
+                f"earlier backup {BACKUP_DOS}\\20000101.001 is kept as it is: remove it by hand." in shown
+                for name in ("MODS.DIR", "EXTENDED.DAT")]
+        self.assertTrue(any(said), shown)
+        self.assertEqual(sorted(os.listdir(old)), ["EXTENDED.DAT", "MODS.DIR"])
+        self.assertEqual(self.sysop_files(), before)
+
     def test_links_in_temp_are_left_alone_and_named(self):
         os.makedirs(self.host("TL", "temp"))
         os.chmod(self.precious, 0o444)
