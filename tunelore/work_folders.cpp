@@ -25,6 +25,7 @@ std::vector<Text> WorkFolders(Program& program) {
 }
 
 std::optional<std::string> RealFolder(Program& program, const Text& folder) {
+  if (folder.empty()) return std::nullopt;
   auto host_path = program.dos.HostPath(folder.view());
   if (!host_path) return std::nullopt;
   return host::RealPath(*host_path);
@@ -55,9 +56,12 @@ void CheckLogFolder(Program& program, std::vector<Text> folders) {
   const Text log_folder(dos::IsRooted(log) ? std::string(folder_part) : dos::JoinDosPath(program.paths.start_dir.view(), folder_part));
   auto log_identity = program.dos.Identity(log_folder.view());
   if (!log_identity) return;
-  folders.erase(folders.begin() + 1);  // the start directory is the log's own place
+  // The start directory is the log's own place, whatever else it is.
+  auto start_identity = program.dos.Identity(program.paths.start_dir.view());
+  if (start_identity && *start_identity == *log_identity) return;
   folders.push_back(program.paths.temp_dir);
   for (const Text& folder : folders) {
+    if (folder.empty()) continue;
     auto identity = program.dos.Identity(folder.view());
     if (!identity || *identity != *log_identity) continue;
     program.log.Drop();

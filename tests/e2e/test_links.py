@@ -234,6 +234,12 @@ class WorkFoldersTest(BbsTestCase):
         self.assertIn("2 PACK.ZIP written: extended line 1", log)
         self.assertEqual(os.listdir(scratch), [])
 
+    def test_a_run_started_in_the_data_directory_keeps_its_log_there(self):
+        shutil.copy(self.host("TL", "TUNELORE.CFG"), self.host("DATA", "TUNELORE.CFG"))
+        run = self.run_tunelore("MODS.DIR", "2", cwd=self.host("DATA"))
+        self.assertEqual(run.code, 0, run.output + run.stderr)
+        self.assertIn("0 TUNE0000.MOD written:", read_file(self.host("DATA", "TUNELORE.LOG")).decode())
+
     def test_a_log_in_a_folder_the_run_works_in_is_refused(self):
         self.assertEqual(self.run_tunelore("MODS.DIR", "0").code, 0)
         for setting, folder in [(BACKUP_DOS + "\\MODS.DIR", BACKUP_DOS),
