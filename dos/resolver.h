@@ -95,7 +95,7 @@ struct Dos::Impl {
   // By drive and components as written (see Key in resolver.cpp).
   std::unordered_map<std::string, KnownDir> known_dirs;
   std::vector<HeldDir> held_dirs;
-  const std::vector<std::string> no_components;  // a rooted path's base
+  const std::vector<std::string> no_components{};  // a rooted path's base
   // Moves whenever a known directory goes or a current directory changes.
   std::uint64_t generation = 0;
   // The folder part of the last file path opened through a known directory, as written, and
