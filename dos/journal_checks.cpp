@@ -40,7 +40,7 @@ Result<int> FileFor(Dos& dos, std::string_view name, std::span<const JournalTarg
     if (files[i].target->identity == *identity) return static_cast<int>(i);
   for (const JournalTarget& target : targets) {
     if (target.identity != *identity) continue;
-    Result<File> file = dos.Open(target.name);
+    Result<File> file = dos.OpenOwn(target.name, Dos::Own::kOpen);
     if (!file) return file.error();
     Result<FileIdentity> got = file->Identity();
     Result<std::uint64_t> length = file->Size();

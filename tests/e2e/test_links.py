@@ -10,7 +10,8 @@ import unittest
 import shutil
 import struct
 
-from e2e_support import BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, read_file
+from e2e_support import (BACKUP_DOS, BIN_DIR, DATA_DOS, START_DOS, TEMP_DOS, BbsTestCase, bbsfix, journal_entry,
+                         read_file)
 
 
 def module_entries(count):
@@ -91,6 +92,20 @@ class LinkedFilesTest(BbsTestCase):
                         if os.path.exists(left) and os.path.samefile(left, target):
                             os.remove(left)
                     self.tree = self.build(module_entries(3), extended=[["An old line"]])
+
+    def test_a_journal_is_never_replayed_through_a_link(self):
+        # A stopped run's entry for the listing, which is now a link to the sysop's copy of it.
+        copy = self.host("SYSOP", "MODS.DIR")
+        shutil.copy(self.tree.listing("MODS"), copy)
+        os.remove(self.tree.listing("MODS"))
+        os.symlink(copy, self.tree.listing("MODS"))
+        with open(self.host("TL", "TUNELORE.JNL"), "wb") as f:
+            f.write(journal_entry([(DATA_DOS + "MODS.DIR", 0, bytes(range(146)), read_file(copy)[:146])]))
+        before = self.sysop_files()
+        run = self.run_tunelore("MODS.DIR", "2")
+        self.assertIn(f"Journal: {START_DOS}\\TUNELORE.JNL was not replayed", run.output.replace("\n", ""))
+        self.assertEqual(run.code, 1, run.output + run.stderr)
+        self.assertEqual(self.sysop_files(), before)
 
     def test_a_refused_file_is_named_with_what_to_check(self):
         os.link(self.precious, self.host("TL", "TUNELORE.LOG"))
