@@ -62,7 +62,7 @@ std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& m
   modules::HeaderBlock header{};
   const std::span<const std::uint8_t> bytes =
       program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
-                                     early ? early->bytes : std::nullopt);
+                                     early && early->bytes ? std::optional(std::span<const std::uint8_t>(*early->bytes)) : std::nullopt);
   return program.settings.formats->Describe(ReadModHeader(header, bytes, module_file, open_path), bytes, open_path);
 }
 

@@ -15,13 +15,12 @@ class Mod final : public ModuleRules {
   // The bytes a 15-sample module is judged by, which hold the header of either layout.
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
                                      modules::HeaderBlock& header,
-                                     const std::optional<std::vector<std::uint8_t>>& cached) const override {
-    if (buffer.size() < modules::kFifteenSampleJudgedBytes) buffer.resize(modules::kFifteenSampleJudgedBytes);
+                                     std::optional<std::span<const std::uint8_t>> cached) const override {
     std::span<const std::uint8_t> bytes;
     if (cached) {
-      std::copy(cached->begin(), cached->end(), buffer.begin());
-      bytes = std::span(buffer).first(cached->size());
+      bytes = *cached;
     } else {
+      if (buffer.size() < modules::kFifteenSampleJudgedBytes) buffer.resize(modules::kFifteenSampleJudgedBytes);
       const auto read = module_file.ReadAt(0, std::span(buffer).first(modules::kFifteenSampleJudgedBytes));
       if (!read) dos::CheckIo(read.error(), "reading", path);
       bytes = std::span(buffer).first(*read);
@@ -43,7 +42,7 @@ class AllFormats final : public ModuleRules {
   // Up to kModuleReadLimit bytes, into a buffer made once, not filled again for every module.
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
                                      modules::HeaderBlock& header,
-                                     const std::optional<std::vector<std::uint8_t>>&) const override {
+                                     std::optional<std::span<const std::uint8_t>>) const override {
     if (buffer.size() != modules::kModuleReadLimit) buffer.resize(modules::kModuleReadLimit);
     std::size_t filled = 0;
     while (filled < buffer.size()) {

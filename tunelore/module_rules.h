@@ -32,7 +32,7 @@ class ModuleRules {
   // the read-ahead found of them in the host's cache, where it did.
   virtual std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path,
                                              std::vector<std::uint8_t>& buffer, modules::HeaderBlock& header,
-                                             const std::optional<std::vector<std::uint8_t>>& cached) const = 0;
+                                             std::optional<std::span<const std::uint8_t>> cached) const = 0;
   // The description from the MOD rules' reading and the bytes read; nothing when none.
   virtual std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t> bytes,
                                                       const common::Text& path) const = 0;
