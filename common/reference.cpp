@@ -35,8 +35,13 @@ constexpr ReferenceEntry kReadAhead{
     "how many listing entries ahead of the walk the plain modules are opened and asked of the "
     "disk, a whole number from 0 to 256 (default 32; 0 turns it off)"};
 
+constexpr ReferenceEntry kTempFolder{
+    "TMPDIR",
+    "where --describe and --files-bbs make their scratch folder, an absolute path (default /tmp)"};
+
 constexpr std::array kAllSettings{kDrives,          kExtendedLines,     kBackupGenerations, kLog,
-                                  kArchiveMaxBytes, kArchiveMaxEntries, kArchiveSeconds,    kReadAhead};
+                                  kArchiveMaxBytes, kArchiveMaxEntries, kArchiveSeconds,    kReadAhead,
+                                  kTempFolder};
 
 constexpr ReferenceEntry kHelp{"--help",
                                "the synopsis, the settings and the exit codes; nothing is read "
@@ -60,16 +65,25 @@ constexpr std::array<ReferenceEntry, 4> kTuneloreModes{{
     {"4", "replaces the extended lines with the module's labelled values"},
 }};
 
-constexpr std::array<ReferenceEntry, 5> kTuneloreOptions{{
+constexpr std::array<ReferenceEntry, 8> kTuneloreOptions{{
     {"--all-areas", "every file area of FBASES.DAT whose listing exists, in file order"},
     {"--all-formats", "modules of every tracker format the module library reads"},
+    {"--describe",
+     "the words are files (host paths), each a module or a ZIP, ARJ or LZH archive holding one, "
+     "described on its own: its summary line on standard output; no TUNELORE.CFG, listing or "
+     "data directory is needed (also --describe=short)"},
+    {"--describe=long", "as --describe, with mode 4's four labelled lines, one a line"},
+    {"--files-bbs",
+     "the one word is a folder: a FILES.BBS list on standard output of every module there and "
+     "every archive holding one; with --describe=long the labelled lines follow as further "
+     "lines"},
     kHelp,
     kVersion,
     {"--", "ends the options: the words after it are the listing and the mode, whatever they "
            "start with"},
 }};
 
-constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
+constexpr std::array<ReferenceEntry, 8> kTuneloreExitCodes{{
     {"0", "a normal end, --help, --version, or the usage text"},
     {"1",
      "an orderly stop with a message: TUNELORE.CFG, a file to back up, FBASES.DAT, "
@@ -80,8 +94,9 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "works in; a backup folder that is a symbolic link, or a temp linked to a folder of the "
      "BBS or of the run; a day's generations that cannot make way; a setting that is not "
      "valid"},
-    {"2", "an unknown option, or a listing word given with --all-areas: one line and the usage "
-          "on standard error; nothing is read or created"},
+    {"2", "an unknown option, a listing word given with --all-areas, or --describe without a "
+          "file or --files-bbs without one folder: one line and the usage on standard error; "
+          "nothing is read or created"},
     {"3 to 101",
      "an input/output failure: the DOS error number, reported on standard error (file not "
      "found, DOS error 2, ends with 3 as path not found does); 101 also for a full disk or a "
@@ -90,7 +105,14 @@ constexpr std::array<ReferenceEntry, 5> kTuneloreExitCodes{{
      "the walk went to its end, but at least one archive could not be unpacked: its archiver "
      "could not be started or failed (tunelore's own unpacker also when it crashed on the "
      "archive or gave no answer in time), it refused the archive or found it over a limit, or "
-     "the archive's command line would have been cut at 255 characters"},
+     "the archive's command line would have been cut at 255 characters; with --describe or "
+     "--files-bbs, such an archive among the files"},
+    {"111", "with --describe: a file is not a module nor a ZIP, ARJ or LZH archive, or its module "
+            "is none the rules describe"},
+    {"112", "with --describe: an archive holds no module"},
+    {"113",
+     "with --describe or --files-bbs: a file or the folder cannot be read, or a file's name does "
+     "not fit FILES.BBS; with several files the code is the highest of theirs"},
 }};
 
 constexpr std::array<ReferenceEntry, 4> kSetupOptions{{

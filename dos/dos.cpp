@@ -19,8 +19,10 @@
 #include "common/ascii_case.h"
 #include "host/account.h"
 #include "host/directory.h"
+#include "host/file_tree.h"
 #include "host/own_file.h"
 #include "dos/resolver.h"
+#include "dos/short_name.h"
 #include "dos/wildcard.h"
 
 namespace dos {
@@ -99,33 +101,65 @@ Result<File> OpenWritable(int dir_fd, const std::string& name) {
 Dos::Dos(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Dos::~Dos() = default;
 
-Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_cwd) {
-  std::string cwd = std::filesystem::absolute(host_cwd).lexically_normal().string();
-  if (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
+namespace {
 
-  auto impl = std::make_unique<Impl>();
+// The drive whose folder holds an absolute host path (the deepest, where several do), and the
+// host components of the path below that folder; nothing when none holds it.
+struct OnDrive {
+  int drive = 0;
+  std::vector<std::string> components;
+};
+std::optional<OnDrive> DriveHolding(const DriveMap& drives, const std::string& path) {
+  std::optional<OnDrive> best;
   std::size_t best_length = 0;
-  bool found = false;
   for (int drive = 0; drive < 26; ++drive) {
     std::optional<std::string> root = drives.Root(static_cast<char>('A' + drive));
     if (!root) continue;
-    // The start directory may be given with the mapped folder's links resolved.
+    // The path may be given with the mapped folder's links resolved.
     std::error_code ec;
     std::string real_root = std::filesystem::canonical(*root, ec).string();
     for (const std::string& candidate : {*root, ec ? *root : real_root}) {
-      if (!IsUnder(cwd, candidate) || (found && candidate.size() <= best_length)) continue;
-      found = true;
+      if (!IsUnder(path, candidate) || (best && candidate.size() <= best_length)) continue;
       best_length = candidate.size();
-      impl->current_drive = drive;
-      impl->SetCwd(drive, Components(candidate == "/" ? cwd : cwd.substr(candidate.size())));
+      best = OnDrive{drive, Components(candidate == "/" ? path : path.substr(candidate.size()))};
     }
   }
-  if (!found) return DosError::kInvalidDrive;
+  return best;
+}
+
+std::string AbsoluteHostPath(std::string_view host_path) {
+  std::string path = std::filesystem::absolute(host_path).lexically_normal().string();
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_cwd) {
+  auto impl = std::make_unique<Impl>();
+  std::optional<OnDrive> here = DriveHolding(drives, AbsoluteHostPath(host_cwd));
+  if (!here) return DosError::kInvalidDrive;
+  impl->current_drive = here->drive;
+  impl->SetCwd(here->drive, std::move(here->components));
   // SIGXFSZ would kill the program at the file-size limit; ignored, the write gets EFBIG.
   std::signal(SIGXFSZ, SIG_IGN);
   impl->drives = std::move(drives);
   if (::chdir(impl->Here().Host().c_str()) != 0) return ErrnoError();
   return std::unique_ptr<Dos>(new Dos(std::move(impl)));
+}
+
+Result<std::string> Dos::DosPathOf(std::string_view host_path) {
+  std::optional<OnDrive> on = DriveHolding(impl_->drives, AbsoluteHostPath(host_path));
+  if (!on) return DosError::kInvalidDrive;
+  std::string host = *impl_->drives.Root(static_cast<char>('A' + on->drive));
+  std::string text = std::string(1, static_cast<char>('A' + on->drive)) + ":\\";
+  for (std::size_t i = 0; i < on->components.size(); ++i) {
+    if (i > 0) text += '\\';
+    // A valid 8.3 name as the host spells it: the exact name wins over its case variants.
+    text += IsShortName(on->components[i]) ? on->components[i] : impl_->cache.DosName(host, on->components[i]);
+    host = host::JoinHostPath(host, on->components[i]);
+  }
+  return text;
 }
 
 std::string Dos::CurrentDir() const {

@@ -130,6 +130,11 @@ class Dos {
   // (an exact host name wins, else the first case variant in sorted order, or the alias's
   // host name); components that do not exist yet are kept as written.
   Result<std::string> HostPath(std::string_view path);
+  // The DOS path of a host path (absolute, or from the process's working directory): the
+  // drive whose folder holds it and every component as the host spells it where that is a
+  // valid 8.3 name (the exact name wins over its case variants), else by its alias.
+  // kInvalidDrive when no drive holds it.
+  Result<std::string> DosPathOf(std::string_view host_path);
 
   // The DOS path of an existing entry spelt with its host names (a held folder's as held),
   // for a child that looks it up afresh: no 8.3 alias in it can name a sibling made since.

@@ -2,15 +2,13 @@
 
 #include "common/reference.h"
 #include "common/version.h"
+#include "tunelore/options.h"
 
 namespace tunelore {
 
 std::string HelpText() {
   const common::ProgramReference& reference = common::TuneloreReference();
-  return R"(Usage: tunelore [--all-formats] LISTING MODE
-       tunelore --all-areas [--all-formats] MODE
-       tunelore --help | --version
-
+  return UsageText() + R"(
 Describes the MOD music modules of a Renegade BBS file area. Every entry of the
 listing LISTING (a .DIR file in the data path of TUNELORE.CFG; ".DIR" may be
 left off) that is a module, or a ZIP, ARJ or LZH archive holding one, gets its
@@ -22,7 +20,9 @@ Options:
          R"(
 TUNELORE.CFG (made by tunelore-setup) is read from the current directory; the
 listing and EXTENDED.DAT are copied into backup/ there before the first change,
-and archives are unpacked into temp/ there.
+and archives are unpacked into temp/ there. --describe and --files-bbs need none
+of these: FILE and FOLDER are host paths, and archives are unpacked into a
+scratch folder in TMPDIR (default /tmp) that goes at the end.
 
 )" + common::HelpSettingsAndExitCodes(reference) +
          R"(

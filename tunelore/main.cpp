@@ -8,14 +8,15 @@
 #include "crt/host_console.h"
 #include "dos/dos.h"
 #include "tunelore/color_write.h"
+#include "tunelore/describe_run.h"
 #include "tunelore/driver.h"
 #include "tunelore/help_text.h"
 #include "modules/module_formats.h"
 #include "tunelore/load_config.h"
 #include "tunelore/options.h"
+#include "tunelore/own_adapters.h"
 #include "tunelore/orderly_stop.h"
 #include "host/end_note.h"
-#include "host/file_tree.h"
 #include "tunelore/process_mode.h"
 #include "host/clock.h"
 #include "host/serving.h"
@@ -59,17 +60,6 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
   return run_settings;
 }
 
-// The archiver adapters installed with this tunelore: beside it in the build tree, in
-// ../lib/tunelore/ once installed. A configured archiver that is one of these files is served
-// by one unpacker for the whole run.
-std::vector<std::string> OwnAdapters() {
-  const std::string folder = host::OwnProgramFolder();
-  std::vector<std::string> adapters;
-  if (folder.empty()) return adapters;
-  for (const std::string& place : {folder, host::JoinHostPath(folder, "../lib/tunelore")})
-    for (const char* name : {"PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE"}) adapters.push_back(host::JoinHostPath(place, name));
-  return adapters;
-}
 
 // An input/output failure's report on standard error, with the host's line where it tells
 // more; gives both for the log.
@@ -114,6 +104,13 @@ int main(int argc, char** argv, char** envp) {
     std::cout << (options.help ? tunelore::HelpText() : tunelore::VersionText());
     return 0;
   }
+  // Files described on their own need neither the terminal nor TUNELORE.CFG; they are host
+  // paths, taken as given, blanks and all.
+  if (options.describe || options.files_bbs) {
+    std::vector<std::string> host_words(argv + std::min(argc, 1), argv + argc);
+    const tunelore::RunOptions host_options = tunelore::TakeOptions(host_words);
+    return tunelore::RunDescribe(host_options, host_words, from_environment, envp, std::cout, std::cerr);
+  }
   // An end signal leaves its stopped: line in the run log once the log is open.
   crt::SetEndSignalHook(host::WriteEndNote);
   host::HostClock clock;
@@ -124,7 +121,7 @@ int main(int argc, char** argv, char** envp) {
   // given our environment.
   std::vector<std::string> serve_args{std::string(host::kServeOption)};
   for (std::string& word : settings::ArchiveLimitWords(from_environment.archive_limits)) serve_args.push_back(std::move(word));
-  host::ServingProcessRunner runner(OwnAdapters(), std::move(serve_args),
+  host::ServingProcessRunner runner(tunelore::OwnAdapters(), std::move(serve_args),
                                     static_cast<std::int64_t>(std::min<std::uint64_t>(from_environment.archive_seconds, 1ull << 40)) * 1000,
                                     clock, host::EnvironmentOf(envp));
   // Outlives the run's stop: the log still has its last lines and the summary to write.

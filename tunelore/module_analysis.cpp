@@ -32,9 +32,19 @@ modules::ModSummary ReadModHeader(const modules::HeaderBlock& header, std::span<
 
 }  // namespace
 
-bool NamesModule(const Program& program, const Text& name) {
+bool NamesModule(const ModuleRules& rules, const Text& name) {
   if (common::LastThree(name) == "MOD") return true;
-  return program.settings.formats->NamesModule(Extension(common::CleanName(name)));
+  return rules.NamesModule(Extension(common::CleanName(name)));
+}
+
+bool NamesModule(const Program& program, const Text& name) { return NamesModule(*program.settings.formats, name); }
+
+std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
+                                                      const Text& path, std::vector<std::uint8_t>& buffer,
+                                                      const std::optional<std::span<const std::uint8_t>>& cached) {
+  modules::HeaderBlock header{};
+  const std::span<const std::uint8_t> bytes = rules.Read(module_file, path, buffer, header, cached);
+  return rules.Describe(ReadModHeader(header, bytes, module_file, path), bytes, path);
 }
 
 Text ModuleOpenPath(const Program& program, const Text& cleaned) {
@@ -59,11 +69,9 @@ std::optional<modules::ModSummary> AnalyseModule(Program& program, const Text& m
   }
   module_file = std::move(*opened);
 
-  modules::HeaderBlock header{};
-  const std::span<const std::uint8_t> bytes =
-      program.settings.formats->Read(module_file, open_path, program.module_buffer, header,
-                                     early && early->bytes ? std::optional(std::span<const std::uint8_t>(*early->bytes)) : std::nullopt);
-  return program.settings.formats->Describe(ReadModHeader(header, bytes, module_file, open_path), bytes, open_path);
+  return DescribeOpenModule(*program.settings.formats, module_file, open_path, program.module_buffer,
+                            early && early->bytes ? std::optional(std::span<const std::uint8_t>(*early->bytes))
+                                                  : std::nullopt);
 }
 
 }  // namespace tunelore

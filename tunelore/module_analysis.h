@@ -10,7 +10,16 @@ namespace tunelore {
 
 // True when a file of this name is taken for a module: it ends in "MOD" or, with
 // --all-formats, in the extension of another module format ("S3M", "XM", "IT", ...).
+bool NamesModule(const ModuleRules& rules, const Text& name);
 bool NamesModule(const Program& program, const Text& name);
+
+// Reads the open module at path (its name in capitals, for the messages and the MOD rules'
+// look at the extension) as the rules say and describes it: nothing when the rules do not.
+// cached: the first bytes as the read-ahead found them, where it did. A failed read is a
+// dos::IoFailure.
+std::optional<modules::ModSummary> DescribeOpenModule(const ModuleRules& rules, dos::File& module_file,
+                                                      const Text& path, std::vector<std::uint8_t>& buffer,
+                                                      const std::optional<std::span<const std::uint8_t>>& cached);
 
 // Cleans module_path (CleanName), adds ".MOD" when it does not name a module, opens that file
 // into module_file and reads, in one read, its first bytes: the header (bytes behind a shorter

@@ -15,6 +15,14 @@ RunOptions TakeOptions(std::vector<std::string>& words) {
       options.all_formats = true;
     } else if (word == "--all-areas") {
       options.all_areas = true;
+    } else if (word == "--describe" || word == "--describe=short") {
+      options.describe = true;
+      options.describe_long = false;
+    } else if (word == "--describe=long") {
+      options.describe = true;
+      options.describe_long = true;
+    } else if (word == "--files-bbs") {
+      options.files_bbs = true;
     } else if (word == "--help") {
       options.help = true;
     } else if (word == "--version") {
@@ -33,12 +41,14 @@ RunOptions TakeOptions(std::vector<std::string>& words) {
   return options;
 }
 
-std::string RefusedCommandLineText(const std::string& refused) {
-  return "tunelore: " + refused +
-         "\n"
-         "Usage: tunelore [--all-formats] LISTING MODE\n"
+std::string UsageText() {
+  return "Usage: tunelore [--all-formats] LISTING MODE\n"
          "       tunelore --all-areas [--all-formats] MODE\n"
+         "       tunelore --describe[=short|=long] [--all-formats] FILE...\n"
+         "       tunelore --files-bbs [--describe=long] [--all-formats] FOLDER\n"
          "       tunelore --help | --version\n";
 }
+
+std::string RefusedCommandLineText(const std::string& refused) { return "tunelore: " + refused + "\n" + UsageText(); }
 
 }  // namespace tunelore

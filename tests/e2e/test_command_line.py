@@ -12,6 +12,8 @@ MOD_SUMMARY = '"plain module" - Length 4.  7 samples.'
 S3M_SUMMARY = '"Goose in Israel" - S3M, Length 9.  24 samples.'
 USAGE = ["Usage: tunelore [--all-formats] LISTING MODE",
          "       tunelore --all-areas [--all-formats] MODE",
+         "       tunelore --describe[=short|=long] [--all-formats] FILE...",
+         "       tunelore --files-bbs [--describe=long] [--all-formats] FOLDER",
          "       tunelore --help | --version"]
 
 

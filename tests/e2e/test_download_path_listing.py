@@ -68,6 +68,22 @@ class DownloadPathListingTest(BbsTestCase):
         self.assertEqual(read_file(self.host("TL", "backup", "DLPMODS.DIR")), listing)
         self.assertNotIn("listing not found", result.output)
 
+    def test_all_areas_backs_up_a_listing_of_the_same_name_under_a_name_of_its_own(self):
+        """MODS.DIR in the data path and MODS.DIR in C:\\FILES\\DLP\\: two areas, two copies."""
+        same = {"name": "Download path modules", "base": "MODS", "dir": "FILES/DLP", "area_dir": DLP_DOS,
+                "listing_in_area_dir": True, "entries": [{"name": "EMPTY.MOD", **TUNE}]}
+        self.build([{"name": "SONG.MOD", **TUNE}], more_areas=[same], layout=148, lines=9)
+        data_listing, dlp_listing = self.host("DATA", "MODS.DIR"), self.host("FILES", "DLP", "MODS.DIR")
+        before = read_file(data_listing), read_file(dlp_listing)
+        self.assertNotEqual(before[0], before[1])
+        result = self.run_tunelore("--all-areas", "3")
+        self.assertEqual(result.code, 0, result.output + result.stderr)
+        backup = self.host("TL", "backup")
+        self.assertEqual(read_file(os.path.join(backup, "MODS.DIR")), before[0])
+        self.assertEqual(read_file(os.path.join(backup, "MODS.D02")), before[1])
+        self.assertEqual([e.description for e in bbsfix.read_dir(data_listing, 148)], [S])
+        self.assertEqual([e.description for e in bbsfix.read_dir(dlp_listing, 148)], [S])
+
     def test_a_stopped_runs_journal_is_written_to_the_listing_in_the_download_path(self):
         listing, extended = self.make()
         record = bytearray(listing[0:148])

@@ -129,7 +129,19 @@ TEST(Settings, ReadsTheDocumentedSettings) {
   EXPECT_EQ(documented, (std::vector<std::string_view>{settings::kDrives, settings::kExtendedLines,
                                                        settings::kBackupGenerations, settings::kLog,
                                                        settings::kArchiveMaxBytes, settings::kArchiveMaxEntries,
-                                                       settings::kArchiveSeconds, settings::kReadAhead}));
+                                                       settings::kArchiveSeconds, settings::kReadAhead,
+                                                       settings::kTempFolder}));
 }
 
 }  // namespace
+
+// TMPDIR is taken where it is an absolute path; anything else leaves /tmp.
+TEST(Settings, TempFolderIsAnAbsolutePath) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "/tmp"},
+      {{"TMPDIR=/var/tmp"}, "/var/tmp"},
+      {{"TMPDIR=scratch"}, "/tmp"},
+      {{"TMPDIR="}, "/tmp"},
+  };
+  for (const auto& [entries, folder] : cases) EXPECT_EQ(ReadOf(entries).temp_folder, folder);
+}

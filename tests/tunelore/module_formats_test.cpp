@@ -461,3 +461,116 @@ TEST_F(AllFormatsTest, NamesOfModules) {
 }
 
 }  // namespace
+
+namespace {
+
+// tunelore --describe on a file: its standard output and exit code.
+std::pair<std::string, int> DescribeAlone(const std::string& host_path, const std::string& form) {
+  const support::ProgramRun run =
+      support::RunProgram(TUNELORE_BIN, {"--describe" + form, "--all-formats", host_path}, {.cwd = "/"});
+  return {run.out + run.err, run.exit_code};
+}
+
+}  // namespace
+
+// Every format on its own, as a BBS's upload hook asks: the same lines as in a listing.
+TEST_F(AllFormatsTest, DescribedOnTheirOwn) {
+  Bytes mk(1087 + 1024, 0);
+  std::copy_n("cosmic drift", 12, mk.begin());
+  std::copy_n("M.K.", 4, mk.begin() + 1080);
+  mk[950] = 36;
+  for (int k = 0; k < 15; ++k) mk[45 + 30 * k] = 64;
+  mk[952] = 21;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* short_line;
+    const char* long_lines;
+  };
+  const Case cases[] = {
+      {"SONG.MOD", mk, "\"cosmic drift\" - Length 36.  15 samples.\n",
+       "MOD name: \"cosmic drift\"\nSamples : 15\nLength  : 36\nPatterns: 21\n"},
+      {"old.mod", SoundtrackerModule(), "\"old tune\" - Length 2.  15 samples.\n",
+       "MOD name: \"old tune\"\nSamples : 15\nLength  : 2\nPatterns: 1\n"},
+      {"icy.mod", MarkAt1464Module("MTN\0"), "\"icy tune\" - ST26, Length 3.  31 samples.\n",
+       "ST26 name: \"icy tune\"\nSamples : 31\nLength  : 3\nPatterns: 3\n"},
+      {"Matthias.it", Fixture("gd-matth.it"), "\"Matthias\" - IT, Length 12.  10 samples.\n",
+       "IT  name: \"Matthias\"\nSamples : 10\nLength  : 12\nPatterns: 6\n"},
+      {"goose in israel.s3m", Fixture("gd-giirm.s3m"), "\"Goose in Israel\" - S3M, Length 9.  24 samples.\n",
+       "S3M name: \"Goose in Israel\"\nSamples : 24\nLength  : 9\nPatterns: 12\n"},
+      {"INTRO.XM", Fixture("intro.xm"), "\"\" - XM, Length 2.  8 instruments.\n",
+       "XM  name: \"\"\nSamples : 6\nLength  : 2\nPatterns: 2\n"},
+      {"AWAY.FAR", FarandoleModule(), "\"far away\" - FAR, Length 2.  6 samples.\n",
+       "FAR name: \"far away\"\nSamples : 6\nLength  : 2\nPatterns: 2\n"},
+      {"ULTRA.ULT", UltraTrackerModule(), "\"ultra tune\" - ULT, Length 3.  3 samples.\n",
+       "ULT name: \"ultra tune\"\nSamples : 3\nLength  : 3\nPatterns: 3\n"},
+      {"SIX.669", Composer669Module(), "\"six six nine\" - 669, Length 2.  2 samples.\n",
+       "669 name: \"six six nine\"\nSamples : 2\nLength  : 2\nPatterns: 2\n"},
+      {"SCREAM.STM", ScreamTracker2Module(), "\"screaming\" - STM, Length 2.  31 samples.\n",
+       "STM name: \"screaming\"\nSamples : 31\nLength  : 2\nPatterns: 2\n"},
+      {"MULTI.MTM", MultiTrackerModule(), "\"multi tune\" - MTM, Length 3.  2 samples.\n",
+       "MTM name: \"multi tune\"\nSamples : 2\nLength  : 3\nPatterns: 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(c.name, c.bytes);
+    EXPECT_EQ(DescribeAlone(HostPath(c.name), ""), std::make_pair(std::string(c.short_line), 0));
+    EXPECT_EQ(DescribeAlone(HostPath(c.name), "=short"), std::make_pair(std::string(c.short_line), 0));
+    EXPECT_EQ(DescribeAlone(HostPath(c.name), "=long"), std::make_pair(std::string(c.long_lines), 0));
+  }
+}
+
+// Files that are no module, each with its code and one line on standard error.
+TEST_F(AllFormatsTest, WhatIsNotDescribedSaysWhy) {
+  PutFile("GARBAGE.IT", Bytes(3000, 0x5A));
+  PutFile("NOTES.TXT", Bytes(10, 'x'));
+  PutFile("EMPTY.XM", {});
+  const std::string folder = HostPath("");
+  struct Case {
+    std::string path;
+    std::string said;
+    int code;
+  };
+  const Case cases[] = {
+      {HostPath("GARBAGE.IT"), "tunelore: " + HostPath("GARBAGE.IT") + " is not a module.\n", 111},
+      {HostPath("EMPTY.XM"), "tunelore: " + HostPath("EMPTY.XM") + " is not a module.\n", 111},
+      {HostPath("NOTES.TXT"),
+       "tunelore: " + HostPath("NOTES.TXT") + " is not a module nor a ZIP, ARJ or LZH archive.\n", 111},
+      {HostPath("GONE.MOD"),
+       "tunelore: " + HostPath("GONE.MOD") + " cannot be read: file not found (DOS error 2).\n", 113},
+      {HostPath("GONE.ZIP"),
+       "tunelore: " + HostPath("GONE.ZIP") + " cannot be read: file not found (DOS error 2).\n", 113},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const support::ProgramRun run = support::RunProgram(TUNELORE_BIN, {"--describe", "--all-formats", c.path}, {.cwd = "/"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_EQ(run.exit_code, c.code);
+  }
+}
+
+// The ways of describing files on their own; the last form named counts.
+TEST(TakeOptions, DescribeForms) {
+  struct Case {
+    std::vector<std::string> words;
+    bool describe, describe_long, files_bbs;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{"--describe", "a.mod"}, true, false, false, ""},
+      {{"--describe=short", "a.mod"}, true, false, false, ""},
+      {{"a.mod", "--describe=long"}, true, true, false, ""},
+      {{"--describe=long", "--describe", "a.mod"}, true, false, false, ""},
+      {{"--files-bbs", "--describe=long", "area"}, true, true, true, ""},
+      {{"--files-bbs", "area"}, false, false, true, ""},
+      {{"--describe=middle", "a.mod"}, false, false, false, "--describe=middle"},
+  };
+  for (auto c : cases) {
+    const auto options = tunelore::TakeOptions(c.words);
+    EXPECT_EQ(options.describe, c.describe) << c.words.front();
+    EXPECT_EQ(options.describe_long, c.describe_long) << c.words.front();
+    EXPECT_EQ(options.files_bbs, c.files_bbs) << c.words.front();
+    EXPECT_EQ(options.unknown, c.unknown);
+  }
+}
