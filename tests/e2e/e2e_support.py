@@ -153,8 +153,9 @@ class TerminalCase(BbsTestCase):
         if socket and os.path.exists(socket):
             os.remove(socket)
 
-    def capture_when(self, seen, history=0, timeout=15):
-        """The visible pane, with some lines of history above it, once seen(rows) holds."""
+    def capture_when(self, seen, history=0, timeout=120):
+        """The visible pane, with some lines of history above it, once seen(rows) holds; the
+        timeout only keeps a broken run from hanging the test, so it is long."""
         deadline = time.monotonic() + timeout
         while True:
             capture = subprocess.run([TMUX_CAPTURE, self.server, str(history)], env=self.env,

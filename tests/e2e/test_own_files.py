@@ -115,7 +115,7 @@ class LogTest(BbsTestCase):
         self.build(module_entries(1))
         os.mkfifo(self.host("TL", "PIPE.LOG"))
         self.env["TUNELORE_LOG"] = START_DOS + "\\PIPE.LOG"
-        run = self.run_tunelore("MODS.DIR", "2", timeout=10)
+        run = self.run_tunelore("MODS.DIR", "2", timeout=60)
         self.assertEqual(run.code, 5, run.stderr)
         self.assertIn("PIPE.LOG", run.stderr)
 

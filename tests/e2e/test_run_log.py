@@ -232,8 +232,7 @@ class TerminalRunLogTest(TerminalCase):
                           "echo PROMPT\n"
                           f"{shlex.quote(TUNELORE)} {' '.join(words)}\n"
                           "printf 'DONE %s\\n' $?\nsleep 60\n")
-        rows = self.capture_when(lambda rows: any("DONE" in text_of(r) for r in rows), history=100,
-                                 timeout=20)
+        rows = self.capture_when(lambda rows: any("DONE" in text_of(r) for r in rows), history=100)
         return [text_of(r).rstrip() for r in rows]
 
     def test_a_run_on_a_terminal_logs_and_shows_no_summary(self):

@@ -244,8 +244,11 @@ class TerminalTest(TerminalCase):
         with open(tree.extended_path, "rb") as held:
             fcntl.flock(held, fcntl.LOCK_EX)  # another run holds the BBS
             self.start("MODS.DIR", "2")
+            # The note's second row too: the screen may be read between its two rows.
             rows = self.capture_when(
-                lambda rows: any(text_of(r).startswith("Waiting:") for r in rows))
+                lambda rows: any(text_of(r).startswith("Waiting:") and i + 1 < len(rows)
+                                 and text_of(rows[i + 1]).startswith("ends.")
+                                 for i, r in enumerate(rows)))
             waiting = self.find_row(rows, "Waiting:")
             # Broken between words, in the cyan of the notes.
             self.assertEqual([text_of(rows[waiting]).rstrip(), text_of(rows[waiting + 1]).rstrip()],
