@@ -39,9 +39,14 @@ constexpr ReferenceEntry kTempFolder{
     "TMPDIR",
     "where --describe and --files-bbs make their scratch folder, an absolute path (default /tmp)"};
 
+constexpr ReferenceEntry kSongLengths{
+    "TUNELORE_SONGLENGTHS",
+    "the High Voltage SID Collection's Songlengths.md5 as a host path: with --all-formats, SID "
+    "tunes are described with their songs' lengths (default: none)"};
+
 constexpr std::array kAllSettings{kDrives,          kExtendedLines,     kBackupGenerations, kLog,
                                   kArchiveMaxBytes, kArchiveMaxEntries, kArchiveSeconds,    kReadAhead,
-                                  kTempFolder};
+                                  kSongLengths, kTempFolder};
 
 constexpr ReferenceEntry kHelp{"--help",
                                "the synopsis, the settings and the exit codes; nothing is read "
@@ -67,7 +72,7 @@ constexpr std::array<ReferenceEntry, 4> kTuneloreModes{{
 
 constexpr std::array<ReferenceEntry, 8> kTuneloreOptions{{
     {"--all-areas", "every file area of FBASES.DAT whose listing exists, in file order"},
-    {"--all-formats", "modules of every tracker format the module library reads"},
+    {"--all-formats", "modules of every tracker format the module library reads, and SID tunes"},
     {"--describe",
      "the words are files (host paths), each a module or a ZIP, ARJ or LZH archive holding one, "
      "described on its own: its summary line on standard output; no TUNELORE.CFG, listing or "

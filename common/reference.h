@@ -1,7 +1,7 @@
 #pragma once
 // The options, settings and exit codes of the three programs, written once: --help is made
-// from these tables, and a test holds README.md, TUNELORE.DOC and the man pages to them
-// word for word.
+// from these tables, and a test holds README.md, doc/REFERENCE.md, TUNELORE.DOC and the man
+// pages to them word for word.
 
 #include <span>
 #include <string>
@@ -26,7 +26,7 @@ const ProgramReference& TuneloreReference();
 const ProgramReference& SetupReference();
 const ProgramReference& DirviewReference();
 
-// Every setting of every program, in the order of README's table.
+// Every setting of every program, in the order of doc/REFERENCE.md's table.
 std::span<const ReferenceEntry> AllSettings();
 
 // A list as --help shows it: each name indented by two, its meaning beside it in one column

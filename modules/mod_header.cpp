@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text_helpers.h"
+#include "modules/sid_header.h"
 
 namespace modules {
 
@@ -102,6 +103,7 @@ common::Text QuotedTitleLine(std::string_view prefix, const ModSummary& summary,
 }
 
 common::Text SummaryLine(const ModSummary& summary) {
+  if (summary.sid) return SidSummaryLine(summary);
   common::Text tail(" - ");
   if (!summary.format.empty()) {
     tail += summary.format;

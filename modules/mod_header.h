@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/short_text.h"
 
@@ -16,6 +18,15 @@ using HeaderBlock = std::array<std::uint8_t, kHeaderSize>;
 
 // The width of an extended line: no description text is ever longer.
 inline constexpr std::size_t kLineWidth = 50;
+
+// What a SID tune adds to its title.
+struct SidDetails {
+  common::ShortText<32> author, released;
+  std::uint16_t songs = 0;
+  std::uint16_t start_song = 0;
+  // One per song in milliseconds, where the song lengths' database knows the tune; else empty.
+  std::vector<std::uint32_t> lengths_ms{};
+};
 
 struct ModSummary {
   common::ShortText<kLineWidth> title;  // Title, trimmed by TrimTitle (20 characters in a MOD)
@@ -32,6 +43,8 @@ struct ModSummary {
   // "S3M"); empty for a module described by the MOD rules.
   common::ShortText<8> format;
   std::uint16_t instrument_count = 0;  // 0 where the format has no instruments
+  // A SID tune (format "PSID" or "RSID"): its header's other texts and its songs.
+  std::optional<SidDetails> sid{};
 };
 
 // True for the signatures that mark the 31-sample layout.

@@ -113,6 +113,7 @@ Settings Read(const char* const* environment) {
   ReadLimit(settings, kArchiveSeconds, text(kArchiveSeconds), settings.archive_seconds);
   settings.term = text(kTerm).value_or("");
   if (const auto path = text(kPath)) settings.path = std::string(*path);
+  settings.song_lengths = text(kSongLengths).value_or("");
   if (const auto temp = text(kTempFolder); temp && temp->starts_with('/')) settings.temp_folder = std::string(*temp);
   return settings;
 }

@@ -27,6 +27,7 @@ inline constexpr char kArchiveSeconds[] = "TUNELORE_ARCHIVE_SECONDS";
 inline constexpr char kTerm[] = "TERM";
 inline constexpr char kPath[] = "PATH";
 inline constexpr char kTempFolder[] = "TMPDIR";
+inline constexpr char kSongLengths[] = "TUNELORE_SONGLENGTHS";
 
 // Earlier backups kept by default, and at most.
 inline constexpr int kDefaultGenerations = 5;
@@ -53,6 +54,7 @@ struct Settings {
   std::uint64_t archive_seconds = 600;  // the most one archive may take in tunelore's own unpacker
   std::string term;                 // TERM; empty when not set
   std::string path = "/usr/bin:/bin";  // PATH, where programs are looked for
+  std::string song_lengths;         // TUNELORE_SONGLENGTHS: the song lengths' file, a host path; empty when not set
   std::string temp_folder = "/tmp";    // TMPDIR where it is an absolute path: scratch folders go there
   // By the setting's name, those whose values are not valid (they keep their defaults).
   std::map<std::string_view, std::string> problems;

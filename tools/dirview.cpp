@@ -303,9 +303,9 @@ Shows every entry of a Renegade listing (.DIR file): its index, the file name as
 stored, the description and the extended description it points at, in the record
 layouts that tunelore would choose, and says which. Files are only read.
 
-Either path may be a DOS path (C:\BBS\DATA\MODS.DIR, with the drives of
-)" + std::string(settings::kDrives) + R"() or a host path. Without EXTENDED.DAT the one in the listing's
-own directory is used, when there is one.
+Either path may be a host path or a DOS path, quoted for the shell
+('C:\BBS\DATA\MODS.DIR', with the drives of )" + std::string(settings::kDrives) + R"(). Without
+EXTENDED.DAT the one in the listing's own directory is used, when there is one.
 
 Options:
 )" + common::HelpList(reference.options) +

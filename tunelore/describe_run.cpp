@@ -70,13 +70,18 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
     err << RefusedCommandLineText(options.files_bbs ? "--files-bbs takes one folder" : "--describe takes the files to describe");
     return kCommandLineCode;
   }
-  const ModuleRules* rules = &ModRules();
+  std::shared_ptr<const ModuleRules> rules(&ModRules(), [](const ModuleRules*) {});
   if (options.all_formats) {
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem()) {
       err << "tunelore: --all-formats needs the module library: " << *problem << ".\n";
       return kOrderlyStopCode;
     }
-    rules = &AllFormatRules();
+    common::OrProblem<std::shared_ptr<const ModuleRules>> chosen = AllFormatRulesFor(environment);
+    if (!chosen) {
+      err << "tunelore: " << chosen.problem() << ".\n";
+      return kOrderlyStopCode;
+    }
+    rules = *chosen;
   }
   // The unpacker keeps to these; a wrong one is said once here, not for every archive.
   if (const std::optional<std::string> problem = environment.ProblemOf(

@@ -1,5 +1,7 @@
 #include "tunelore/description_update.h"
 
+#include "modules/sid_header.h"
+
 #include <algorithm>
 #include <string>
 
@@ -115,6 +117,11 @@ EntryResult AddSummary(Program& program, const Entry& entry, const Text& summary
 }  // namespace
 
 renegade::TextLines ModLines(const modules::ModSummary& summary) {
+  if (summary.sid) {
+    renegade::TextLines lines;
+    for (const common::Text& line : modules::SidLines(summary)) lines.emplace_back(line.view());
+    return lines;
+  }
   // "MOD name: ", or the other format's name in its place, as wide where it fits in three.
   Text label(summary.format.empty() ? std::string_view("MOD") : summary.format.view());
   while (label.size() < 3) label += ' ';

@@ -44,7 +44,10 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
     if (const std::optional<std::string> problem = modules::ModuleLibraryProblem())
       tunelore::StopWithOwnMessage(services.console, !on_terminal,
                                    ErrorMessage("--all-formats needs the module library: " + *problem));
-    run_settings.formats = &tunelore::AllFormatRules();
+    common::OrProblem<std::shared_ptr<const tunelore::ModuleRules>> rules = tunelore::AllFormatRulesFor(from_environment);
+    if (!rules) tunelore::StopWithOwnMessage(services.console, !on_terminal, ErrorMessage(rules.problem()));
+    run_settings.formats_kept = *rules;
+    run_settings.formats = run_settings.formats_kept.get();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
   // The lines of EXTENDED.DAT too: a wrong value stops every run, whatever the BBS's release.

@@ -4,7 +4,9 @@
 
 #include "common/text_helpers.h"
 #include "modules/fifteen_sample.h"
+#include "common/md5.h"
 #include "modules/module_formats.h"
+#include "modules/sid_header.h"
 
 namespace tunelore {
 namespace {
@@ -37,7 +39,11 @@ class Mod final : public ModuleRules {
 
 class AllFormats final : public ModuleRules {
  public:
-  bool NamesModule(std::string_view extension) const override { return modules::IsModuleExtension(extension); }
+  explicit AllFormats(std::shared_ptr<const modules::SongLengths> lengths) : lengths_(std::move(lengths)) {}
+  // SID tunes too, which the module library does not read.
+  bool NamesModule(std::string_view extension) const override {
+    return extension == "SID" || modules::IsModuleExtension(extension);
+  }
 
   // Up to kModuleReadLimit bytes, into a buffer made once, not filled again for every module.
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
@@ -60,6 +66,7 @@ class AllFormats final : public ModuleRules {
   // another format.
   std::optional<modules::ModSummary> Describe(const modules::ModSummary& mod, std::span<const std::uint8_t> bytes,
                                               const common::Text& path) const override {
+    if (const std::optional<modules::SidTune> tune = modules::ReadSidHeader(bytes)) return Sid(*tune, bytes);
     if (modules::IsLongLayoutSignature(mod.signature)) return mod.not_mod ? std::nullopt : std::optional(mod);
     std::optional<modules::ModSummary> read = modules::ReadWithLibrary(bytes);
     // A 15-sample module stays with the MOD rules, its description as it always was; so does a
@@ -69,6 +76,15 @@ class AllFormats final : public ModuleRules {
     return read;
   }
   NotDescribed WhenNotDescribed() const override { return {"^04 is not a module.", Outcome::kNotModule}; }
+
+ private:
+  // The lengths are looked up by the MD5 of the whole file, which a file cut at the read's
+  // limit is not.
+  modules::ModSummary Sid(const modules::SidTune& tune, std::span<const std::uint8_t> bytes) const {
+    if (!lengths_ || bytes.size() >= modules::kModuleReadLimit) return modules::SummariseSid(tune, {});
+    return modules::SummariseSid(tune, lengths_->Find(common::Md5Hex(bytes)));
+  }
+  std::shared_ptr<const modules::SongLengths> lengths_;
 };
 
 }  // namespace
@@ -79,8 +95,17 @@ const ModuleRules& ModRules() {
 }
 
 const ModuleRules& AllFormatRules() {
-  static const AllFormats rules;
+  static const AllFormats rules(nullptr);
   return rules;
+}
+
+common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& environment) {
+  using Chosen = common::OrProblem<std::shared_ptr<const ModuleRules>>;
+  // The rules of every run without the setting live as long as the program.
+  if (environment.song_lengths.empty()) return Chosen(std::shared_ptr<const ModuleRules>(&AllFormatRules(), [](const ModuleRules*) {}));
+  common::OrProblem<modules::SongLengths> read = modules::SongLengths::Read(environment.song_lengths);
+  if (!read) return Chosen::Failed(std::string(settings::kSongLengths) + ": " + read.problem());
+  return Chosen(std::make_shared<const AllFormats>(std::make_shared<const modules::SongLengths>(std::move(*read))));
 }
 
 }  // namespace tunelore

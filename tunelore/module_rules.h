@@ -3,6 +3,7 @@
 // module library for every other format too. main chooses one for the whole run.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,7 +11,10 @@
 
 #include "common/short_text.h"
 #include "dos/file.h"
+#include "common/problem.h"
 #include "modules/mod_header.h"
+#include "modules/song_lengths.h"
+#include "settings/settings.h"
 #include "tunelore/run_log.h"
 
 namespace tunelore {
@@ -41,5 +45,9 @@ class ModuleRules {
 
 const ModuleRules& ModRules();
 const ModuleRules& AllFormatRules();  // --all-formats
+// The rules of --all-formats for a run: with TUNELORE_SONGLENGTHS set, the songs of SID
+// tunes timed by that database, read here; else AllFormatRules(). Why the database cannot be
+// read, otherwise.
+common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& environment);
 
 }  // namespace tunelore

@@ -35,7 +35,8 @@ struct Settings {
   common::ConfigRecord config{};  // TUNELORE.CFG's record
   ProcessMode process_mode{};     // ProcessMode
   bool plain_output = false;      // the console writes plain lines: not a terminal
-  const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules()
+  const ModuleRules* formats = &ModRules();  // with --all-formats, AllFormatRules() or its like
+  std::shared_ptr<const ModuleRules> formats_kept{};  // what formats points at, where the run made it
   renegade::LinesSetting extended_lines{};  // EXTENDED.DAT's lines as set
   int backup_generations = settings::kDefaultGenerations;  // earlier backups kept
   int read_ahead_window = settings::kDefaultReadAhead;     // entries whose modules are opened ahead

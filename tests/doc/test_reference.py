@@ -1,5 +1,6 @@
 """The options, settings, exit codes and process modes are written once, in the programs'
-tables (common/reference.cpp). README.md's tables, TUNELORE.DOC, the man pages and --help
+tables (common/reference.cpp). README.md's modes, doc/REFERENCE.md's tables, TUNELORE.DOC,
+the man pages and --help
 must say them word for word; each check is also shown to fail on a copy of its place with
 one word changed."""
 
@@ -52,7 +53,7 @@ def contains(found, expected):
     return f" {' '.join(expected)}" in f" {' '.join(found)}"
 
 
-# README.md: its tables, by the section they are in.
+# README.md, the front: its modes; doc/REFERENCE.md: its tables, by the section they are in.
 
 def markdown_section(text, heading):
     lines = text.split("\n")
@@ -90,7 +91,8 @@ def check_table(rows, entries):
     return problems
 
 
-def readme_problems(text):
+def readme_problems(front, text):
+    """front is README.md, text doc/REFERENCE.md."""
     problems = []
     tunelore = PROGRAMS["tunelore"]
     settings = markdown_section(text, "## Settings")
@@ -107,7 +109,7 @@ def readme_problems(text):
     if len(exit_tables) != len(PROGRAMS):
         problems.append(f"{len(exit_tables)} tables of exit codes, one per program wanted")
     for name, meaning in tunelore["modes"]:
-        if not contains(words(text), words(f"mode {name} {meaning}")):
+        if not contains(words(front), words(f"mode {name} {meaning}")):
             problems.append(f"mode {name} is not said as the table says it")
     return problems
 
@@ -207,7 +209,7 @@ def changed(text, pattern, replacement):
 
 class PlacesAgreeWithTheTables(unittest.TestCase):
     def test_readme(self):
-        self.assertEqual(readme_problems(read("README.md")), [])
+        self.assertEqual(readme_problems(read("README.md"), read("doc", "REFERENCE.md")), [])
 
     def test_manual(self):
         self.assertEqual(doc_problems(read("doc", "TUNELORE.DOC")), [])
@@ -228,12 +230,12 @@ class OneWordChangedIsFound(unittest.TestCase):
     exit code's, an option's, a mode's."""
 
     CASES = [
-        ("README.md setting", lambda: readme_problems(
-            changed(read("README.md"), r"\| `TUNELORE_LOG` \| the run log's", "| `TUNELORE_LOG` | a run log's"))),
-        ("README.md exit code", lambda: readme_problems(
-            changed(read("README.md"), r"another run using `?temp`?", "another run in temp"))),
+        ("REFERENCE.md setting", lambda: readme_problems(read("README.md"), changed(
+            read("doc", "REFERENCE.md"), r"\| `TUNELORE_LOG` \| the run log's", "| `TUNELORE_LOG` | a run log's"))),
+        ("REFERENCE.md exit code", lambda: readme_problems(read("README.md"), changed(
+            read("doc", "REFERENCE.md"), r"another run using `?temp`?", "another run in temp"))),
         ("README.md mode 1", lambda: readme_problems(
-            changed(read("README.md"), r"second\s+copy", "copy"))),
+            changed(read("README.md"), r"second\s+copy", "copy"), read("doc", "REFERENCE.md"))),
         ("TUNELORE.DOC setting", lambda: doc_problems(
             changed(read("doc", "TUNELORE.DOC"), r"268435456", "268435457"))),
         ("TUNELORE.DOC exit code", lambda: doc_problems(

@@ -3,6 +3,7 @@ host paths, real ZIP, ARJ and LZH archives made by the real archivers, ENiGMA½'
 extractor, Synchronet's upload tester, and FILES.BBS lists read back as each importer's
 documented dialect says. The expected lines are written by hand."""
 
+import hashlib
 import os
 import re
 import shutil
@@ -284,3 +285,83 @@ class FilesBbsTest(DescribeTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def sid_file(mark, version, songs, start, title, author, released, body=b"\x60" * 64):
+    """A PSID or RSID tune laid out as the format says: big-endian fields, the three 32-byte
+    texts at 0x16, 0x36 and 0x56, then the C64 data."""
+    header = 0x76 if version == 1 else 0x7C
+    data = bytearray(header)
+    data[0:4] = mark
+    data[4:6] = version.to_bytes(2, "big")
+    data[6:8] = header.to_bytes(2, "big")
+    data[0x0E:0x10] = songs.to_bytes(2, "big")
+    data[0x10:0x12] = start.to_bytes(2, "big")
+    for offset, text in ((0x16, title), (0x36, author), (0x56, released)):
+        data[offset:offset + len(text)] = text
+    return bytes(data) + body
+
+
+class SidTest(DescribeTestCase):
+
+    def tunes(self):
+        return {
+            "commando.sid": sid_file(b"PSID", 2, 3, 2, b"Commando", b"Rob Hubbard", b"1985 Elite"),
+            "ONE.SID": sid_file(b"RSID", 3, 1, 1, b"A" * 32, b"B" * 32, b"1990"),
+            "OLD.SID": sid_file(b"PSID", 1, 2, 1, b"Old", b"Someone", b"1983"),
+        }
+
+    def test_tunes_on_their_own(self):
+        paths = {name: self.put(name, data) for name, data in self.tunes().items()}
+        self.assertEqual(self.describe("--describe", "--all-formats", paths["commando.sid"], paths["ONE.SID"],
+                                       paths["OLD.SID"]),
+                         (0, '"Commando" - PSID, 3 songs.\n'
+                             '"' + "A" * 32 + '" - RSID, 1 song.\n'
+                             '"Old" - PSID, 2 songs.\n', ""))
+        self.assertEqual(self.describe("--describe=long", "--all-formats", paths["commando.sid"]),
+                         (0, 'PSID name: "Commando"\nAuthor  : Rob Hubbard\nReleased: 1985 Elite\n'
+                             "Songs   : 3, start 2\n", ""))
+        # Without --all-formats a SID tune is no module.
+        self.assertEqual(self.describe("--describe", paths["OLD.SID"])[0], 111)
+        zipped = self.archive("TUNES.ZIP", [("README.TXT", "hi"), ("COMMANDO.SID", self.tunes()["commando.sid"])])
+        self.assertEqual(self.describe("--describe", "--all-formats", zipped), (0, '"Commando" - PSID, 3 songs.\n', ""))
+
+    def test_song_lengths_from_the_database(self):
+        tunes = self.tunes()
+        paths = {name: self.put(name, data) for name, data in tunes.items()}
+        database = os.path.join(self.root, "Songlengths.md5")
+        with open(database, "w") as f:
+            f.write("[Database]\r\n; /MUSICIANS/H/Hubbard_Rob/Commando.sid\r\n")
+            f.write(hashlib.md5(tunes["commando.sid"]).hexdigest() + "=3:05 0:40.500 1:10\r\n")
+            f.write("; /DEMOS/Old.sid\r\n" + hashlib.md5(tunes["OLD.SID"]).hexdigest() + "=0:12(G) 10:00\r\n")
+        self.env["TUNELORE_SONGLENGTHS"] = database
+        self.assertEqual(self.describe("--describe", "--all-formats", *paths.values()),
+                         (0, '"Commando" - PSID, 3 songs.  0:40.\n'
+                             '"' + "A" * 32 + '" - RSID, 1 song.\n'
+                             '"Old" - PSID, 2 songs.  0:12.\n', ""))
+        self.assertEqual(self.describe("--describe=long", "--all-formats", paths["commando.sid"])[1].split("\n")[3],
+                         "Songs   : 3, start 2: 3:05 0:40 1:10")
+        self.env["TUNELORE_SONGLENGTHS"] = os.path.join(self.root, "missing.md5")
+        code, out, err = self.describe("--describe", "--all-formats", paths["OLD.SID"])
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"tunelore: TUNELORE_SONGLENGTHS: {self.root}/missing.md5 cannot be read: "
+                              "No such file or directory.\n")
+
+    def test_the_walk_describes_them_too(self):
+        tunes = self.tunes()
+        entries = [{"name": "COMMANDO.SID", "content": tunes["commando.sid"]},
+                   {"name": "OLD.SID", "content": tunes["OLD.SID"]}]
+        root = os.path.join(self.root, "bbs")
+        os.mkdir(root)
+        areas = [{"name": "Music", "base": "MODS", "dir": "FILES/MODS", "area_dir": "C:\\FILES\\MODS\\",
+                  "entries": entries}]
+        tree = bbsfix.build(root, {"areas": areas, "config": {"data": "C:\\DATA\\"}, "start": "TL"})
+        database = os.path.join(self.root, "Songlengths.md5")
+        with open(database, "w") as f:
+            f.write(hashlib.md5(tunes["OLD.SID"]).hexdigest() + "=1:30 2:00\n")
+        env = dict(self.env, TUNELORE_DRIVES=f"C={root}", TUNELORE_SONGLENGTHS=database, TUNELORE_LOG="off")
+        done = subprocess.run([TUNELORE, "--all-formats", "MODS.DIR", "3"], cwd=os.path.join(root, "TL"), env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([e.description for e in bbsfix.read_dir(tree.listing("MODS"))],
+                         ['"Commando" - PSID, 3 songs.', '"Old" - PSID, 2 songs.  1:30.'])

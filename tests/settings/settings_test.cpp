@@ -130,7 +130,7 @@ TEST(Settings, ReadsTheDocumentedSettings) {
                                                        settings::kBackupGenerations, settings::kLog,
                                                        settings::kArchiveMaxBytes, settings::kArchiveMaxEntries,
                                                        settings::kArchiveSeconds, settings::kReadAhead,
-                                                       settings::kTempFolder}));
+                                                       settings::kSongLengths, settings::kTempFolder}));
 }
 
 }  // namespace
