@@ -23,11 +23,6 @@ Text CleanName(const Text& text) {
   return Text(std::string_view(kept.data(), length));
 }
 
-Text LastThree(const Text& text) {
-  if (text.size() < 3) return text;  // fewer than three characters match no ending
-  return Text(text.view().substr(text.size() - 3));
-}
-
 Text TextOfParts(std::initializer_list<std::string_view> parts) {
   std::array<char, Text::kMax> joined;
   std::size_t length = 0;

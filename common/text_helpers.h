@@ -25,7 +25,11 @@ constexpr bool CleanedAway(unsigned char c) {
   return c <= 32 && (kCodes >> c & 1) != 0;
 }
 // The last three characters; a shorter text gives a value that equals no three-letter ending.
-Text LastThree(const Text& text);
+// Inline: the walk asks it several times a record, mostly to compare it at once.
+inline Text LastThree(const Text& text) {
+  if (text.size() < 3) return text;  // fewer than three characters match no ending
+  return Text(text.view().substr(text.size() - 3));
+}
 // The parts one after the other as one Text, cut at its length as appending would cut it, made
 // in one piece (a run makes a few for every record).
 Text TextOfParts(std::initializer_list<std::string_view> parts);

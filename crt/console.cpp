@@ -279,6 +279,7 @@ void Console::AfterChild() {
 }
 
 void Console::SetTitle(std::string_view title) { display_.SetTitle(title); }
+bool Console::ShowsTitle() const { return display_.ShowsTitle(); }
 
 Cell Console::CellAt(int x, int y) const {
   if (!OnScreen(x, y)) return Cell{};

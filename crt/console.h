@@ -65,6 +65,8 @@ class Console {
   void AfterChild();
   // The terminal's title (shown at the next draw; nothing where there is no title).
   void SetTitle(std::string_view title);
+  // False where the display shows no title.
+  bool ShowsTitle() const;
 
   // Direct cell access for the toolkit, in screen coordinates counted from 1.
   Cell CellAt(int x, int y) const;

@@ -62,6 +62,8 @@ class Display {
   virtual void AfterChild() {}
   // The progress a terminal shows in its title; the screen's cells are not touched for it.
   virtual void SetTitle(std::string_view /*title*/) {}
+  // False where there is no title, so that none need be made.
+  virtual bool ShowsTitle() const { return false; }
 };
 
 }  // namespace crt

@@ -57,6 +57,7 @@ class TerminalDisplay : public Display {
   void BeforeChild(const Frame& frame) override;
   void AfterChild() override;
   void SetTitle(std::string_view title) override;
+  bool ShowsTitle() const override { return true; }
 
   // Reports of button presses, motions while a button is held and releases (xterm's
   // button-event tracking in the SGR form), until the restore.

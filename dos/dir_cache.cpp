@@ -107,12 +107,18 @@ host::UniqueFd OpenHostDir(const std::string& host_dir) {
 }
 
 int CaseCandidates(std::string_view component, std::array<std::string, 3>& names) {
-  int count = 0;
-  for (std::string name : {std::string(component), common::AsciiLower(component), common::AsciiUpper(component)}) {
-    if (std::find(names.begin(), names.begin() + count, name) == names.begin() + count) {
-      names[count++] = std::move(name);
-    }
-  }
+  // Made in the strings given, whose room a caller may keep from name to name.
+  names[0].assign(component);
+  int count = 1;
+  // The name in small letters, then in capitals, each where it differs from those before.
+  const auto add_folded = [&](bool capitals) {
+    std::string& name = names[count];
+    name.assign(component);
+    for (char& c : name) c = capitals ? common::AsciiUpper(c) : common::AsciiLower(c);
+    if (std::find(names.begin(), names.begin() + count, name) == names.begin() + count) ++count;
+  };
+  add_folded(false);
+  add_folded(true);
   return count;
 }
 

@@ -314,9 +314,10 @@ Result<File> Dos::OpenFile(std::string_view path) {
   // A record's file in a folder already known (the common case) goes the short way; the
   // result is the one the long way below gives.
   Impl& impl = *impl_;
-  const std::size_t separator = path.find_last_of("\\/");
-  const std::string_view folder_text =
-      separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
+  // Up to the last separator, looked for from the end a character at a time.
+  std::size_t folder_length = path.size();
+  while (folder_length != 0 && path[folder_length - 1] != '\\' && path[folder_length - 1] != '/') --folder_length;
+  const std::string_view folder_text = path.substr(0, folder_length);
   const std::string_view name = path.substr(folder_text.size());
   struct stat dir_status;
   if (!folder_text.empty() && impl.last_folder && impl.last_folder_generation == impl.generation &&

@@ -9,25 +9,37 @@ void ModuleReadAhead::Start(dos::File listing, std::size_t record_size, int wind
   window_ = record_size ? window : 0;
   block_.resize(record_size_ * static_cast<std::size_t>(window_ > 0 ? window_ : 0));
   scratch_.resize(window_ > 0 ? kAskedBytes : 0);
+  ring_.resize(window_ > 0 ? static_cast<std::size_t>(window_) + 1 : 0);
+}
+
+void ModuleReadAhead::PopFront() {
+  first_ = (first_ + 1) % ring_.size();
+  --held_;
+}
+
+void ModuleReadAhead::DropPassed() {
+  while (held_ != 0 && Front().index < current_) {
+    (void)Front().file.Close();
+    PopFront();
+  }
 }
 
 std::optional<ModuleReadAhead::Early> ModuleReadAhead::Take(const common::Text& open_path) {
-  // Opened for entries the walk has passed: a close of a file only read loses nothing.
-  while (!ahead_.empty() && ahead_.front().index < current_) {
-    (void)ahead_.front().early.file.Close();
-    ahead_.pop_front();
-  }
-  if (ahead_.empty() || ahead_.front().index != current_ || ahead_.front().path != open_path) {
-    return std::nullopt;
-  }
-  Early early = std::move(ahead_.front().early);
-  ahead_.pop_front();
+  DropPassed();
+  if (held_ == 0 || Front().index != current_ || Front().path != open_path) return std::nullopt;
+  Ahead& front = Front();
+  PopFront();
+  Early early{std::move(front.file), std::nullopt};
+  if (front.has_bytes) early.bytes = std::span<const std::uint8_t>(front.bytes);
   return early;
 }
 
 void ModuleReadAhead::Stop() {
-  for (Ahead& ahead : ahead_) (void)ahead.early.file.Close();
-  ahead_.clear();
+  while (held_ != 0) {
+    (void)Front().file.Close();
+    PopFront();
+  }
+  first_ = 0;
   (void)listing_.Close();
   window_ = 0;
   next_ = 0;

@@ -18,6 +18,7 @@ class Mod final : public ModuleRules {
   std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path, std::vector<std::uint8_t>& buffer,
                                      modules::HeaderBlock& header,
                                      std::optional<std::span<const std::uint8_t>> cached) const override {
+    // Bytes the read-ahead holds are read where they are.
     std::span<const std::uint8_t> bytes;
     if (cached) {
       bytes = *cached;

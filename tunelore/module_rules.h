@@ -33,7 +33,8 @@ class ModuleRules {
   virtual bool NamesModule(std::string_view extension) const = 0;
   // Reads what the rules look at, in one read into buffer (made once for the run): the
   // first bytes, the header copied into header (zero behind a shorter file). cached is what
-  // the read-ahead found of them in the host's cache, where it did.
+  // the read-ahead found of them in the host's cache, where it did: read where they lie, as
+  // the span returned may be.
   virtual std::span<const std::uint8_t> Read(dos::File& module_file, const common::Text& path,
                                              std::vector<std::uint8_t>& buffer, modules::HeaderBlock& header,
                                              std::optional<std::span<const std::uint8_t>> cached) const = 0;

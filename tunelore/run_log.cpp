@@ -57,6 +57,11 @@ void AppendCleanedName(std::string& out, std::string_view stored) {
 
 // Details are sentences of the program's own and the paths it names: blanks stay.
 void AppendDetail(std::string& out, std::string_view text) {
+  // Plain text with its blanks nearly always: one append for the lot.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7f; })) {
+    out += text;
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == ' ') {

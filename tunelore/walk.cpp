@@ -34,6 +34,7 @@ void ShowStatusLine(Program& program, const renegade::DirRecord& record) {
 // On a terminal the title follows the walk, for example "tunelore MODS.DIR 153/2000"; the
 // screen is not touched for it.
 void ShowProgress(Program& program, const FileArea& area, std::int32_t record_index, std::int64_t record_count) {
+  if (!program.console.ShowsTitle()) return;
   // Made for every record: to_chars, not the formatting of printf.
   std::array<char, 20> index_digits;
   std::array<char, 20> count_digits;

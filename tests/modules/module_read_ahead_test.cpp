@@ -90,12 +90,12 @@ TEST_F(ModuleReadAheadTest, BytesInTheCacheComeWithTheirFile) {
   std::optional<ModuleReadAhead::Early> early = ahead_.Take(common::Text(data_path_ + "A.MOD"));
   ASSERT_TRUE(early);
   ASSERT_TRUE(early->bytes);
-  EXPECT_EQ(*early->bytes, Bytes(66136, 7));
+  EXPECT_EQ(Bytes(early->bytes->begin(), early->bytes->end()), Bytes(66136, 7));
   Before(1);
   early = ahead_.Take(common::Text(data_path_ + "SHORT.MOD"));
   ASSERT_TRUE(early);
   ASSERT_TRUE(early->bytes);
-  EXPECT_EQ(*early->bytes, Bytes(100, 8));
+  EXPECT_EQ(Bytes(early->bytes->begin(), early->bytes->end()), Bytes(100, 8));
 }
 
 TEST_F(ModuleReadAheadTest, WindowZeroOpensNothing) {
