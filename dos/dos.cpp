@@ -148,6 +148,10 @@ Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_c
   return std::unique_ptr<Dos>(new Dos(std::move(impl)));
 }
 
+std::string Dos::DosNameOf(const std::string& host_folder, const std::string& host_name) {
+  return IsShortName(host_name) ? host_name : impl_->cache.DosName(host_folder, host_name);
+}
+
 Result<std::string> Dos::DosPathOf(std::string_view host_path) {
   std::optional<OnDrive> on = DriveHolding(impl_->drives, AbsoluteHostPath(host_path));
   if (!on) return DosError::kInvalidDrive;
@@ -156,7 +160,7 @@ Result<std::string> Dos::DosPathOf(std::string_view host_path) {
   for (std::size_t i = 0; i < on->components.size(); ++i) {
     if (i > 0) text += '\\';
     // A valid 8.3 name as the host spells it: the exact name wins over its case variants.
-    text += IsShortName(on->components[i]) ? on->components[i] : impl_->cache.DosName(host, on->components[i]);
+    text += DosNameOf(host, on->components[i]);
     host = host::JoinHostPath(host, on->components[i]);
   }
   return text;

@@ -135,6 +135,9 @@ class Dos {
   // valid 8.3 name (the exact name wins over its case variants), else by its alias.
   // kInvalidDrive when no drive holds it.
   Result<std::string> DosPathOf(std::string_view host_path);
+  // The name DOS shows for a host file in its folder, as DosPathOf gives its last component:
+  // only that folder is read, and only for a name that is no valid 8.3 name.
+  std::string DosNameOf(const std::string& host_folder, const std::string& host_name);
 
   // The DOS path of an existing entry spelt with its host names (a held folder's as held),
   // for a child that looks it up afresh: no 8.3 alias in it can name a sibling made since.

@@ -170,6 +170,26 @@ bool Nested(const std::string& a, const std::string& b) {
   return within(a, b) || within(b, a);
 }
 
+UniqueFd OpenFileToRead(const std::string& path, int& err) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+    err = errno;
+    return UniqueFd();
+  }
+  if (!S_ISREG(status.st_mode)) {
+    err = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return UniqueFd();
+  }
+  // Reads wait for the disk again.
+  if (const int flags = ::fcntl(fd.get(), F_GETFL); flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    err = errno;
+    return UniqueFd();
+  }
+  err = 0;
+  return fd;
+}
+
 bool IsRegularFile(const std::string& path, int& err) {
   std::error_code error;
   const bool regular = fs::is_regular_file(path, error);

@@ -58,6 +58,10 @@ int StampChanged(int fd, std::optional<std::int64_t> seconds);
 // The name inside the folder dir: one "/" between them ("/" + "x" is "/x"; an empty name gives
 // the folder with its final "/").
 std::string JoinHostPath(const std::string& dir, std::string_view name);
+// An existing ordinary file opened for reading only, links followed, without waiting on a
+// FIFO or a device; invalid with err set when it cannot be (EISDIR for a directory, EINVAL
+// for anything else that is no ordinary file).
+UniqueFd OpenFileToRead(const std::string& path, int& err);
 // The path with every link in it resolved; nothing when it does not lead anywhere.
 std::optional<std::string> RealPath(const std::string& path);
 // True when two absolute paths without links name one folder, or one lies inside the other.

@@ -11,7 +11,6 @@
 #include "tunelore/program.h"
 
 namespace tunelore {
-namespace {
 
 // The adapter that unpacks an archive of this ending, and how its command tail names the
 // archive and the folder: as tunelore's walk starts the archivers.
@@ -21,6 +20,8 @@ struct ArchiveKind {
   std::string_view verb;  // the tail's first word, or empty
   bool names_target;      // else the archiver unpacks into the folder it starts in
 };
+namespace {
+
 constexpr ArchiveKind kArchiveKinds[] = {{"ZIP", "PKUNZIP.EXE", "", true},
                                          {"ARJ", "ARJ.EXE", "e", true},
                                          {"LZH", "LHARC.EXE", "e", false}};
@@ -72,22 +73,23 @@ Describer::Describer(dos::Dos& dos, const ModuleRules& rules, ScratchUnpacker& u
 Describer::~Describer() { (void)RemoveScratch(); }
 
 Description Describer::Describe(const std::string& host_path) {
-  const dos::Result<std::string> dos_path = dos_.DosPathOf(host_path);
-  if (!dos_path) return Unreadable(host_path, dos_path.error());
   // Names as Renegade stores them, in capitals, for the rules that look at the extension.
-  const common::Text name(common::AsciiUpper(std::string(dos::LastComponent(*dos_path))));
-  if (const ArchiveKind* kind = KindOf(name)) return DescribeArchive(host_path, *dos_path, kind->adapter);
+  const std::size_t slash = host_path.find_last_of('/');
+  const std::string host_name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  const common::Text name(common::AsciiUpper(host_name));
+  if (const ArchiveKind* kind = KindOf(name)) return DescribeArchive(host_path, *kind);
   if (!NamesModule(rules_, name))
     return Failed(Described::kNotModule, host_path + " is not a module nor a ZIP, ARJ or LZH archive");
-  return DescribeModule(host_path, *dos_path);
+  int err = 0;
+  host::UniqueFd fd = host::OpenFileToRead(host_path, err);
+  if (!fd.valid()) return Unreadable(host_path, dos::FromErrno(err));
+  dos::File file(fd.release());
+  return DescribeModule(host_path, name, file);
 }
 
-Description Describer::DescribeModule(const std::string& host_path, const std::string& dos_path) {
-  dos::Result<dos::File> file = dos_.OpenForReading(dos_path);
-  if (!file) return Unreadable(host_path, file.error());
+Description Describer::DescribeModule(const std::string& host_path, const common::Text& name, dos::File& file) {
   try {
-    const std::optional<modules::ModSummary> summary =
-        DescribeOpenModule(rules_, *file, common::Text(common::AsciiUpper(dos_path)), buffer_, std::nullopt);
+    const std::optional<modules::ModSummary> summary = DescribeOpenModule(rules_, file, name, buffer_, std::nullopt);
     if (!summary) return Failed(Described::kNotModule, host_path + " is not a module");
     return {Described::kDescribed, *summary, {}};
   } catch (const dos::IoFailure& failure) {
@@ -95,19 +97,32 @@ Description Describer::DescribeModule(const std::string& host_path, const std::s
   }
 }
 
-Description Describer::DescribeArchive(const std::string& host_path, const std::string& dos_path,
-                                       std::string_view adapter) {
+Description Describer::DescribeArchive(const std::string& host_path, const ArchiveKind& kind) {
+  // The archive is read by the unpacker, which says why it cannot; a missing file is told here.
+  int err = 0;
+  if (!host::OpenFileToRead(host_path, err).valid()) return Unreadable(host_path, dos::FromErrno(err));
   if (std::optional<std::string> problem = MakeScratch())
     return Failed(Described::kArchiveFailed, host_path + " could not be unpacked: " + *problem);
-  // The archive is read by the unpacker, which says why it cannot; a missing file is told here.
-  if (dos::Result<dos::File> archive = dos_.OpenForReading(dos_path); !archive)
-    return Unreadable(host_path, archive.error());
-  const ArchiveKind* kind = KindOf(common::Text(common::AsciiUpper(std::string(dos::LastComponent(dos_path)))));
+  // An archiver that names its target starts in the archive's folder and is given the
+  // archive by its DOS name there: no folder above it is read for an alias. LHARC.EXE
+  // unpacks where it starts, and is given the archive's whole DOS path.
   std::vector<std::string> words;
-  if (!kind->verb.empty()) words.emplace_back(kind->verb);
-  words.push_back(dos_path);
-  if (kind->names_target) words.push_back(scratch_dos_);
-  const host::ChildExit exit = unpacker_.Run(adapter, words, scratch_host_);
+  if (!kind.verb.empty()) words.emplace_back(kind.verb);
+  std::string cwd = scratch_host_;
+  if (kind.names_target) {
+    const std::size_t slash = host_path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
+    if (!folder.starts_with('/')) folder = host::JoinHostPath(host::CurrentDirectory(err), folder);
+    words.push_back(dos_.DosNameOf(folder, host_path.substr(slash == std::string::npos ? 0 : slash + 1)));
+    words.push_back(scratch_dos_);
+    cwd = folder;
+  } else {
+    const dos::Result<std::string> dos_path = dos_.DosPathOf(host_path);
+    if (!dos_path) return Unreadable(host_path, dos_path.error());
+    words.push_back(*dos_path);
+  }
+  const std::string_view adapter = kind.adapter;
+  const host::ChildExit exit = unpacker_.Run(adapter, words, cwd);
   Description result;
   if (!exit.started) {
     result = Failed(Described::kArchiveFailed, host_path + " could not be unpacked: cannot run " + std::string(adapter) +
@@ -126,7 +141,12 @@ Description Describer::DescribeArchive(const std::string& host_path, const std::
       // The first module in search order, as the walk takes it from temp.
       for (const dos::DirEntry& entry : *entries) {
         if (!NamesModule(rules_, common::Text(common::AsciiUpper(entry.name)))) continue;
-        result = DescribeModule(host_path, dos::JoinDosPath(scratch_dos_, entry.name));
+        dos::Result<dos::File> file = dos_.OpenForReading(dos::JoinDosPath(scratch_dos_, entry.name));
+        if (!file) {
+          result = Unreadable(host_path, file.error());
+          break;
+        }
+        result = DescribeModule(host_path, common::Text(common::AsciiUpper(entry.name)), *file);
         if (result.outcome == Described::kNotModule) result.problem = host_path + ": " + entry.name + " is not a module";
         break;
       }

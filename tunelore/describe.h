@@ -16,6 +16,9 @@
 
 namespace tunelore {
 
+// How an archive of one kind is unpacked (describe.cpp).
+struct ArchiveKind;
+
 // Unpacks one archive: the adapter named ("PKUNZIP.EXE", "ARJ.EXE", "LHARC.EXE") with the
 // words of its command tail, started in the host folder cwd. Tests put a recording one here.
 class ScratchUnpacker {
@@ -58,8 +61,8 @@ class Describer {
   std::optional<std::string> RemoveScratch();
 
  private:
-  Description DescribeModule(const std::string& host_path, const std::string& dos_path);
-  Description DescribeArchive(const std::string& host_path, const std::string& dos_path, std::string_view adapter);
+  Description DescribeModule(const std::string& host_path, const common::Text& name, dos::File& file);
+  Description DescribeArchive(const std::string& host_path, const ArchiveKind& kind);
   std::optional<std::string> MakeScratch();
   void EmptyScratch();
 
