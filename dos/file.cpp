@@ -204,16 +204,10 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
   record = record.first(std::min(record.size(), record_size_));
   Result<std::size_t> n = 0;
   if (journal_ && journal_->is_open()) {
-    const std::uint64_t offset = Offset(position_);
     OldBytes old;
-    if (known_index_ == position_ && known_.size() == record.size())
-      old = {true, known_};
-    else if (known_size_ >= 0 && offset >= static_cast<std::uint64_t>(known_size_))
-      old = {true, {}};
-    n = journal_->Write(journal_target_, offset, record, old);
+    if (known_index_ == position_ && known_.size() == record.size()) old = {true, known_};
+    n = journal_->Write(journal_target_, Offset(position_), record, old);
     known_index_ = -1;
-    if (!n) known_size_ = -1;
-    else if (known_size_ >= 0) known_size_ = std::max<std::int64_t>(known_size_, static_cast<std::int64_t>(offset + *n));
   } else {
     n = file_.WriteAt(Offset(position_), record);
   }
@@ -222,6 +216,27 @@ DosError RecordFile::Write(std::span<const std::uint8_t> record) {
   if (*n != record.size()) return DosError::kDiskWrite;
   ++position_;
   return DosError::kNone;
+}
+
+Result<std::int64_t> RecordFile::Append(std::span<const std::uint8_t> record, std::size_t gap_records) {
+  record = record.first(std::min(record.size(), record_size_));
+  std::uint64_t offset = 0;
+  if (journal_ && journal_->is_open()) {
+    Result<std::uint64_t> at = journal_->Append(journal_target_, record, gap_records);
+    if (!at) return at.error();
+    offset = *at;
+  } else {
+    Result<std::uint64_t> size = file_.Size();
+    if (!size) return size.error();
+    offset = (*size / record_size_ + gap_records) * record_size_;
+    Result<std::size_t> n = file_.WriteAt(offset, record);
+    if (!n) return n.error();
+    if (*n != record.size()) return DosError::kDiskWrite;
+  }
+  known_index_ = -1;
+  Wrote(offset, record);
+  position_ = static_cast<std::int64_t>(offset / record_size_) + 1;
+  return position_ - 1;
 }
 
 DosError RecordFile::UseJournal(Journal& journal, std::string name) {
@@ -254,15 +269,9 @@ Result<std::size_t> RecordFile::WriteBlock(std::span<const std::uint8_t> in) {
 }
 
 Result<std::int64_t> RecordFile::RecordCount() const {
-  // A file written through the journal is the run's own: once its size was asked, its own
-  // writes are all that change it, and a stat for every new record would cost more than it.
-  if (journal_ && known_size_ >= 0) return known_size_ / static_cast<std::int64_t>(record_size_);
   Result<std::uint64_t> size = file_.Size();
   if (!size) return size.error();
-  if (journal_) {
-    *size = std::max(*size, journal_->PendingEnd(journal_target_));
-    known_size_ = static_cast<std::int64_t>(*size);
-  }
+  if (journal_) *size = std::max(*size, journal_->PendingEnd(journal_target_));
   return static_cast<std::int64_t>(*size / record_size_);
 }
 

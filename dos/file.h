@@ -93,6 +93,10 @@ class File {
   // a kill as a write does. False when the host cannot map the file; writes then stay
   // system calls.
   bool MapForWrites(std::size_t size);
+  // The mapped bytes (none without a mapping).
+  std::span<const std::uint8_t> mapped_bytes() const {
+    return mapping_ ? std::span<const std::uint8_t>(mapping_->bytes()) : std::span<const std::uint8_t>();
+  }
 
  private:
   void Unmap();
@@ -125,6 +129,9 @@ class RecordFile {
   // Writes the whole record at the position and moves past it; a short write is error 101.
   // With a journal, the write is recorded there first (see Journal).
   DosError Write(std::span<const std::uint8_t> record);
+  // Writes the record where the file ends now, gap_records behind its last whole record (with
+  // a journal, through Journal::Append), and moves past it; gives its index.
+  Result<std::int64_t> Append(std::span<const std::uint8_t> record, std::size_t gap_records = 0);
   // Every later Write goes through journal, which names the file by name and keeps a
   // descriptor of its own; reads see what the journal holds for the file and has not
   // written yet.
@@ -160,12 +167,9 @@ class RecordFile {
   Journal* journal_ = nullptr;
   int journal_target_ = -1;
   // With a journal, what spares reading a record's old bytes: the record just read and its
-  // index (callers rewrite the record they just read), and the file's size in bytes once it
-  // was asked, followed from then on by the writes (a new record behind the end has no old
-  // bytes, and the count of records needs no stat).
+  // index (callers rewrite the record they just read).
   std::vector<std::uint8_t> known_;
   std::int64_t known_index_ = -1;
-  mutable std::int64_t known_size_ = -1;
   // The bytes read ahead: ahead_filled_ of them from ahead_at_ (ReadAhead).
   std::vector<std::uint8_t> ahead_;
   std::uint64_t ahead_at_ = 0;

@@ -1,12 +1,60 @@
 #include "dos/journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
 
 namespace dos {
 namespace {
 
 // Mapped beyond the limit, for the entry that crosses it.
 constexpr std::uint64_t kMappedSpare = 64 << 10;
+
+// What an end signal's handler knows of the armed journal: plain values, each stored whole.
+// Entries from applied to end are in the journal and may not be in their files yet.
+struct SignalView {
+  static constexpr std::size_t kMostTargets = 64;
+  static constexpr std::size_t kMostName = 512;
+  struct Named {
+    int fd;
+    std::size_t size;
+    char name[kMostName];
+  };
+  // All zero at the start, so that the view takes no room in the program file.
+  std::atomic<bool> armed{false};
+  std::atomic<int> journal_fd{0};
+  std::atomic<const std::uint8_t*> entries{nullptr};
+  std::atomic<std::uint64_t> mapped{0};
+  std::atomic<std::uint64_t> applied{0};
+  std::atomic<std::uint64_t> end{0};
+  std::array<Named, kMostTargets> targets;
+  std::atomic<std::size_t> count{0};
+};
+SignalView signal_view;
+
+void Name(int fd, const std::string& name) {
+  const std::size_t at = signal_view.count.load();
+  if (at >= SignalView::kMostTargets || name.size() > SignalView::kMostName) return;
+  SignalView::Named& named = signal_view.targets[at];
+  named.fd = fd;
+  named.size = name.size();
+  std::memcpy(named.name, name.data(), name.size());
+  signal_view.count.store(at + 1);
+}
+
+void WriteAtSignal(const EntryWrite& write, void*) {
+  const std::size_t count = signal_view.count.load();
+  for (std::size_t i = 0; i < count; ++i) {
+    const SignalView::Named& named = signal_view.targets[i];
+    if (named.size != write.name.size() || std::memcmp(named.name, write.name.data(), named.size) != 0) continue;
+    [[maybe_unused]] const ssize_t n = ::pwrite(named.fd, write.new_bytes.data(), write.new_bytes.size(),
+                                                static_cast<off_t>(write.offset));
+    return;
+  }
+}
 
 }  // namespace
 
@@ -19,7 +67,8 @@ Journal::Journal(File file, std::string name, const host::Clock* clock, JournalL
 Result<int> Journal::Adopt(const File& file, std::string name, std::optional<std::size_t> record_size) {
   Result<File> own = file.Duplicate();
   if (!own) return own.error();
-  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, -1, 0, 0});
+  targets_.push_back(Target{std::move(*own), std::move(name), record_size, false, 0, 0});
+  if (armed_) Name(targets_.back().file.descriptor(), targets_.back().name);
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -31,9 +80,33 @@ void Journal::BeginUnit() {
 
 Result<std::size_t> Journal::Write(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
                                    OldBytes old) {
+  return Hold(target, offset, record, old, false);
+}
+
+Result<std::uint64_t> Journal::Append(int target, std::span<const std::uint8_t> bytes, std::size_t gap_records) {
+  Target& into = targets_[target];
+  Result<std::uint64_t> size = into.file.Size();
+  if (!size) return Fail(size.error(), target);
+  const std::uint64_t end = std::max(*size, into.held_end);
+  const std::uint64_t offset = !into.record_size ? end : (end / *into.record_size + gap_records) * *into.record_size;
+  Result<std::size_t> written = into.file.WriteAt(offset, bytes);
+  if (!written || *written != bytes.size()) {
+    // Cut back where nothing was appended behind it since.
+    if (Result<std::uint64_t> now = into.file.Size(); now && *now == offset + (written ? *written : 0))
+      static_cast<void>(into.file.Resize(*size));
+    return Fail(written ? DosError::kDiskWrite : written.error(), target);
+  }
+  into.written = true;
+  Result<std::size_t> held = Hold(target, offset, bytes, {true, {}}, true);
+  if (!held) return held.error();
+  return offset;
+}
+
+Result<std::size_t> Journal::Hold(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
+                                  OldBytes old, bool appended) {
   const bool own_unit = !in_unit_;
   if (own_unit) BeginUnit();
-  Held held{target, offset, bytes_.size(), 0, 0, record.size()};
+  Held held{target, offset, bytes_.size(), 0, 0, record.size(), appended};
   if (old.known) {
     held.old_size = std::min(old.bytes.size(), record.size());
     bytes_.insert(bytes_.end(), old.bytes.begin(), old.bytes.begin() + static_cast<std::ptrdiff_t>(held.old_size));
@@ -96,7 +169,7 @@ DosError Journal::EndUnit() {
     }
   }
   const std::uint64_t entry_at = end_;
-  if (DosError appended = Append(entry_); appended != DosError::kNone) {
+  if (DosError appended = AppendEntry(entry_); appended != DosError::kNone) {
     DropHeld(unit_first_);
     failed_name_ = name_;
     return appended;
@@ -109,11 +182,12 @@ DosError Journal::EndUnit() {
   return DosError::kNone;
 }
 
-DosError Journal::Append(std::span<const std::uint8_t> entry) {
+DosError Journal::AppendEntry(std::span<const std::uint8_t> entry) {
   Result<std::size_t> logged = file_.WriteAt(end_, entry);
   if (!logged) return logged.error();
   if (*logged != entry.size()) return DosError::kDiskWrite;
   end_ += entry.size();
+  if (armed_) signal_view.end.store(end_);
   return DosError::kNone;
 }
 
@@ -145,44 +219,31 @@ DosError Journal::Fail(DosError error, int target) {
 
 DosError Journal::Apply(const Unit& unit) {
   const std::size_t end = unit.end;
-  // The size of each file this unit grows, to cut it back should a write fail; asked of the
-  // file once, then followed from the writes (the lock keeps every other writer out).
+  // The size of each file this unit grows, to cut it back should a write fail.
   grown_.clear();
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
-    Target& target = targets_[held.target];
-    if (held.old_size >= held.size ||
+    if (held.appended || held.old_size >= held.size ||
         std::any_of(grown_.begin(), grown_.end(), [&](const auto& g) { return g.first == held.target; }))
       continue;
-    if (target.size < 0) {
-      Result<std::uint64_t> size = target.file.Size();
-      if (!size) return Fail(size.error(), held.target);
-      target.size = static_cast<std::int64_t>(*size);
-    }
-    grown_.emplace_back(held.target, static_cast<std::uint64_t>(target.size));
+    Result<std::uint64_t> size = targets_[held.target].file.Size();
+    if (!size) return Fail(size.error(), held.target);
+    grown_.emplace_back(held.target, *size);
   }
   for (std::size_t i = unit.first; i < end; ++i) {
     const Held& held = held_[i];
+    if (held.appended) continue;
     Target& target = targets_[held.target];
     target.written = true;
     Result<std::size_t> written = target.file.WriteAt(held.offset, NewOf(held));
-    if (written && *written == held.size) {
-      if (target.size >= 0)
-        target.size = std::max<std::int64_t>(target.size, static_cast<std::int64_t>(held.offset + held.size));
-      continue;
-    }
+    if (written && *written == held.size) continue;
     const DosError error = written ? DosError::kDiskWrite : written.error();
     // Undone, last first: every record of the unit as it was.
     for (std::size_t j = i + 1; j-- > unit.first;) {
       const Held& done = held_[j];
-      static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
+      if (!done.appended) static_cast<void>(targets_[done.target].file.WriteAt(done.offset, OldOf(done)));
     }
-    for (const auto& [grown, size] : grown_) {
-      static_cast<void>(targets_[grown].file.Resize(size));
-      targets_[grown].size = static_cast<std::int64_t>(size);
-    }
-    // A file a write cut short may be longer than it was: asked again next time.
-    target.size = -1;
+    for (const auto& [grown, size] : grown_) static_cast<void>(targets_[grown].file.Resize(size));
     return Fail(error, held.target);
   }
   return DosError::kNone;
@@ -221,6 +282,10 @@ DosError Journal::Flush() {
   }
   unit_first_ -= std::min(unit_first_, applied);
   MarkHeld();
+  if (armed_) {
+    signal_view.end.store(end_);
+    signal_view.applied.store(end_);
+  }
   return failure;
 }
 
@@ -236,12 +301,52 @@ DosError Journal::Checkpoint() {
   // sequence numbers go on, so an older entry left behind the newer ones is never read
   // as one of them.
   end_ = 0;
+  if (armed_) {
+    signal_view.applied.store(0);
+    signal_view.end.store(0);
+  }
   return DosError::kNone;
 }
 
 DosError Journal::Close() {
+  if (armed_) {
+    signal_view.armed.store(false);
+    signal_view.count.store(0);
+    armed_ = false;
+  }
   targets_.clear();
   return file_.Close();
+}
+
+void Journal::ArmForSignals() {
+  signal_view.armed.store(false);
+  signal_view.count.store(0);
+  for (const Target& target : targets_) Name(target.file.descriptor(), target.name);
+  const std::span<const std::uint8_t> mapped = file_.mapped_bytes();
+  signal_view.entries.store(mapped.data());
+  signal_view.mapped.store(mapped.size());
+  signal_view.applied.store(0);
+  signal_view.end.store(end_);
+  signal_view.journal_fd.store(file_.descriptor());
+  signal_view.armed.store(true);
+  armed_ = true;
+}
+
+void Journal::WriteHeldAtSignal() {
+  if (!signal_view.armed.load()) return;
+  const int fd = signal_view.journal_fd.load();
+  const std::uint8_t* entries = signal_view.entries.load();
+  std::uint64_t at = signal_view.applied.load();
+  const std::uint64_t end = std::min(signal_view.end.load(), signal_view.mapped.load());
+  if (!entries || at >= end) return;
+  // The entries on the disk first, as for every write of their records.
+  if (::fsync(fd) != 0) return;
+  while (at < end) {
+    std::uint64_t sequence = 0;
+    std::size_t length = 0;
+    if (WalkEntry({entries + at, end - at}, sequence, length, WriteAtSignal, nullptr) != EntryFault::kNone) return;
+    at += length;
+  }
 }
 
 }  // namespace dos

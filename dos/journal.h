@@ -12,7 +12,9 @@
 // A power cut then leaves every record old or new, and the next start writes the new bytes
 // of every whole entry. Groups are synced every 2048 units or 250 milliseconds, so a run
 // pays a sync now and then, not one per record. Until then, reads through a RecordFile see
-// the bytes the journal holds.
+// the bytes the journal holds. A text or a record added at a file's end is written at once
+// (Append), where the file ends at that moment; its entry holds it too, so that the next start
+// writes it again where a power cut lost it, before any pointer to it is looked at.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +76,12 @@ class Journal {
   Result<std::size_t> Write(int target, std::uint64_t offset, std::span<const std::uint8_t> record,
                             OldBytes old = {});
 
+  // Writes bytes at once where target ends now, so that what another program (Renegade, for
+  // an upload) appended meanwhile stays whole: for a record file, gap records behind its last
+  // whole record; for a file of texts, at its last byte. The write is held as well, as one of
+  // the unit, for the replay. Gives the offset it was written at.
+  Result<std::uint64_t> Append(int target, std::span<const std::uint8_t> bytes, std::size_t gap_records = 0);
+
   // Lays the bytes held for target over out, which a read at offset filled to count bytes;
   // gives the count then filled.
   std::size_t Overlay(int target, std::uint64_t offset, std::span<std::uint8_t> out,
@@ -88,13 +96,19 @@ class Journal {
   const std::string& failed_name() const { return failed_name_; }
   DosError Close();
 
+  // Makes this the journal that an end signal writes out (WriteHeldAtSignal): the run's one.
+  void ArmForSignals();
+  // For an end signal's handler, async-signal-safe: syncs the armed journal, then writes the
+  // records of every entry in it not written yet, so that what the run reported as written is
+  // in the files when the signal ends it.
+  static void WriteHeldAtSignal();
+
  private:
   struct Target {
     File file;
     std::string name;
     std::optional<std::size_t> record_size;
     bool written = false;  // since the last checkpoint
-    std::int64_t size = -1;  // as the writes left it; -1 until asked
     // Where the bytes held for it lie: reads outside skip the held writes.
     std::uint64_t held_from = 0;
     std::uint64_t held_end = 0;  // 0: none held
@@ -106,6 +120,7 @@ class Journal {
     std::uint64_t offset;
     std::size_t old_at, old_size;  // those that existed
     std::size_t new_at, size;
+    bool appended = false;  // in the file already: Append wrote it
   };
   struct Unit {
     std::size_t first;     // its writes in held_, first to end
@@ -123,7 +138,10 @@ class Journal {
   void DropHeld(std::size_t first);
   // Each target's place of the bytes still held.
   void MarkHeld();
-  DosError Append(std::span<const std::uint8_t> entry);
+  // Holds a write of target; old says its old bytes, or none for those to be read.
+  Result<std::size_t> Hold(int target, std::uint64_t offset, std::span<const std::uint8_t> record, OldBytes old,
+                           bool appended);
+  DosError AppendEntry(std::span<const std::uint8_t> entry);
   // Writes unit's records; on a failure puts back what it wrote and gives the error.
   DosError Apply(const Unit& unit);
   DosError Fail(DosError error, int target);
@@ -145,6 +163,7 @@ class Journal {
   std::vector<std::uint8_t> entry_;  // kept from unit to unit, to spare an allocation
   std::vector<EntryWrite> writes_;   // the entry's writes, kept likewise
   std::string failed_name_;
+  bool armed_ = false;  // for an end signal
 };
 
 }  // namespace dos

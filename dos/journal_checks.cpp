@@ -62,6 +62,10 @@ std::optional<std::string> Misplaced(const EntryWrite& write, const std::string&
   if (!file.record_size) {
     if (write.offset > file.size)
       return "an entry writes " + named + " at byte " + std::to_string(write.offset) + ", behind its end";
+    // A run only appends texts: nothing stood where its text goes.
+    if (!write.old_bytes.empty())
+      return "an entry writes " + std::to_string(length) + " bytes over the text at byte " +
+             std::to_string(write.offset) + " of " + named + ", whose texts are only ever appended";
   } else if (const std::size_t record_size = *file.record_size; length != record_size || write.offset % record_size != 0) {
     return "an entry writes " + std::to_string(length) + " bytes at byte " + std::to_string(write.offset) + " of " +
            named + ", which is no record of " + std::to_string(record_size) + " bytes";

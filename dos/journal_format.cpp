@@ -7,8 +7,6 @@ namespace dos {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'T', 'L', 'J', '2'};
-constexpr std::size_t kChecksumAt = 4;
-constexpr std::size_t kCovered = 12;
 constexpr std::size_t kWriteHeader = 18;
 // Anything larger is no entry this program wrote.
 constexpr std::size_t kLargestRecord = 1 << 20;
@@ -25,9 +23,8 @@ std::uint64_t Get(const std::uint8_t* at, int bytes) {
   return value;
 }
 
-// Tells a whole entry from one that a kill or a power cut left short (not a defence against
-// anyone forging one; the replay checks where each write goes): eight bytes at a time, mixed
-// by multiplication.
+}  // namespace
+
 std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
   std::uint64_t sum = 0x9E3779B97F4A7C15ull ^ bytes.size();
   std::size_t i = 0;
@@ -41,13 +38,11 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
   return sum ^ (sum >> 29);
 }
 
-}  // namespace
-
 std::string_view Meaning(EntryFault fault) {
   switch (fault) {
     case EntryFault::kNone: return "it holds whole entries";
     case EntryFault::kNoEntry: return "it does not start with an entry";
-    case EntryFault::kCutShort: return "its first entry is cut short";
+    case EntryFault::kCutShort: return "its first entry is cut short, as a run stopped while writing it leaves it";
     case EntryFault::kChecksum: return "the checksum of its first entry is wrong";
     case EntryFault::kTooLarge: return "its first entry is larger than any entry of a run";
     case EntryFault::kBadCount: return "its first entry's count of writes does not match its length";
@@ -79,22 +74,14 @@ void MakeEntry(std::uint64_t sequence, std::span<const EntryWrite> writes, std::
     std::copy(write.old_bytes.begin(), write.old_bytes.end(), write_at);
     write_at = std::copy(write.new_bytes.begin(), write.new_bytes.end(), write_at + size);
   }
-  Put(at + kChecksumAt, Checksum(out.subspan(kCovered)), 8);
+  Put(at + kChecksumAt, Checksum(out.subspan(kChecksumFrom)), 8);
 }
 
-EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
-  if (bytes.size() < 4) return bytes.empty() || std::equal(bytes.begin(), bytes.end(), kMagic) ? EntryFault::kCutShort : EntryFault::kNoEntry;
-  if (!std::equal(kMagic, kMagic + 4, bytes.begin())) return EntryFault::kNoEntry;
-  if (bytes.size() < kEntryHeader) return EntryFault::kCutShort;
-  entry.sequence = Get(&bytes[12], 8);
-  const std::size_t count = Get(&bytes[20], 2);
-  entry.length = Get(&bytes[22], 4);
-  if (entry.length > kLargestEntry) return EntryFault::kTooLarge;
-  if (entry.length < kEntryHeader) return EntryFault::kBadCount;
-  if (entry.length > bytes.size()) return EntryFault::kCutShort;
-  bytes = bytes.first(entry.length);
-  if (Checksum(bytes.subspan(kCovered)) != Get(&bytes[kChecksumAt], 8)) return EntryFault::kChecksum;
-  entry.writes.clear();
+namespace {
+
+// The writes of an entry whose header and checksum are right, in turn, each to each when
+// there is one; gives the fault of the first that does not fit.
+EntryFault Writes(std::span<const std::uint8_t> bytes, std::size_t count, EachWrite each, void* context) {
   std::size_t at = kEntryHeader;
   for (std::size_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kWriteHeader) return EntryFault::kBadCount;
@@ -110,10 +97,36 @@ EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
     write.old_bytes = bytes.subspan(at + name_length, existed);
     write.new_bytes = bytes.subspan(at + name_length + size, size);
     at += name_length + 2 * size;
-    entry.writes.push_back(write);
+    if (each) each(write, context);
   }
-  if (at != bytes.size()) return EntryFault::kBadCount;
-  return EntryFault::kNone;
+  return at == bytes.size() ? EntryFault::kNone : EntryFault::kBadCount;
+}
+
+}  // namespace
+
+EntryFault WalkEntry(std::span<const std::uint8_t> bytes, std::uint64_t& sequence, std::size_t& length,
+                     EachWrite each, void* context) {
+  if (bytes.size() < 4) return bytes.empty() || std::equal(bytes.begin(), bytes.end(), kMagic) ? EntryFault::kCutShort : EntryFault::kNoEntry;
+  if (!std::equal(kMagic, kMagic + 4, bytes.begin())) return EntryFault::kNoEntry;
+  if (bytes.size() < kEntryHeader) return EntryFault::kCutShort;
+  sequence = Get(&bytes[12], 8);
+  const std::size_t count = Get(&bytes[20], 2);
+  length = Get(&bytes[22], 4);
+  if (length > kLargestEntry) return EntryFault::kTooLarge;
+  if (length < kEntryHeader) return EntryFault::kBadCount;
+  if (length > bytes.size()) return EntryFault::kCutShort;
+  bytes = bytes.first(length);
+  if (Checksum(bytes.subspan(kChecksumFrom)) != Get(&bytes[kChecksumAt], 8)) return EntryFault::kChecksum;
+  // Every write checked before the first is given.
+  if (const EntryFault fault = Writes(bytes, count, nullptr, nullptr); fault != EntryFault::kNone) return fault;
+  return Writes(bytes, count, each, context);
+}
+
+EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry) {
+  entry.writes.clear();
+  return WalkEntry(bytes, entry.sequence, entry.length,
+                   [](const EntryWrite& write, void* context) { static_cast<Entry*>(context)->writes.push_back(write); },
+                   &entry);
 }
 
 JournalEntries ParseJournal(std::span<const std::uint8_t> bytes) {

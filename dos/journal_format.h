@@ -47,10 +47,23 @@ inline constexpr std::uint64_t kLargestJournal = 256ull << 20;
 // The bytes before an entry's writes.
 inline constexpr std::size_t kEntryHeader = 26;
 
+// The checksum an entry keeps of its bytes from 12 to its end: it tells a whole entry from
+// one that a kill or a power cut left short (not a defence against anyone forging one; the
+// replay checks where each write goes).
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes);
+// Where an entry keeps it, and the first byte it covers.
+inline constexpr std::size_t kChecksumAt = 4;
+inline constexpr std::size_t kChecksumFrom = 12;
+
 // The bytes an entry of writes takes.
 std::size_t EntryLength(std::span<const EntryWrite> writes);
 // Makes the entry of writes in out, which holds EntryLength(writes) bytes.
 void MakeEntry(std::uint64_t sequence, std::span<const EntryWrite> writes, std::span<std::uint8_t> out);
+// Walks the whole entry at the start of bytes: its sequence number and length, then, once every
+// write is checked, each write in turn to each. Allocates nothing, for an end signal's handler.
+using EachWrite = void (*)(const EntryWrite& write, void* context);
+EntryFault WalkEntry(std::span<const std::uint8_t> bytes, std::uint64_t& sequence, std::size_t& length,
+                     EachWrite each, void* context);
 // Reads the whole entry at the start of bytes into entry.
 EntryFault ParseEntry(std::span<const std::uint8_t> bytes, Entry& entry);
 

@@ -29,7 +29,8 @@ Result<std::vector<ReplayedRecord>> ApplyReplay(ReplayPlan& plan) {
   return done;
 }
 
-Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const JournalTarget> targets) {
+Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const JournalTarget> targets,
+                                   const PlanCheck& also_check) {
   ReplayReport report;
   Result<std::uint64_t> size = journal.Size();
   if (!size) return size.error();
@@ -47,9 +48,15 @@ Result<ReplayReport> ReplayJournal(Dos& dos, File& journal, std::span<const Jour
   }
   bytes.resize(*read);
   const JournalEntries parsed = ParseJournal(bytes);
+  report.fault = parsed.first_fault;
   if (parsed.entries.empty()) return report;
   Result<ReplayPlan> plan = CheckJournal(dos, parsed.entries, targets);
   if (!plan) return plan.error();
+  if (!plan->refused && also_check)
+    if (std::optional<std::string> why = also_check(*plan)) {
+      plan->refused = true;
+      plan->why = *why;
+    }
   if (plan->refused) {
     report.refused = true;
     report.why = plan->why;

@@ -24,24 +24,29 @@ dos::DosError ExtendedDatTexts::Read(const DirRecord& entry, TextLines& lines) {
   return dos::DosError::kNone;
 }
 
-dos::DosError ExtendedDatTexts::WriteAt(std::int32_t index, const TextLines& lines) {
+void ExtendedDatTexts::Fill(const TextLines& lines) {
   for (int number = 1; number <= buffer_.line_count(); ++number) {
     const auto at = static_cast<std::size_t>(number - 1);
     buffer_.SetLine(number, at < lines.size() ? lines[at] : ExtendedLine());
   }
+}
+
+dos::DosError ExtendedDatTexts::WriteAt(std::int32_t index, const TextLines& lines) {
+  Fill(lines);
   dos::DosError error = file_.Seek(index);
   if (error == dos::DosError::kNone) error = file_.Write(buffer_.bytes());
   return error;
 }
 
 dos::DosError ExtendedDatTexts::Add(DirRecord& entry, const TextLines& lines) {
-  auto count = file_.RecordCount();
-  if (!count) return count.error();
-  // One behind the count: the record at the count stays the gap behind the old end.
-  const auto index = static_cast<std::int32_t>(*count + 1);
   buffer_.ClearLines();
-  entry.SetExtendedPointer(index);
-  return WriteAt(index, lines);
+  Fill(lines);
+  // One behind the count where the file ends now: the record at the count stays the gap
+  // behind the old end.
+  auto index = file_.Append(buffer_.bytes(), 1);
+  if (!index) return index.error();
+  entry.SetExtendedPointer(static_cast<std::int32_t>(*index));
+  return dos::DosError::kNone;
 }
 
 dos::DosError ExtendedDatTexts::Replace(DirRecord& entry, const TextLines& lines, bool, bool& entry_changed) {
@@ -53,7 +58,6 @@ dos::DosError ExtendedDatTexts::Replace(DirRecord& entry, const TextLines& lines
 dos::DosError TextFileTexts::Use(dos::File file, dos::Journal& journal, std::string name) {
   file_ = std::move(file);
   journal_ = &journal;
-  size_ = -1;
   // A file of texts: appended to, no records.
   dos::Result<int> target = journal.Adopt(file_, std::move(name), std::nullopt);
   if (!target) return target.error();
@@ -83,20 +87,14 @@ dos::DosError TextFileTexts::Read(const DirRecord& entry, TextLines& lines) {
 }
 
 dos::DosError TextFileTexts::Add(DirRecord& entry, const TextLines& lines) {
-  if (size_ < 0) {
-    auto size = file_.Size();
-    if (!size) return size.error();
-    size_ = static_cast<std::int64_t>(std::max(*size, journal_->PendingEnd(journal_target_)));
-  }
   const std::vector<std::uint8_t> bytes = TextBytes(lines);
-  // VPointer is 32 bits and 1-based: a text must start within them.
-  if (size_ >= std::numeric_limits<std::int32_t>::max()) return dos::DosError::kDiskWrite;
-  auto written = journal_->Write(journal_target_, static_cast<std::uint64_t>(size_), bytes, {true, {}});
-  if (!written) return written.error();
-  if (*written != bytes.size()) return dos::DosError::kDiskWrite;
-  entry.SetExtendedPointer(static_cast<std::int32_t>(size_ + 1));
+  auto offset = journal_->Append(journal_target_, bytes);
+  if (!offset) return offset.error();
+  // VPointer is 32 bits and 1-based: a text must start within them; one behind them stays
+  // unreferenced.
+  if (*offset >= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return dos::DosError::kDiskWrite;
+  entry.SetExtendedPointer(static_cast<std::int32_t>(*offset + 1));
   entry.SetTextSize(static_cast<std::int16_t>(bytes.size()));
-  size_ += static_cast<std::int64_t>(bytes.size());
   return dos::DosError::kNone;
 }
 

@@ -50,7 +50,8 @@ class ExtendedTexts {
 std::unique_ptr<ExtendedTexts> TextsOf(const RecordLayouts& layouts);
 
 // EXTENDED.DAT: one record of four or nine lines per text, rewritten in place; a new text is
-// a new record one behind the record count, as the original made them.
+// a new record one behind the record count where the file ends when it is written, as the
+// original made them.
 class ExtendedDatTexts final : public ExtendedTexts {
  public:
   explicit ExtendedDatTexts(ExtendedLayout layout) : buffer_(layout) {}
@@ -70,14 +71,17 @@ class ExtendedDatTexts final : public ExtendedTexts {
   ExtendedRecord& buffer() { return buffer_; }
 
  private:
+  // Puts lines into the buffer, empty ones behind them.
+  void Fill(const TextLines& lines);
   dos::DosError WriteAt(std::int32_t index, const TextLines& lines);
 
   ExtendedRecord buffer_;
   dos::RecordFile file_;
 };
 
-// The area's .EXT file: a changed text is appended at its end as Renegade writes one, then
-// VPointer and VTextSize point at it; the old text stays, unreferenced.
+// The area's .EXT file: a changed text is appended where the file ends when it is written,
+// as Renegade writes one, then VPointer and VTextSize point at it; the old text stays,
+// unreferenced.
 class TextFileTexts final : public ExtendedTexts {
  public:
   int MostLines() const override { return kMostTextLines; }
@@ -94,7 +98,6 @@ class TextFileTexts final : public ExtendedTexts {
   dos::File file_;
   dos::Journal* journal_ = nullptr;
   int journal_target_ = -1;
-  std::int64_t size_ = -1;  // the file's size once asked; the lock keeps other writers out
   std::vector<std::uint8_t> read_;
 };
 

@@ -11,6 +11,7 @@
 #include "tunelore/color_write.h"
 #include "tunelore/description_update.h"
 #include "tunelore/module_analysis.h"
+#include "tunelore/run_journal.h"
 
 namespace tunelore {
 
@@ -33,7 +34,7 @@ EntryResult ReportCannotProcess(Program& program, const Text& file_name, std::st
   ColorWriteLn(console, Text("^04Cannot process ^12") + file_name + "^04.");
   ColorWriteLn(console, "^03Either it is not a Tunelore supported archive, or you do not");
   ColorWriteLn(console, "support it.");
-  console.Pause(1000);
+  PauseAfterWrites(program, 1000);
   return {Outcome::kCannotProcess, std::move(why)};
 }
 
@@ -74,7 +75,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
       console.WriteLn();
       ColorWriteLn(console, Text("^04Cannot run ^12") + Text(outcome.archiver) + "^04 (" +
                                 Text(outcome.problem) + ").");
-      console.Pause(1000);
+      PauseAfterWrites(program, 1000);
       return {Outcome::kArchiverFailed,
               outcome.archiver + " could not be started (" + outcome.problem + ")"};
     case ArchiveOutcome::kFailed:
@@ -86,7 +87,7 @@ EntryResult ReportArchiveFailure(Program& program, const Text& file_name,
   const std::string code = std::to_string(outcome.exit_code);
   ColorWriteLn(console, Text("^12") + Text(outcome.archiver) + "^04 ended with exit code ^12" +
                             Text(code) + "^04.");
-  console.Pause(1000);
+  PauseAfterWrites(program, 1000);
   // The log names the archiver as the other outcomes do: by its bare name.
   std::string detail =
       std::string(dos::LastComponent(outcome.archiver)) + " ended with exit code " + code;
@@ -146,6 +147,7 @@ ArchiveOutcome RunArchiver(Program& program, const FileArea& walked, const Text&
 
   // The archiver may take long: what the log gathered so far goes out first.
   program.log.Flush();
+  WriteHeldRecords(program);
   program.console.BeforeChild();
   program.temp_may_hold_files = true;
   const dos::Result<host::ChildExit> exit = program.dos.Exec(path, tail, program.runner);

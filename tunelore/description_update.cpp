@@ -1,6 +1,7 @@
 #include "tunelore/description_update.h"
 
 #include "modules/sid_header.h"
+#include "tunelore/run_journal.h"
 
 #include <algorithm>
 #include <string>
@@ -178,13 +179,13 @@ EntryResult ProcessModule(Program& program, const Entry& entry, const Text& modu
     // A FIFO or a folder under a module's name ends this entry, not the walk.
     const Text cleaned = common::CleanName(module_path);
     ColorWriteLn(program.console, "^12" + cleaned + "^04 is not a file.");
-    program.console.Pause(kNotModPauseMs);
+    PauseAfterWrites(program, kNotModPauseMs);
     return {Outcome::kCannotProcess, cleaned.str() + " is not a file"};
   }
   if (!summary) {
     const NotDescribed not_described = program.settings.formats->WhenNotDescribed();
     ColorWriteLn(program.console, "^12" + common::CleanName(module_path) + not_described.message);
-    program.console.Pause(kNotModPauseMs);
+    PauseAfterWrites(program, kNotModPauseMs);
     result = {not_described.outcome, common::CleanName(module_path).str()};
   } else {
     result = program.settings.process_mode.Update(program, entry, modules::SummaryLine(*summary), *summary);

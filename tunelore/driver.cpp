@@ -69,16 +69,6 @@ std::vector<Text> SharedRunFiles(Program& program) {
           program.paths.extended};
 }
 
-// An area's base name that would lead out of the data directory: a path, not a name.
-bool LeavesDataDir(const Text& listing_name) {
-  const std::string_view name = listing_name.view();
-  // A control character is no part of a DOS name either: it would reach the screen and the log.
-  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 32 || c == 127;
-  });
-  return control || name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
-}
-
 // A listing of the releases of today is named by its area's FileName + ".DIR": a word
 // without an extension is taken with ".DIR" added.
 Text AreaListingWord(const std::string& word) {
@@ -233,7 +223,7 @@ int RunAllAreas(Program& program) {
     } catch (const Stop& stop) {
       // The area's message stays a second on the screen before the next area clears it.
       program.log.Stopped(stop.message);
-      program.console.Pause(1000);
+      PauseAfterWrites(program, 1000);
       worst = std::max(worst, stop.exit_code);
     }
   }

@@ -1,5 +1,7 @@
 #include "tunelore/file_area.h"
 
+#include <algorithm>
+
 #include "tunelore/color_write.h"
 #include "tunelore/orderly_stop.h"
 #include "renegade/file_base_record.h"
@@ -70,6 +72,15 @@ std::optional<FileArea> AreaWithListingInAreaDir(Program& program, const Text& l
     return std::move(area);
   }
   return std::nullopt;
+}
+
+bool LeavesDataDir(const Text& listing_name) {
+  const std::string_view name = listing_name.view();
+  // A control character is no part of a DOS name either: it would reach the screen and the log.
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+  });
+  return control || name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos;
 }
 
 }  // namespace tunelore

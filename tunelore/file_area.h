@@ -23,4 +23,7 @@ std::optional<FileArea> AreaWithListingInAreaDir(Program& program, const Text& l
 // message of FindFileArea.
 std::vector<FileArea> ReadFileAreas(Program& program);
 
+// An area's base name that would lead out of the data directory: a path, not a name.
+bool LeavesDataDir(const Text& listing_name);
+
 }  // namespace tunelore

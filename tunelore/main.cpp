@@ -21,11 +21,18 @@
 #include "host/clock.h"
 #include "host/serving.h"
 #include "tunelore/run_journal.h"
+#include "dos/journal.h"
 #include "settings/settings.h"
 #include "settings/start_here.h"
 #include "tunelore/screens.h"
 
 namespace {
+
+// For the end signals' handler: async-signal-safe.
+void EndSignal(int signal_number) {
+  dos::Journal::WriteHeldAtSignal();
+  host::WriteEndNote(signal_number);
+}
 
 // The message of a problem found before the run begins.
 std::string ErrorMessage(const std::string& problem) { return "^12Error!^04  " + problem + "."; }
@@ -114,8 +121,9 @@ int main(int argc, char** argv, char** envp) {
     const tunelore::RunOptions host_options = tunelore::TakeOptions(host_words);
     return tunelore::RunDescribe(host_options, host_words, from_environment, envp, std::cout, std::cerr);
   }
-  // An end signal leaves its stopped: line in the run log once the log is open.
-  crt::SetEndSignalHook(host::WriteEndNote);
+  // An end signal leaves the records the run reported written in their files, and its
+  // stopped: line in the run log once the log is open.
+  crt::SetEndSignalHook(EndSignal);
   host::HostClock clock;
   auto terminal = crt::HostConsole::Open(clock, {.term = from_environment.term});
   crt::Console& console = terminal->console();

@@ -82,7 +82,9 @@ void WalkListing(Program& program, const FileArea& area) {
   };
 
   program.log.SetListing(path.view());
-  for (std::int32_t record_index = 0;; ++record_index) {
+  // The entries there when the walk starts: records Renegade appends meanwhile (uploads) are
+  // left alone.
+  for (std::int32_t record_index = 0; record_index < *record_count; ++record_index) {
     // A read that finds no whole record left is the end, as Eof would have said.
     const dos::DosError read = listing.Read(record.bytes());
     if (read == dos::DosError::kReadPastEnd) break;

@@ -241,4 +241,111 @@ TEST_F(JournalTest, EmptyOrForeignJournalHoldsNothing) {
   EXPECT_EQ(root.Read("DATA.DAT"), Pattern(146, 'a'));
 }
 
+// Another program's append, as Renegade makes one: at the file's end as it is then.
+void AppendAsAnotherProgram(const std::filesystem::path& file, const std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST_F(JournalTest, AppendedTextGoesWhereTheFileEndsWhenItIsWrittenAndLeavesAnotherProgramsAppendWhole) {
+  root.Write("MODS.EXT", "0123456789");
+  root.Write("MODS.DIR", "old-record");
+  {
+    dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+    dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
+    const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", std::nullopt);
+    dos::RecordFile listing(std::move(*dos->Open("C:\\MODS.DIR")), 10);
+    ASSERT_EQ(listing.UseJournal(journal, "C:\\MODS.DIR"), dos::DosError::kNone);
+    journal.BeginUnit();
+    EXPECT_EQ(*journal.Append(text_target, AsBytes("AAAA")), 10u);
+    ASSERT_EQ(listing.Write(AsBytes("new-record")), dos::DosError::kNone);
+    ASSERT_EQ(journal.EndUnit(), dos::DosError::kNone);
+    // The text is in the file at once; the listing record waits for its group.
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123456789AAAA");
+    EXPECT_EQ(root.Read("MODS.DIR"), "old-record");
+    AppendAsAnotherProgram(root / "MODS.EXT", "UPLOAD");
+    EXPECT_EQ(*journal.Append(text_target, AsBytes("BBBB")), 20u);
+    ASSERT_EQ(journal.Flush(), dos::DosError::kNone);
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123456789AAAAUPLOADBBBB");
+    EXPECT_EQ(root.Read("MODS.DIR"), "new-record");
+  }
+}
+
+TEST_F(JournalTest, AppendedRecordGoesOneBehindTheRecordsThereWhenItIsWritten) {
+  root.Write("EXTENDED.DAT", "rec0rec1");
+  dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+  dos::RecordFile texts(std::move(*dos->Open("C:\\EXTENDED.DAT")), 4);
+  ASSERT_EQ(texts.UseJournal(journal, "C:\\EXTENDED.DAT"), dos::DosError::kNone);
+  EXPECT_EQ(*texts.Append(AsBytes("new1"), 1), 3);
+  AppendAsAnotherProgram(root / "EXTENDED.DAT", "upld");
+  EXPECT_EQ(*texts.Append(AsBytes("new2"), 1), 6);
+  // A partial record at the end counts as no record: it is the gap.
+  AppendAsAnotherProgram(root / "EXTENDED.DAT", "up");
+  EXPECT_EQ(*texts.Append(AsBytes("new3"), 1), 8);
+  ASSERT_EQ(journal.Flush(), dos::DosError::kNone);
+  EXPECT_EQ(root.Read("EXTENDED.DAT"), std::string("rec0rec1\0\0\0\0new1upld\0\0\0\0new2up\0\0new3", 36));
+}
+
+TEST_F(JournalTest, TextWrittenOverAnotherTextIsRefused) {
+  root.Write("MODS.EXT", "old-text");
+  const std::string journal_path = (root / "TUNELORE.JNL").string();
+  const std::string old_text = "old-", new_text = "new-";
+  const dos::EntryWrite write{"C:\\MODS.EXT", 0, AsBytes(old_text), AsBytes(new_text)};
+  std::vector<std::uint8_t> entry(dos::EntryLength({&write, 1}));
+  dos::MakeEntry(1, {&write, 1}, entry);
+  root.WriteBytes("TUNELORE.JNL", entry);
+  dos::Result<dos::File> journal = dos->Open("C:\\TUNELORE.JNL");
+  const std::vector<dos::JournalTarget> targets{{"C:\\MODS.EXT", *dos->Identity("C:\\MODS.EXT"), std::nullopt}};
+  dos::Result<dos::ReplayReport> report = dos::ReplayJournal(*dos, *journal, targets);
+  ASSERT_TRUE(report.ok());
+  EXPECT_TRUE(report->refused);
+  EXPECT_EQ(report->why, "an entry writes 4 bytes over the text at byte 0 of C:\\MODS.EXT, whose texts are only ever appended");
+  EXPECT_EQ(root.Read("MODS.EXT"), "old-text");
+}
+
+void WriteOutAndEnd(int signal_number) {
+  dos::Journal::WriteHeldAtSignal();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+// A record the journal holds (its group not due) is in its file when an end signal ends the
+// program, where the journal is armed for it; not otherwise.
+TEST_F(JournalTest, EndSignalLeavesEveryHeldRecordInItsFile) {
+  for (const bool armed : {true, false}) {
+    SCOPED_TRACE(armed ? "armed" : "not armed");
+    root.Write("DATA.DAT", Pattern(146 * 3, 'a'));
+    root.Write("MODS.EXT", "0123");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      dos::Journal journal(std::move(*dos->Create("C:\\TUNELORE.JNL")), "C:\\TUNELORE.JNL");
+      dos::RecordFile file(std::move(*dos->Open("C:\\DATA.DAT")), 146);
+      if (file.UseJournal(journal, "C:\\DATA.DAT") != dos::DosError::kNone) ::_exit(2);
+      if (armed) journal.ArmForSignals();
+      dos::File texts = std::move(*dos->Open("C:\\MODS.EXT"));
+      const int text_target = *journal.Adopt(texts, "C:\\MODS.EXT", std::nullopt);
+      const std::string fresh = Pattern(146, 'K');
+      journal.BeginUnit();
+      if (!journal.Append(text_target, AsBytes("text"))) ::_exit(2);
+      if (file.Seek(1) != dos::DosError::kNone || file.Write(AsBytes(fresh)) != dos::DosError::kNone) ::_exit(2);
+      if (journal.EndUnit() != dos::DosError::kNone) ::_exit(2);
+      ::signal(SIGTERM, WriteOutAndEnd);
+      ::raise(SIGTERM);
+      ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Record(146, 1), armed ? Pattern(146, 'K') : Pattern(146 * 3, 'a').substr(146, 146));
+    EXPECT_EQ(root.Read("MODS.EXT"), "0123text");
+  }
+}
+
 }  // namespace
+

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "dos/journal_format.h"
 #include "renegade_fixture.h"
 #include "tunelore/driver.h"
 
@@ -208,4 +210,151 @@ TEST_F(RunJournalTest, WholeRunLeavesNoJournalAndNothingToSay) {
   EXPECT_FALSE(Exists("TUNELORE.JNL"));
 }
 
+// A journal of one entry of writes, as a run makes one.
+Bytes JournalOf(const std::vector<dos::EntryWrite>& writes) {
+  Bytes entry(dos::EntryLength(writes));
+  dos::MakeEntry(1, writes, entry);
+  return entry;
+}
+
+// The screens one after the other, every run of blanks (a line's end, a wrap) one space.
+std::string AllScreens(const std::vector<std::string>& screens) {
+  std::string all;
+  for (const std::string& screen : screens)
+    for (char c : screen)
+      if (c != ' ' || (!all.empty() && all.back() != ' ')) all += c;
+  return all;
+}
+
+// The listing record of entry 0 pointing at EXTENDED.DAT record pointer.
+Bytes PointingAt(const Bytes& listing, std::int32_t pointer) {
+  Bytes record(listing.begin(), listing.begin() + kRecord);
+  for (int i = 0; i < 4; ++i) record[131 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(pointer) >> (8 * i));
+  return record;
+}
+
+// Journals that a run never leaves, each moved aside whole with the reason, nothing of it
+// written; the run then goes on over the files as they were.
+TEST_F(RunJournalTest, JournalFailingACheckIsMovedAsideWholeAndNothingOfItWritten) {
+  LayDown();
+  const Bytes old_record = Record(listing, 0);
+  const Bytes new_record = PointingAt(listing, 1);
+  const Bytes four_lines(4 * 204, 0);
+  const Bytes nine_line_record(459, 'x');
+  const Bytes whole = JournalOf({{"C:\\MODS.DIR", 0, old_record, new_record}});
+  Bytes bad_sum = whole;
+  bad_sum.back() ^= 1;
+  Bytes bad_count = whole;
+  bad_count[20] = 2;  // two writes counted, one there; the checksum made right again
+  const std::uint64_t sum = dos::Checksum(std::span(bad_count).subspan(dos::kChecksumFrom));
+  for (int i = 0; i < 8; ++i) bad_count[dos::kChecksumAt + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+  Bytes random(700);
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 151 + 7);
+  struct Case {
+    const char* what;
+    Bytes extended;  // EXTENDED.DAT before the run
+    Bytes journal;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a pointer past the end of EXTENDED.DAT", {}, whole,
+       "was not replayed: after it, C:\\MODS.DIR's listing record 0 points at EXTENDED.DAT record 1, but EXTENDED.DAT "
+       "(0 bytes) holds 0 records of 204 bytes (four lines)"},
+      {"nine-line records in a file of four-line ones", four_lines,
+       JournalOf({{"C:\\EXTENDED.DAT", 0, Bytes(four_lines.begin(), four_lines.begin() + 459), nine_line_record}}),
+       "was not replayed: an entry writes 459 bytes at byte 0 of C:\\EXTENDED.DAT, which is no record of 204 bytes"},
+      {"a bad checksum", {}, bad_sum, "was not replayed: the checksum of its first entry is wrong"},
+      {"cut short", {}, Bytes(whole.begin(), whole.end() - 9),
+       "was not replayed: its first entry is cut short, as a run stopped while writing it leaves it"},
+      {"an impossible count", {}, bad_count,
+       "was not replayed: its first entry's count of writes does not match its length"},
+      {"random bytes", {}, random, "was not replayed: it does not start with an entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayDown();
+    PutFile("EXTENDED.DAT", c.extended);
+    PutFile("TUNELORE.JNL", c.journal);
+    const std::string said = AllScreens(NextRun());
+    EXPECT_NE(said.find("Journal: C:\\TUNELORE.JNL " + c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("moved aside to C:\\TUNELORE.JNL.bad."), std::string::npos) << said;
+    EXPECT_EQ(GetFile("TUNELORE.JNL.bad"), c.journal);
+    EXPECT_EQ(GetFile("MODS.DIR"), listing);
+    EXPECT_EQ(GetFile("EXTENDED.DAT"), c.extended);
+    std::filesystem::remove(HostPath("TUNELORE.JNL.bad"));
+  }
+}
+
+TEST_F(RunJournalTest, EarlierJournalsMovedAsideAreKeptNumbered) {
+  LayDown();
+  PutFile("TUNELORE.JNL.bad", Bytes{'o', 'l', 'd'});
+  std::filesystem::create_directory(HostPath("TUNELORE.JNL.bad2"));
+  PutFile("TUNELORE.JNL", Bytes(300, 'z'));
+  const std::string said = AllScreens(NextRun());
+  EXPECT_NE(said.find("moved aside to C:\\TUNELORE.JNL.bad3."), std::string::npos) << said;
+  EXPECT_EQ(GetFile("TUNELORE.JNL.bad"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(GetFile("TUNELORE.JNL.bad3"), Bytes(300, 'z'));
+  EXPECT_FALSE(Exists("TUNELORE.JNL"));
+}
+
+TEST_F(RunJournalTest, MovedAsidePastAFolderNamedLikeAnEarlierOne) {
+  LayDown();
+  std::filesystem::create_directory(HostPath("TUNELORE.JNL.bad"));
+  PutFile("TUNELORE.JNL", Bytes(300, 'z'));
+  const std::string said = AllScreens(NextRun());
+  EXPECT_NE(said.find("Journal: C:\\TUNELORE.JNL was not replayed: it does not start with an entry; moved aside to "
+                      "C:\\TUNELORE.JNL.bad2."),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath("TUNELORE.JNL.bad")));
+  EXPECT_EQ(GetFile("TUNELORE.JNL.bad2"), Bytes(300, 'z'));
+  EXPECT_EQ(AllScreens(NextRun()).find("Journal:"), std::string::npos);
+}
+
+// A folder is no journal of a run: it is left alone and named, with what to do.
+TEST_F(RunJournalTest, JournalThatIsAFolderIsNamedWithWhatToDo) {
+  LayDown();
+  std::filesystem::create_directory(HostPath("TUNELORE.JNL"));
+  ScreensAtPauses clock;
+  crt::MemoryDisplay display;
+  crt::Console console(display, clock);
+  clock.console = &console;
+  EXPECT_THROW(Run(console, 0), dos::IoFailure);
+  EXPECT_NE(AllScreens(clock.screens)
+                .find("Journal: C:\\TUNELORE.JNL was not replayed: it is no ordinary file, and it cannot be moved "
+                      "aside (access denied); nothing of it was written. Move it out of the start directory or "
+                      "delete it."),
+            std::string::npos)
+      << AllScreens(clock.screens);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath("TUNELORE.JNL")));
+  EXPECT_EQ(GetFile("MODS.DIR"), listing);
+}
+
+// The areas of one data directory share its lock: a stopped run's writes into another area
+// are finished by a run of any of them.
+TEST_F(RunJournalTest, JournalOfAnotherAreaOfTheDataIsReplayedForIt) {
+  LayDown();
+  Bytes areas = GetFile("FBASES.DAT");
+  Bytes tunes(237, 0);
+  renegade_test::PutText(tunes, 0, "Tunes");
+  renegade_test::PutText(tunes, 41, "TUNES");
+  renegade_test::PutText(tunes, 54, c_root_);
+  areas.insert(areas.end(), tunes.begin(), tunes.end());
+  PutFile("FBASES.DAT", areas);
+  PutFile("TUNES.DIR", listing);
+  Bytes described = Record(listing, 1);
+  renegade_test::PutText(described, 13, "a stopped run's words");
+  PutFile("TUNELORE.JNL", JournalOf({{"C:\\TUNES.DIR", kRecord, Record(listing, 1), described}}));
+  const std::string said = AllScreens(NextRun());
+  EXPECT_NE(said.find("Journal: finished the write of record 1 of C:\\TUNES.DIR that a stopped run left cut short."),
+            std::string::npos)
+      << said;
+  Bytes expected = listing;
+  std::copy(described.begin(), described.end(), expected.begin() + kRecord);
+  EXPECT_EQ(GetFile("TUNES.DIR"), expected);
+  EXPECT_EQ(GetFile("MODS.DIR"), listing);
+  EXPECT_FALSE(Exists("TUNELORE.JNL.bad"));
+}
+
 }  // namespace
+
