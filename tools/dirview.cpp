@@ -75,7 +75,7 @@ class Drives {
  public:
   explicit Drives(const settings::Settings& environment) : environment_(environment) {}
 
-  // The DOS layer of TUNELORE_DRIVES, at the current directory.
+  // The DOS layer of the drive setting, at the current directory.
   dos::Dos& Mapped() {
     if (!mapped_) {
       settings::StartedHere started = settings::StartHere(environment_);

@@ -102,7 +102,7 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
   std::vector<std::string> serve_args{std::string(host::kServeOption)};
   for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
   // The paths it is given are made from host paths with the default drive map (C: is the
-  // host's root), whatever TUNELORE_DRIVES says.
+  // host's root), whatever the drive setting says.
   ServedUnpacker unpacker(OwnAdapters(), std::move(serve_args), host::EnvironmentOf(envp, {settings::kDrives}), limit_ms,
                           clock);
   Describer describer(**dos, *rules, unpacker, environment.temp_folder);

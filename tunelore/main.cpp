@@ -57,7 +57,7 @@ tunelore::Settings ReadSettings(tunelore::Services& services, const settings::Se
     run_settings.formats = run_settings.formats_kept.get();
   }
   // The archive limits are the adapters' to use; a wrong one is found here, not in every archive.
-  // TUNELORE_EXTENDED_LINES too: a wrong value stops every run, whatever the BBS's release.
+  // The lines of EXTENDED.DAT too: a wrong value stops every run, whatever the BBS's release.
   if (const std::optional<std::string> problem =
           from_environment.ProblemOf({settings::kExtendedLines, settings::kBackupGenerations, settings::kReadAhead, settings::kArchiveMaxBytes,
                                  settings::kArchiveMaxEntries, settings::kArchiveSeconds}))

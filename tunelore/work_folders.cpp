@@ -66,7 +66,7 @@ void CheckLogFolder(Program& program, std::vector<Text> folders) {
     if (!identity || *identity != *log_identity) continue;
     program.log.Drop();
     StopWithOwnMessage(program, "^12Error!^04  The log ^12" + log + "^04 lies in ^12" + folder.str() +
-                                    "^04, a folder this run works in; TUNELORE_LOG must name a file elsewhere.");
+                                    "^04, a folder this run works in; " + settings::kLog + " must name a file elsewhere.");
   }
 }
 
