@@ -148,6 +148,16 @@ Result<std::unique_ptr<Dos>> Dos::Start(DriveMap drives, std::string_view host_c
   return std::unique_ptr<Dos>(new Dos(std::move(impl)));
 }
 
+// A host name that a command tail and a DOS path carry as it is: no blank, control character,
+// ":" or wildcard.
+namespace {
+bool CarriedByTail(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 32 || c == ':' || HasWildcard(std::string_view(&c, 1));
+  });
+}
+}  // namespace
+
 std::string Dos::DosNameOf(const std::string& host_folder, const std::string& host_name) {
   return IsShortName(host_name) ? host_name : impl_->cache.DosName(host_folder, host_name);
 }
@@ -159,8 +169,10 @@ Result<std::string> Dos::DosPathOf(std::string_view host_path) {
   std::string text = std::string(1, static_cast<char>('A' + on->drive)) + ":\\";
   for (std::size_t i = 0; i < on->components.size(); ++i) {
     if (i > 0) text += '\\';
-    // A valid 8.3 name as the host spells it: the exact name wins over its case variants.
-    text += DosNameOf(host, on->components[i]);
+    // As the host spells it where a tail carries it: no alias that a sibling made since
+    // could take over.
+    const std::string& name = on->components[i];
+    text += CarriedByTail(name) ? name : DosNameOf(host, name);
     host = host::JoinHostPath(host, on->components[i]);
   }
   return text;
@@ -692,11 +704,8 @@ Result<std::string> Dos::SpelledPath(std::string_view path) {
   std::string text = std::string(1, static_cast<char>('A' + target->drive)) + ":\\";
   for (std::size_t i = 0; i < target->components.size(); ++i) {
     const std::string& name = target->components[i];
-    const bool carried = std::none_of(name.begin(), name.end(), [](char c) {
-      return static_cast<unsigned char>(c) <= 32 || c == ':' || HasWildcard(std::string_view(&c, 1));
-    });
     if (i > 0) text += '\\';
-    text += carried ? name : impl_->cache.DosName(target->HostPrefix(i), name);
+    text += CarriedByTail(name) ? name : impl_->cache.DosName(target->HostPrefix(i), name);
   }
   return text;
 }

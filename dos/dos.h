@@ -131,8 +131,8 @@ class Dos {
   // host name); components that do not exist yet are kept as written.
   Result<std::string> HostPath(std::string_view path);
   // The DOS path of a host path (absolute, or from the process's working directory): the
-  // drive whose folder holds it and every component as the host spells it where that is a
-  // valid 8.3 name (the exact name wins over its case variants), else by its alias.
+  // drive whose folder holds it and every component as the host spells it where a command
+  // tail can carry it (as SpelledPath), else by its alias, for a child that looks it up afresh.
   // kInvalidDrive when no drive holds it.
   Result<std::string> DosPathOf(std::string_view host_path);
   // The name DOS shows for a host file in its folder, as DosPathOf gives its last component:

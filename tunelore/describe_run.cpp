@@ -64,7 +64,7 @@ int WriteFilesBbs(Describer& describer, const std::string& folder, DescriptionFo
 
 }  // namespace
 
-int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& environment,
+int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& from_environment,
                 const char* const* envp, std::ostream& out, std::ostream& err) {
   if (options.all_areas || (options.files_bbs ? words.size() != 1 : words.empty())) {
     err << RefusedCommandLineText(options.files_bbs ? "--files-bbs takes one folder" : "--describe takes the files to describe");
@@ -76,7 +76,7 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
       err << "tunelore: --all-formats needs the module library: " << *problem << ".\n";
       return kOrderlyStopCode;
     }
-    common::OrProblem<std::shared_ptr<const ModuleRules>> chosen = AllFormatRulesFor(environment);
+    common::OrProblem<std::shared_ptr<const ModuleRules>> chosen = AllFormatRulesFor(from_environment);
     if (!chosen) {
       err << "tunelore: " << chosen.problem() << ".\n";
       return kOrderlyStopCode;
@@ -84,7 +84,7 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
     rules = *chosen;
   }
   // The unpacker keeps to these; a wrong one is said once here, not for every archive.
-  if (const std::optional<std::string> problem = environment.ProblemOf(
+  if (const std::optional<std::string> problem = from_environment.ProblemOf(
           {settings::kArchiveMaxBytes, settings::kArchiveMaxEntries, settings::kArchiveSeconds})) {
     err << "tunelore: " << *problem << ".\n";
     return kOrderlyStopCode;
@@ -97,15 +97,15 @@ int RunDescribe(const RunOptions& options, const std::vector<std::string>& words
     return kOrderlyStopCode;
   }
   const std::int64_t limit_ms =
-      static_cast<std::int64_t>(std::min<std::uint64_t>(environment.archive_seconds, 1ull << 40)) * 1000;
+      static_cast<std::int64_t>(std::min<std::uint64_t>(from_environment.archive_seconds, 1ull << 40)) * 1000;
   host::HostClock clock;
   std::vector<std::string> serve_args{std::string(host::kServeOption)};
-  for (std::string& word : settings::ArchiveLimitWords(environment.archive_limits)) serve_args.push_back(std::move(word));
+  for (std::string& word : settings::ArchiveLimitWords(from_environment.archive_limits)) serve_args.push_back(std::move(word));
   // The paths it is given are made from host paths with the default drive map (C: is the
   // host's root), whatever the drive setting says.
   ServedUnpacker unpacker(OwnAdapters(), std::move(serve_args), host::EnvironmentOf(envp, {settings::kDrives}), limit_ms,
                           clock);
-  Describer describer(**dos, *rules, unpacker, environment.temp_folder);
+  Describer describer(**dos, *rules, unpacker, from_environment.temp_folder);
   const DescriptionForm form = options.describe_long ? DescriptionForm::kLong : DescriptionForm::kShort;
   int code = 0;
   if (options.files_bbs) {

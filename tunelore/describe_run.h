@@ -14,7 +14,7 @@ namespace tunelore {
 
 // The descriptions go to out, every file not described is one line on err; the exit code.
 // envp: the program's environment, as main is given it, for the unpacker.
-int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& environment,
+int RunDescribe(const RunOptions& options, const std::vector<std::string>& words, const settings::Settings& from_environment,
                 const char* const* envp, std::ostream& out, std::ostream& err);
 
 }  // namespace tunelore

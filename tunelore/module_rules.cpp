@@ -108,11 +108,11 @@ const ModuleRules& AllFormatRules() {
   return rules;
 }
 
-common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& environment) {
+common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& from_environment) {
   using Chosen = common::OrProblem<std::shared_ptr<const ModuleRules>>;
   // The rules of every run without the setting live as long as the program.
-  if (environment.song_lengths.empty()) return Chosen(std::shared_ptr<const ModuleRules>(&AllFormatRules(), [](const ModuleRules*) {}));
-  common::OrProblem<modules::SongLengths> read = modules::SongLengths::Read(environment.song_lengths);
+  if (from_environment.song_lengths.empty()) return Chosen(std::shared_ptr<const ModuleRules>(&AllFormatRules(), [](const ModuleRules*) {}));
+  common::OrProblem<modules::SongLengths> read = modules::SongLengths::Read(from_environment.song_lengths);
   if (!read) return Chosen::Failed(std::string(settings::kSongLengths) + ": " + read.problem());
   return Chosen(std::make_shared<const AllFormats>(std::make_shared<const modules::SongLengths>(std::move(*read))));
 }

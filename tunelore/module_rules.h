@@ -46,9 +46,9 @@ class ModuleRules {
 
 const ModuleRules& ModRules();
 const ModuleRules& AllFormatRules();  // --all-formats
-// The rules of --all-formats for a run: with TUNELORE_SONGLENGTHS set, the songs of SID
+// The rules of --all-formats for a run: with the song lengths setting given, the songs of SID
 // tunes timed by that database, read here; else AllFormatRules(). Why the database cannot be
 // read, otherwise.
-common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& environment);
+common::OrProblem<std::shared_ptr<const ModuleRules>> AllFormatRulesFor(const settings::Settings& from_environment);
 
 }  // namespace tunelore

@@ -242,6 +242,18 @@ TEST(DriveMap, DefaultDriveIsTheHostRoot) {
   EXPECT_EQ((*started)->Open("D:\\FILE.DAT").error(), DosError::kInvalidDrive);
 }
 
+// The DOS path of a host path, for a child that looks it up afresh: a long host name goes as
+// the host spells it, so a sibling made since cannot take its alias; only a name a command
+// tail cannot carry goes by its alias.
+TEST_F(DosTest, DosPathOfSpellsTheHostNamesATailCarries) {
+  root.Write("tl-describe-abc/song.lzh", "x");
+  root.Write("with blank/a.lzh", "x");
+  EXPECT_EQ(*dos->DosPathOf((root / "tl-describe-abc/song.lzh").string()), "C:\\tl-describe-abc\\song.lzh");
+  root.MakeDir("tl-descr");  // would take the alias TL-DES~1 first
+  EXPECT_EQ(*dos->DosPathOf((root / "tl-describe-abc/song.lzh").string()), "C:\\tl-describe-abc\\song.lzh");
+  EXPECT_EQ(*dos->DosPathOf((root / "with blank/a.lzh").string()), "C:\\WITHBL~1\\a.lzh");
+}
+
 }  // namespace
 }  // namespace dos_test
 
@@ -269,5 +281,6 @@ TEST_F(HeldAliasTest, AHeldFolderKeepsItsAliasWhenASiblingTakesIt) {
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ(ReadAll("C:\\TUNELO~2\\TEMP\\MINE.TXT"), "mine");
 }
+
 
 }  // namespace
