@@ -140,13 +140,14 @@ Description Describer::DescribeArchive(const std::string& host_path, const Archi
     } else {
       // The first module in search order, as the walk takes it from temp.
       for (const dos::DirEntry& entry : *entries) {
-        if (!NamesModule(rules_, common::Text(common::AsciiUpper(entry.name)))) continue;
+        const common::Text name(common::AsciiUpper(entry.name));
+        if (!NamesModule(rules_, name)) continue;
         dos::Result<dos::File> file = dos_.OpenForReading(dos::JoinDosPath(scratch_dos_, entry.name));
         if (!file) {
           result = Unreadable(host_path, file.error());
           break;
         }
-        result = DescribeModule(host_path, common::Text(common::AsciiUpper(entry.name)), *file);
+        result = DescribeModule(host_path, name, *file);
         if (result.outcome == Described::kNotModule) result.problem = host_path + ": " + entry.name + " is not a module";
         break;
       }

@@ -355,14 +355,20 @@ class AllFormatsTest : public renegade_test::RenegadeFixture {
   modules::ModSummary summary_;  // what the last module described gave
 };
 
-// The content decides the format; MODs keep their description byte for byte.
-TEST_F(AllFormatsTest, TheContentDecides) {
+// An M.K. module of 36 orders and 15 samples in use, titled "cosmic drift".
+Bytes CosmicDrift() {
   Bytes mk(1087 + 1024, 0);
   std::copy_n("cosmic drift", 12, mk.begin());
   std::copy_n("M.K.", 4, mk.begin() + 1080);
   mk[950] = 36;
   for (int k = 0; k < 15; ++k) mk[45 + 30 * k] = 64;
   mk[952] = 21;
+  return mk;
+}
+
+// The content decides the format; MODs keep their description byte for byte.
+TEST_F(AllFormatsTest, TheContentDecides) {
+  const Bytes mk = CosmicDrift();
   // Packed bytes: the mark, the sizes, then what no reader takes for a module.
   Bytes ice_packed(4000, 0xA7);
   std::copy_n("ICE!\0\0\x0f\xa0\0\0\x20\0", 12, ice_packed.begin());
@@ -475,12 +481,7 @@ std::pair<std::string, int> DescribeAlone(const std::string& host_path, const st
 
 // Every format on its own, as a BBS's upload hook asks: the same lines as in a listing.
 TEST_F(AllFormatsTest, DescribedOnTheirOwn) {
-  Bytes mk(1087 + 1024, 0);
-  std::copy_n("cosmic drift", 12, mk.begin());
-  std::copy_n("M.K.", 4, mk.begin() + 1080);
-  mk[950] = 36;
-  for (int k = 0; k < 15; ++k) mk[45 + 30 * k] = 64;
-  mk[952] = 21;
+  const Bytes mk = CosmicDrift();
   struct Case {
     const char* name;
     Bytes bytes;
